@@ -1,0 +1,30 @@
+# Warnings are errors on every target of ours, set per target so that
+# third-party code pulled in later is not held to them.
+function(horomi_warnings target)
+    target_compile_options(${target} PRIVATE
+        -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor
+        -Woverloaded-virtual -Wshadow -Wconversion -Wsign-conversion)
+    set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR ON)
+endfunction()
+
+# horomi_add_test(NAME SOURCES src... LIBS lib... [ENVIRONMENT VAR=value...] [FIXTURES fixture...] [LABELS label...])
+# One GoogleTest executable, registered with CTest as a single test.
+function(horomi_add_test name)
+    if(NOT BUILD_TESTING)
+        return()
+    endif()
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;FIXTURES;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    horomi_warnings(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}"
+        TIMEOUT 600)
+    if(T_FIXTURES)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
+    endif()
+    if(T_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+endfunction()

@@ -1,0 +1,49 @@
+#include "random_source.h"
+
+#include <chrono>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <time.h>
+#endif
+
+namespace horomi {
+
+std::uint32_t SystemClock::seedReading() {
+#if defined(_WIN32)
+    LARGE_INTEGER counter;
+    if (QueryPerformanceCounter(&counter)) {
+        return static_cast<std::uint32_t>(counter.QuadPart);
+    }
+    return static_cast<std::uint32_t>(GetTickCount());
+#else
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC, &now) == 0) {
+        const auto nanoseconds = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+                                 static_cast<std::uint64_t>(now.tv_nsec);
+        return static_cast<std::uint32_t>(nanoseconds);
+    }
+    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<std::uint32_t>(ticks.count());
+#endif
+}
+
+std::uint32_t RandomSource::advance() {
+    m_state = m_state * 134775813u + 1u;  // unsigned: wraps modulo 2^32
+    return m_state;
+}
+
+std::int32_t RandomSource::randomBelow(std::int32_t bound) {
+    const std::uint64_t product =
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(bound)) * advance();
+    if (bound <= 0) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(product >> 32);
+}
+
+double RandomSource::randomReal() { return static_cast<double>(advance()) / 4294967296.0; }
+
+}  // namespace horomi

@@ -1,0 +1,69 @@
+#include "random_source.h"
+
+#include <gtest/gtest.h>
+
+namespace horomi {
+namespace {
+
+class FixedClock : public Clock {
+public:
+    std::uint32_t seedReading() override { return reading; }
+    std::uint32_t reading = 0;
+};
+
+TEST(RandomSource, GeneratorRuleAgainstHandComputedValues) {
+    FixedClock clock;
+    RandomSource random(clock);
+    struct Case {
+        const char* name;
+        std::uint32_t state;
+        std::int32_t bound;
+        std::int32_t draw;
+        std::uint32_t after;
+    };
+    const Case cases[] = {
+        {"from 0 the state becomes 1", 0, 10, 0, 1},
+        {"from 1", 1, 10, 0, 134775814},
+        {"wraps modulo 2^32", 134775814, 1000, 861, 3698175007u},
+        {"upper half of bound times state", 12345, 100, 38, 1655067934},
+        {"bound 0 gives 0 and still advances", 12345, 0, 0, 1655067934},
+        {"bound 1 always 0", 0xFFFFFFFFu, 1, 0, 4160191484u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        random.setState(c.state);
+        EXPECT_EQ(random.randomBelow(c.bound), c.draw);
+        EXPECT_EQ(random.state(), c.after);
+    }
+    random.setState(0xFFFFFFFFu);
+    EXPECT_DOUBLE_EQ(random.randomReal(), 4160191484.0 / 4294967296.0);
+    random.setState(649090867);  // advances to 0
+    EXPECT_EQ(random.randomReal(), 0.0);
+}
+
+TEST(RandomSource, ReseedTakesTheClockReading) {
+    FixedClock clock;
+    clock.reading = 0xDEADBEEF;
+    RandomSource random(clock);
+    random.reseedFromClock();
+    EXPECT_EQ(random.state(), 0xDEADBEEFu);
+}
+
+TEST(RandomSource, DrawsStayBelowTheirBound) {
+    SystemClock clock;
+    RandomSource random(clock);
+    random.reseedFromClock();
+    for (std::int32_t bound : {1, 2, 7, 1499, 2147483647}) {
+        for (int i = 0; i < 1000; ++i) {
+            const std::int32_t r = random.randomBelow(bound);
+            ASSERT_GE(r, 0);
+            ASSERT_LT(r, bound);
+            const double x = random.randomReal();
+            ASSERT_GE(x, 0.0);
+            ASSERT_LT(x, 1.0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace horomi

@@ -1,0 +1,150 @@
+#include "print_worksheets.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "recording_printer.h"
+
+namespace horomi {
+namespace {
+
+using Drawing = RecordingPrinter::Drawing;
+
+class PrintWorksheetsTest : public ::testing::Test {
+protected:
+    void fillNumbered(std::int32_t n) {
+        // Distinct first numbers of one and two digits.
+        for (std::int32_t i = 1; i <= n; ++i) list.AppendProblem(i % 90 + 1, CodePlus, 1, CodeMinus, 2);
+    }
+    ProblemList list;
+    GlyphSet glyphs;
+    RecordingPrinter printer;  // A4 at 600 dpi
+};
+
+TEST_F(PrintWorksheetsTest, TwelveMinusTwoMinusTwoToThePixel) {
+    list.AppendProblem(12, CodeMinus, 2, CodeMinus, 2);
+    PrintWorksheets(printer, glyphs, list, {10, 2, 1});
+
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    const auto& d = printer.jobs[0].drawings;
+    const std::vector<Drawing> want{
+        {{1239, 413, 1770, 590}, PictureId::Image17},
+        {{1858, 413, 1947, 661}, PictureId::Image14},
+        {{4341, 413, 4429, 661}, PictureId::Image15},
+        {{413, 990, 590, 1238}, PictureId::Image1},
+        {{590, 990, 767, 1238}, PictureId::Image2},
+        {{796, 990, 973, 1238}, PictureId::Image12},
+        {{1002, 990, 1179, 1238}, PictureId::Image2},
+        {{1208, 990, 1385, 1238}, PictureId::Image12},
+        {{1414, 990, 1591, 1238}, PictureId::Image2},
+        {{1620, 990, 1797, 1238}, PictureId::Image13},
+    };
+    EXPECT_EQ(d, want);
+    EXPECT_TRUE(printer.jobs[0].finished);
+    EXPECT_EQ(glyphs.CurrentGlyph, &glyphs.picture(PictureId::Image13));
+}
+
+TEST_F(PrintWorksheetsTest, CellRule) {
+    struct Case {
+        const char* name;
+        ProblemRecord record;
+        std::vector<PictureId> glyphs;
+        std::vector<std::int32_t> lefts;
+    };
+    using P = PictureId;
+    const Case cases[] = {
+        {"13 as a number is two digits, 13 as equals one glyph",
+         {13, CodePlus, 1, CodePlus, 1, CodeEquals, 0},
+         {P::Image1, P::Image3, P::Image11, P::Image1, P::Image11, P::Image1, P::Image13},
+         {413, 590, 796, 1002, 1208, 1414, 1620}},
+        {"10 draws the tens 1 and the units 0",
+         {10, CodeMinus, 9, CodePlus, 9, CodeEquals, 0},
+         {P::Image1, P::Image10, P::Image12, P::Image9, P::Image11, P::Image9, P::Image13},
+         {413, 590, 796, 1002, 1208, 1414, 1620}},
+        {"numbers below 0 or above 99 stay blank, the rest keeps its place",
+         {-1, CodePlus, 100, CodeMinus, 5, CodeEquals, 0},
+         {P::Image11, P::Image12, P::Image5, P::Image13},
+         {796, 1208, 1414, 1620}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPrinter p;
+        ProblemList l;
+        l.records[0] = c.record;
+        l.nextFree = 2;
+        PrintWorksheets(p, glyphs, l, {10, 2, 1});
+        ASSERT_EQ(p.jobs.size(), 1u);
+        const auto& d = p.jobs[0].drawings;
+        ASSERT_EQ(d.size(), 3 + c.glyphs.size());
+        for (std::size_t i = 0; i < c.glyphs.size(); ++i) {
+            EXPECT_EQ(d[3 + i].picture, c.glyphs[i]) << i;
+            EXPECT_EQ(d[3 + i].rect.left, c.lefts[i]) << i;
+        }
+    }
+}
+
+TEST_F(PrintWorksheetsTest, EachSheetIsAJobOfTheNextSlots) {
+    fillNumbered(60);
+    PrintWorksheets(printer, glyphs, list, {10, 2, 3});
+    ASSERT_EQ(printer.jobs.size(), 3u);
+    for (std::size_t s = 0; s < 3; ++s) {
+        const auto& d = printer.jobs[s].drawings;
+        EXPECT_TRUE(printer.jobs[s].finished);
+        // 20 problems of 8 glyphs each: every first number here has one or two digits.
+        std::size_t problems = 0;
+        for (const Drawing& drawing : d) problems += drawing.picture == PictureId::Image13 ? 1 : 0;
+        EXPECT_EQ(problems, 20u);
+    }
+    // Row 10, column 2 of the second sheet is slot 40: the last glyph drawn
+    // before equals in that job sits in row 10, column 2.
+    const auto& second = printer.jobs[1].drawings;
+    EXPECT_EQ(second.back().rect.top, 6183);
+    EXPECT_EQ(second.back().rect.left, 2657 + 5 * 206);
+}
+
+TEST_F(PrintWorksheetsTest, NothingIsPrintedWithoutSheetsRowsOrColumns) {
+    fillNumbered(20);
+    const SheetSettings cases[] = {{10, 2, 0}, {10, 2, -3}, {0, 2, 1}, {10, 0, 1}, {-1, -1, 5}};
+    for (const SheetSettings& s : cases) {
+        PrintWorksheets(printer, glyphs, list, s);
+        EXPECT_TRUE(printer.jobs.empty()) << s.rows << " " << s.columns << " " << s.sheetCount;
+    }
+}
+
+TEST_F(PrintWorksheetsTest, EmptySlotsStayBlankAndEmptySheetsOpenNoJob) {
+    fillNumbered(45);  // a 30-problem sheet count of 3 needs 90 slots
+    PrintWorksheets(printer, glyphs, list, {10, 3, 3});
+    ASSERT_EQ(printer.jobs.size(), 2u);
+    std::size_t drawnOnSecond = 0;
+    for (const Drawing& d : printer.jobs[1].drawings) drawnOnSecond += d.picture == PictureId::Image13;
+    EXPECT_EQ(drawnOnSecond, 15u);
+}
+
+TEST_F(PrintWorksheetsTest, NothingPastTheListsCapacityIsRead) {
+    for (std::int32_t i = 0; i < kProblemCapacity; ++i) list.AppendProblem(1, CodePlus, 1, CodePlus, 1);
+    // 80-problem sheets: the 19th sheet holds slots 1441..1520, the 20th none.
+    PrintWorksheets(printer, glyphs, list, {20, 4, 2147483647});
+    ASSERT_EQ(printer.jobs.size(), 19u);
+    std::size_t lastSheet = 0;
+    for (const Drawing& d : printer.jobs.back().drawings) lastSheet += d.picture == PictureId::Image13;
+    EXPECT_EQ(lastSheet, 60u);
+}
+
+TEST_F(PrintWorksheetsTest, APrinterErrorCancelsTheOpenJobAndStopsTheRun) {
+    fillNumbered(60);
+    printer.failOnEndDoc = 1;
+    EXPECT_THROW(PrintWorksheets(printer, glyphs, list, {10, 2, 3}), Error);
+    ASSERT_EQ(printer.jobs.size(), 2u);
+    EXPECT_TRUE(printer.jobs[0].finished);
+    EXPECT_FALSE(printer.jobs[1].finished);
+    EXPECT_TRUE(printer.jobs[1].aborted);
+
+    RecordingPrinter noPrinter;
+    noPrinter.failOnPageSize = true;
+    EXPECT_THROW(PrintWorksheets(noPrinter, glyphs, list, {10, 2, 1}), Error);
+    EXPECT_TRUE(noPrinter.jobs.empty());
+}
+
+}  // namespace
+}  // namespace horomi

@@ -1,0 +1,38 @@
+#include "mixed_worksheet.h"
+
+#include <algorithm>
+
+#include "shuffle.h"
+
+namespace horomi {
+
+const MixQuota* mixQuotaFor(std::int32_t mixSizeIndex) {
+    if (mixSizeIndex < 1 || mixSizeIndex > kMixSizeCount) {
+        return nullptr;
+    }
+    return &MixQuotaTable[static_cast<std::size_t>(mixSizeIndex - 1)];
+}
+
+void AssembleMixedSheet(ProblemList& list, MixBuffer& buffer, const MixQuota& quota,
+                        RandomSource& random) {
+    std::int32_t start = 0;
+    for (std::size_t f = 0; f < kFamilyCount; ++f) {
+        list.ClearProblems();
+        kProblemFamilies[f].run(list);
+        ShuffleProblems(list, random);
+        const std::int32_t end = quota.ends[f];
+        if (end > start) {
+            std::copy_n(list.records.begin(), end - start, buffer.begin() + start);
+        }
+        start = end;
+    }
+    list.ClearProblems();
+    if (quota.total > 0) {
+        std::copy_n(buffer.begin(), quota.total, list.records.begin());
+    }
+    list.nextFree = quota.total + 1;
+    ShuffleProblems(list, random);
+    ShuffleProblems(list, random);
+}
+
+}  // namespace horomi

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "problem_list.h"
+#include "random_source.h"
+
+namespace horomi {
+
+// Reorders slots 1 .. nextFree - 1 in place. Every position draws its partner
+// from the whole list but its last slot, after reseeding from the clock, so
+// the problem in the last slot always moves. Slots from nextFree on, nextFree
+// and the counter display are left alone.
+void ShuffleProblems(ProblemList& list, RandomSource& random);
+
+}  // namespace horomi
