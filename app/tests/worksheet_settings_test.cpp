@@ -1,0 +1,102 @@
+#include "worksheet_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <random>
+#include <string>
+
+namespace horomi {
+namespace {
+
+TEST(WorksheetSettings, ReadingRule) {
+    struct Case {
+        const char* text;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"", 0},           {"0", 0},          {"3", 3},
+        {"+3", 3},         {"-2", -2},        {"1.5", 0},
+        {"1,5", 0},        {"2147483647", 2147483647},
+        {"2147483648", 0}, {"-2147483648", -2147483647 - 1},
+        {"-2147483649", 0}, {"99999999999999999999", 0},
+        {"  7", 7},        {"7 ", 0},         {"-", 0},
+        {"+", 0},          {"+-3", 0},        {"3-", 0},
+        {"1-2", 0},        {"abc", 0},        {"0x10", 0},
+        {"000000000000042", 42}, {"-0", 0},   {"１", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readSpinText(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+// A reference that trims the blanks and the plus sign and leaves the rest to
+// the standard library.
+std::int32_t referenceRead(const std::string& text) {
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos) return 0;
+    std::string rest = text.substr(i);
+    if (!rest.empty() && rest[0] == '+') {
+        rest.erase(0, 1);
+        if (!rest.empty() && rest[0] == '-') return 0;
+    }
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (ec != std::errc{} || end != rest.data() + rest.size()) return 0;
+    return value;
+}
+
+TEST(WorksheetSettings, ReadingRuleAgreesWithTheStandardParserOnRandomText) {
+    std::mt19937 random(20101106);
+    const std::string alphabet = " \t+-0123456789.,ae9";
+    std::uniform_int_distribution<std::size_t> length(0, 14);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (int n = 0; n < 200000; ++n) {
+        std::string text(length(random), ' ');
+        for (char& c : text) c = alphabet[pick(random)];
+        ASSERT_EQ(readSpinText(text), referenceRead(text)) << '"' << text << '"';
+    }
+}
+
+TEST(WorksheetSettings, WritingAndSteppingRules) {
+    EXPECT_EQ(writeSpinText(-7), "-7");
+    EXPECT_EQ(readSpinText(writeSpinText(-7)), -7);
+    EXPECT_EQ(readSpinText(writeSpinText(5000)), 5000);
+
+    struct Case {
+        const char* text;
+        std::int32_t delta;
+        const char* result;
+    };
+    const Case steps[] = {
+        {"1", 1, "2"},
+        {"0", -1, "-1"},
+        {"not a number", 1, "1"},
+        {"not a number", -1, "-1"},
+        {"2147483647", 1, "2147483647"},
+        {"-2147483648", -1, "-2147483648"},
+        {"  +41", 1, "42"},
+    };
+    for (const Case& c : steps) {
+        EXPECT_EQ(stepSpinText(c.text, c.delta), c.result) << c.text << " " << c.delta;
+    }
+}
+
+TEST(WorksheetSettings, InitialValuesAndTheSheetCountBox) {
+    PlainTextBox box("1");
+    WorksheetSettings settings(box);
+    EXPECT_EQ(settings.rows, 10);
+    EXPECT_EQ(settings.columns, 3);
+    EXPECT_EQ(settings.sheetCount(), 1);
+    EXPECT_EQ(settings.counterDisplay, 0);
+    EXPECT_EQ(settings.mixSizeIndex, 1);
+
+    box.setText("1.5");
+    EXPECT_EQ(settings.sheetCount(), 0);
+    EXPECT_EQ(box.text(), "1.5") << "reading never changes the text";
+    settings.setSheetCount(-3);
+    EXPECT_EQ(box.text(), "-3");
+}
+
+}  // namespace
+}  // namespace horomi

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing need.
+# Only what is missing is installed; needs root (or sudo) for that.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake ninja-build pkg-config
+    # core libraries and tests
+    libjpeg62-turbo-dev zlib1g-dev libpng-dev libgtest-dev libbenchmark-dev
+    # the window and printing
+    qt6-base-dev qt6-qpa-plugins libqt6printsupport6 libgl-dev libcups2-dev
+    # fonts that show the window's Japanese captions
+    fonts-dejavu-core fonts-ipafont-gothic
+    # the private print server of the tests, and reading what it printed
+    cups cups-client cups-bsd poppler-utils
+    # screenshots of the real window
+    xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
