@@ -7,15 +7,19 @@ function(horomi_warnings target)
     set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR ON)
 endfunction()
 
-# horomi_add_test(NAME SOURCES src... LIBS lib... [ENVIRONMENT VAR=value...] [FIXTURES fixture...] [LABELS label...])
+# horomi_add_test(NAME SOURCES src... LIBS lib... [ENVIRONMENT VAR=value...] [FIXTURES fixture...] [LABELS label...] [NO_MAIN])
 # One GoogleTest executable, registered with CTest as a single test.
+# NO_MAIN: the sources bring their own main(), e.g. to create a QGuiApplication.
 function(horomi_add_test name)
     if(NOT BUILD_TESTING)
         return()
     endif()
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;FIXTURES;LABELS" ${ARGN})
+    cmake_parse_arguments(T "NO_MAIN" "" "SOURCES;LIBS;ENVIRONMENT;FIXTURES;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
+    if(NOT T_NO_MAIN)
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
     horomi_warnings(${name})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
