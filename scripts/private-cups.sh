@@ -5,9 +5,11 @@
 #                                default; prints the CUPS_SERVER value to use
 #   private-cups.sh stop DIR     stop it and wait until it is gone
 #   private-cups.sh server DIR   print the CUPS_SERVER value
-#   private-cups.sh reject|accept|disable|enable DIR
-#                                change the state of the queue horomi-test
-#   private-cups.sh jobs DIR     print how many job documents the queue has saved
+#   private-cups.sh reject|accept|disable|enable DIR [QUEUE]
+#                                change the state of a queue (horomi-test)
+#   private-cups.sh add-queue|remove-queue DIR QUEUE
+#                                another queue like horomi-test, not the default
+#   private-cups.sh jobs DIR     print how many job documents have been saved
 #
 # The scheduler listens on the unix socket DIR/cups.sock only, browses
 # nothing and reaches no other machine. The queue is a raw queue whose backend
@@ -19,16 +21,19 @@
 
 set -eu
 
-queue=horomi-test
+default_queue=horomi-test
 here=$(cd "$(dirname "$0")" && pwd)
 
 usage() {
-    echo "usage: $0 start|stop|server|reject|accept|disable|enable|jobs DIR" >&2
+    echo "usage: $0 start|stop|server|jobs DIR" >&2
+    echo "       $0 reject|accept|disable|enable DIR [QUEUE]" >&2
+    echo "       $0 add-queue|remove-queue DIR QUEUE" >&2
     exit 2
 }
 
-[ "$#" -eq 2 ] || usage
+[ "$#" -eq 2 ] || [ "$#" -eq 3 ] || usage
 command=$1
+queue=${3:-$default_queue}
 case $2 in
     /*) dir=$2 ;;
     *) dir=$(pwd)/$2 ;;
@@ -167,11 +172,15 @@ start_server() {
         sleep 0.1
     done
 
-    # -m raw is deprecated but still the way to a queue that passes documents
-    # through untouched. Its warning is expected.
-    lpadmin -h "$socket" -p "$queue" -E -v horomi:/ -m raw 2>/dev/null
-    lpadmin -h "$socket" -d "$queue"
+    add_queue "$default_queue"
+    lpadmin -h "$socket" -d "$default_queue"
     echo "$socket"
+}
+
+# -m raw is deprecated but still the way to a queue that passes documents
+# through untouched. Its warning is expected.
+add_queue() {
+    lpadmin -h "$socket" -p "$1" -E -v horomi:/ -m raw 2>/dev/null
 }
 
 case $command in
@@ -182,6 +191,8 @@ case $command in
     accept) cupsaccept -h "$socket" "$queue" ;;
     disable) cupsdisable -h "$socket" "$queue" ;;
     enable) cupsenable -h "$socket" "$queue" ;;
+    add-queue) [ "$#" -eq 3 ] || usage; add_queue "$queue" ;;
+    remove-queue) [ "$#" -eq 3 ] || usage; lpadmin -h "$socket" -x "$queue" ;;
     jobs) find "$dir/out" -maxdepth 1 -name 'job-*.pdf' | wc -l ;;
     *) usage ;;
 esac

@@ -1,0 +1,425 @@
+// The real printer against a private print server (CUPS_SERVER) whose raw
+// queues keep every job's document as HOROMI_TEST_CUPS_DIR/out/job-<id>.pdf.
+
+#include "qt_printer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "error.h"
+#include "picture.h"
+
+namespace horomi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kNoDefaultPrinter = "デフォルトプリンタが存在しません";
+
+fs::path serverDir() {
+    const char* dir = std::getenv("HOROMI_TEST_CUPS_DIR");
+    return dir != nullptr ? fs::path(dir) : fs::path();
+}
+
+QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    if (exitCode != nullptr) {
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Runs the private server's script; fails the test when it fails.
+void serverScript(const QString& command, const fs::path& dir, const QString& queue = {}) {
+    QStringList arguments{command, QString::fromStdString(dir.string())};
+    if (!queue.isEmpty()) {
+        arguments << queue;
+    }
+    int exitCode = 0;
+    run(QStringLiteral(HOROMI_PRIVATE_CUPS_SCRIPT), arguments, &exitCode);
+    ASSERT_EQ(exitCode, 0) << command.toStdString();
+}
+
+// The jobs the server knows for a queue, done or not, as lpstat lists them.
+QString jobsOf(const QString& queue) {
+    return run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue});
+}
+
+fs::path jobFile(const fs::path& dir, int jobId) {
+    return dir / "out" / ("job-" + std::to_string(jobId) + ".pdf");
+}
+
+bool waitForFile(const fs::path& file, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!fs::exists(file)) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+int pageCount(const fs::path& pdf) {
+    const QString info = run(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf.string())});
+    for (const QString& line : info.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Pages:"))) {
+            return line.mid(6).trimmed().toInt();
+        }
+    }
+    return -1;
+}
+
+// The image objects the document embeds, by object number: one row of
+// `pdfimages -list` per drawing, the object column telling them apart.
+std::set<int> embeddedImages(const fs::path& pdf) {
+    const QString list =
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(pdf.string())});
+    std::set<int> objects;
+    const QStringList lines = list.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) {  // two header lines
+        const QStringList columns = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (columns.size() > 10) {
+            objects.insert(columns[10].toInt());
+        }
+    }
+    return objects;
+}
+
+// A JPEG picture made here: white with a black block whose place tells the
+// pictures apart, or all black.
+struct TestPicture {
+    TestPicture(PictureId id, int variant) : jpeg(encode(variant)), picture(id, bytes()) {}
+
+    static QByteArray encode(int variant) {
+        QImage image(101, 142, QImage::Format_RGB888);
+        if (variant < 0) {
+            image.fill(Qt::black);
+        } else {
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.fillRect(10 + 8 * variant, 20, 30, 90, Qt::black);
+        }
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 90);
+        return data;
+    }
+    std::span<const std::byte> bytes() const {
+        return std::as_bytes(std::span(jpeg.constData(), static_cast<std::size_t>(jpeg.size())));
+    }
+
+    QByteArray jpeg;
+    Picture picture;
+};
+
+// Points cups at another server for as long as it lives.
+class ServerOverride {
+public:
+    explicit ServerOverride(const std::string& server) { cupsSetServer(server.c_str()); }
+    ~ServerOverride() { cupsSetServer(nullptr); }  // back to CUPS_SERVER
+    ServerOverride(const ServerOverride&) = delete;
+    ServerOverride& operator=(const ServerOverride&) = delete;
+};
+
+// A queue of the shared server of its own, so that a test can reject or
+// stop it without disturbing tests that print at the same time.
+class OwnQueue {
+public:
+    explicit OwnQueue(const std::string& purpose)
+        : m_name(QStringLiteral("horomi-%1-%2").arg(QString::fromStdString(purpose)).arg(getpid())) {
+        serverScript(QStringLiteral("add-queue"), serverDir(), m_name);
+    }
+    ~OwnQueue() { run(QStringLiteral(HOROMI_PRIVATE_CUPS_SCRIPT),
+                      {QStringLiteral("remove-queue"), QString::fromStdString(serverDir().string()), m_name}); }
+    OwnQueue(const OwnQueue&) = delete;
+    OwnQueue& operator=(const OwnQueue&) = delete;
+
+    const QString& name() const { return m_name; }
+    void script(const char* command) const { serverScript(QLatin1String(command), serverDir(), m_name); }
+
+private:
+    QString m_name;
+};
+
+class QtPrinterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(serverDir().empty()) << "HOROMI_TEST_CUPS_DIR is not set";
+        ASSERT_TRUE(fs::exists(serverDir() / "cups.sock")) << "the private print server is not running";
+    }
+
+    // One sheet: a few drawings of a few pictures.
+    void drawSheet(QtPrinter& printer) {
+        printer.beginDoc();
+        for (int i = 0; i < 5; ++i) {
+            printer.stretchDraw({100 + 200 * i, 100, 277 + 200 * i, 348}, one.picture);
+            printer.stretchDraw({100 + 200 * i, 500, 277 + 200 * i, 748}, two.picture);
+        }
+        printer.stretchDraw({100, 900, 277, 1148}, three.picture);
+        printer.endDoc();
+    }
+
+    std::string expectJobFails(QtPrinter& printer) {
+        printer.beginDoc();
+        printer.stretchDraw({100, 100, 277, 348}, one.picture);
+        try {
+            printer.endDoc();
+        } catch (const Error& error) {
+            printer.abortDoc();
+            return error.what();
+        }
+        ADD_FAILURE() << "endDoc did not throw";
+        return {};
+    }
+
+    TestPicture one{PictureId::Image1, 0};
+    TestPicture two{PictureId::Image2, 3};
+    TestPicture three{PictureId::Image3, 6};
+};
+
+TEST_F(QtPrinterTest, EachSheetIsOneJobOfOnePageEmbeddingEachPictureOnce) {
+    QtPrinter printer;
+    const QRect page = printer.qprinter().pageRect(QPrinter::DevicePixel).toRect();
+    EXPECT_EQ(printer.pageWidth(), page.width());
+    EXPECT_EQ(printer.pageHeight(), page.height());
+    EXPECT_GT(printer.pageWidth(), 4000);  // high resolution, not screen pixels
+
+    std::vector<int> jobs;
+    for (int sheet = 0; sheet < 3; ++sheet) {
+        drawSheet(printer);
+        jobs.push_back(printer.lastJobId());
+    }
+    EXPECT_EQ(std::set<int>(jobs.begin(), jobs.end()).size(), 3u);
+    for (const int job : jobs) {
+        SCOPED_TRACE("job " + std::to_string(job));
+        const fs::path file = jobFile(serverDir(), job);
+        ASSERT_TRUE(waitForFile(file, 10s));
+        EXPECT_EQ(pageCount(file), 1);
+        EXPECT_EQ(embeddedImages(file).size(), 3u);
+    }
+}
+
+TEST_F(QtPrinterTest, PictureFillsItsRectangleExactly) {
+    const TestPicture black{PictureId::Image13, -1};
+    QtPrinter printer;
+    const Rect rect{600, 1200, 900, 1500};
+    printer.beginDoc();
+    printer.stretchDraw(rect, black.picture);
+    printer.stretchDraw({3000, 3000, 3000, 3600}, black.picture);  // empty: draws nothing
+    printer.stretchDraw({3000, 3000, 2900, 3600}, black.picture);  // negative: draws nothing
+    printer.endDoc();
+    const fs::path file = jobFile(serverDir(), printer.lastJobId());
+    ASSERT_TRUE(waitForFile(file, 10s));
+    EXPECT_EQ(embeddedImages(file).size(), 1u);
+
+    // Render the rectangle with a margin at twice the printer's resolution:
+    // the renderer may round an edge by one of its pixels, which is then half
+    // a printer pixel, while a rectangle one printer pixel too wide or too
+    // narrow is two of them off. The page rectangle starts inside the paper.
+    QPrinter& qprinter = printer.qprinter();
+    const QPoint origin = qprinter.pageRect(QPrinter::DevicePixel).toRect().topLeft() -
+                          qprinter.paperRect(QPrinter::DevicePixel).toRect().topLeft();
+    constexpr int kScale = 2;
+    constexpr int kMargin = 8;
+    const QRect area((origin.x() + rect.left) * kScale - kMargin, (origin.y() + rect.top) * kScale - kMargin,
+                     rect.width() * kScale + 2 * kMargin, rect.height() * kScale + 2 * kMargin);
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("crop"));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-gray"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+         QString::number(qprinter.resolution() * kScale), QStringLiteral("-x"), QString::number(area.x()),
+         QStringLiteral("-y"), QString::number(area.y()), QStringLiteral("-W"), QString::number(area.width()),
+         QStringLiteral("-H"), QString::number(area.height()), QString::fromStdString(file.string()), prefix});
+    const QImage crop(prefix + QStringLiteral(".pgm"));
+    ASSERT_EQ(crop.size(), area.size());
+
+    // x and y in rendered pixels from the rectangle's top-left corner.
+    const auto dark = [&](int x, int y) { return qGray(crop.pixel(x + kMargin, y + kMargin)) < 64; };
+    const int right = rect.width() * kScale;
+    const int bottom = rect.height() * kScale;
+    const int midX = right / 2;
+    const int midY = bottom / 2;
+    EXPECT_FALSE(dark(-2, midY));
+    EXPECT_TRUE(dark(1, midY));
+    EXPECT_TRUE(dark(right - 2, midY));
+    EXPECT_FALSE(dark(right + 1, midY));  // right is exclusive
+    EXPECT_FALSE(dark(midX, -2));
+    EXPECT_TRUE(dark(midX, 1));
+    EXPECT_TRUE(dark(midX, bottom - 2));
+    EXPECT_FALSE(dark(midX, bottom + 1));  // bottom is exclusive
+}
+
+TEST_F(QtPrinterTest, NoPrinterIsAnErrorAtFirstAccess) {
+    const struct {
+        const char* name;
+        bool deadServer;
+        bool setupClearedPrinter;
+    } cases[] = {
+        {"no print server", true, false},
+        {"the setup chose no printer and no file", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ServerOverride> server;
+        if (c.deadServer) {
+            server = std::make_unique<ServerOverride>((serverDir() / "no-such.sock").string());
+        }
+        QtPrinter printer;
+        if (c.setupClearedPrinter) {
+            printer.qprinter().setPrinterName(QString());
+        }
+        try {
+            printer.pageHeight();
+            ADD_FAILURE() << "pageHeight did not throw";
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), kNoDefaultPrinter);
+        }
+        EXPECT_THROW(printer.beginDoc(), Error);
+    }
+}
+
+TEST_F(QtPrinterTest, QueueRejectingJobsIsAnErrorAndGetsNoJob) {
+    const OwnQueue queue("reject");
+    queue.script("reject");
+    QtPrinter printer;
+    printer.qprinter().setPrinterName(queue.name());
+    ASSERT_EQ(printer.qprinter().printerName(), queue.name());
+
+    const std::string message = expectJobFails(printer);
+    EXPECT_EQ(message.rfind("印刷ジョブを送信できませんでした: ", 0), 0u) << message;
+    EXPECT_NE(message.find(queue.name().toStdString()), std::string::npos) << message;
+    EXPECT_EQ(jobsOf(queue.name()), QString());
+
+    // Once the queue accepts again, the same printer prints.
+    queue.script("accept");
+    drawSheet(printer);
+    EXPECT_TRUE(waitForFile(jobFile(serverDir(), printer.lastJobId()), 10s));
+}
+
+TEST_F(QtPrinterTest, StoppedQueueHoldsTheJobWithoutError) {
+    const OwnQueue queue("disable");
+    queue.script("disable");
+    QtPrinter printer;
+    printer.qprinter().setPrinterName(queue.name());
+    drawSheet(printer);
+    const int job = printer.lastJobId();
+    EXPECT_GT(job, 0);
+    EXPECT_FALSE(waitForFile(jobFile(serverDir(), job), 300ms));
+    queue.script("enable");
+    EXPECT_TRUE(waitForFile(jobFile(serverDir(), job), 10s));
+}
+
+TEST_F(QtPrinterTest, ServerGoneBeforeTheJobEndsIsAnError) {
+    QTemporaryDir dir;
+    const fs::path ownServer = fs::path(dir.path().toStdString()) / "cups";
+    serverScript(QStringLiteral("start"), ownServer);
+    const ServerOverride server((ownServer / "cups.sock").string());
+    QtPrinter printer;
+    printer.pageHeight();
+    printer.beginDoc();
+    printer.stretchDraw({100, 100, 277, 348}, one.picture);
+    serverScript(QStringLiteral("stop"), ownServer);
+    try {
+        printer.endDoc();
+        ADD_FAILURE() << "endDoc did not throw";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("印刷ジョブを送信できませんでした: ", 0), 0u)
+            << error.what();
+    }
+    printer.abortDoc();
+    EXPECT_EQ(run(QStringLiteral(HOROMI_PRIVATE_CUPS_SCRIPT),
+                  {QStringLiteral("jobs"), QString::fromStdString(ownServer.string())})
+                  .trimmed(),
+              QStringLiteral("0"));
+}
+
+TEST_F(QtPrinterTest, AbortedJobNeverReachesTheServer) {
+    const OwnQueue queue("abort");
+    QtPrinter printer;
+    printer.qprinter().setPrinterName(queue.name());
+    printer.beginDoc();
+    printer.stretchDraw({100, 100, 277, 348}, one.picture);
+    printer.abortDoc();
+    printer.abortDoc();  // harmless when nothing is open
+    EXPECT_EQ(jobsOf(queue.name()), QString());
+    // And the printer is ready for the next sheet.
+    drawSheet(printer);
+    EXPECT_TRUE(waitForFile(jobFile(serverDir(), printer.lastJobId()), 10s));
+}
+
+TEST_F(QtPrinterTest, SheetsOfOneCommandGoToNumberedFiles) {
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    QtPrinter printer;
+    printer.qprinter().setOutputFileName(QString::fromStdString((folder / "sheet.pdf").string()));
+
+    printer.beginCommand();
+    std::vector<std::string> written;
+    for (int sheet = 0; sheet < 3; ++sheet) {
+        drawSheet(printer);
+        EXPECT_EQ(printer.lastJobId(), 0);
+        written.push_back(printer.lastOutputFile());
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{(folder / "sheet.pdf").string(),
+                                                 (folder / "sheet-2.pdf").string(),
+                                                 (folder / "sheet-3.pdf").string()}));
+    for (const std::string& file : written) {
+        EXPECT_EQ(pageCount(file), 1) << file;
+    }
+
+    // A new command starts again at the chosen name.
+    printer.beginCommand();
+    drawSheet(printer);
+    EXPECT_EQ(printer.lastOutputFile(), (folder / "sheet.pdf").string());
+    EXPECT_FALSE(fs::exists(folder / "sheet-4.pdf"));
+}
+
+TEST_F(QtPrinterTest, FileInAFolderThatCannotBeWrittenIsAnError) {
+    QTemporaryDir dir;
+    // A path through a plain file: not even root can create it.
+    const fs::path notAFolder = fs::path(dir.path().toStdString()) / "plain-file";
+    std::ofstream(notAFolder) << "x";
+    QtPrinter printer;
+    printer.qprinter().setOutputFileName(QString::fromStdString((notAFolder / "sheet.pdf").string()));
+    try {
+        printer.beginDoc();
+        ADD_FAILURE() << "beginDoc did not throw";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("sheet.pdf"), std::string::npos) << error.what();
+    }
+    printer.abortDoc();
+}
+
+}  // namespace
+}  // namespace horomi
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
