@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace horomi {
+
+// How an error that ends a command reaches the user. The window shows a
+// modal message box; tests record the texts instead.
+class ErrorReport {
+public:
+    virtual ~ErrorReport() = default;
+    virtual void show(QWidget* parent, const QString& text) = 0;
+};
+
+// A message box captioned with the application title, with an error icon and
+// an OK button.
+class MessageBoxErrorReport final : public ErrorReport {
+public:
+    void show(QWidget* parent, const QString& text) override;
+};
+
+// The text of the report: the message, with "." appended when its last
+// character comes after "." in the character table.
+QString errorReportText(const QString& message);
+
+}  // namespace horomi

@@ -1,0 +1,163 @@
+#include "worksheets.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "recording_printer.h"
+#include "worksheet_layout.h"
+
+namespace horomi {
+namespace {
+
+using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+Key keyOf(const ProblemRecord& r) { return {r.num1, r.op1, r.num2, r.op2, r.num3}; }
+
+std::int32_t codeOf(PictureId id) {
+    const auto n = static_cast<std::int32_t>(id);
+    return n == 10 ? 0 : n;
+}
+
+// A printer that reads every finished sheet back into problems, by the
+// places its glyphs were drawn at, and checks them against the list as it
+// stands while the sheet is printed.
+class CheckingPrinter final : public RecordingPrinter {
+public:
+    void watch(const Worksheets& worksheets) { m_worksheets = &worksheets; }
+
+    void endDoc() override {
+        RecordingPrinter::endDoc();
+        checkSheet(jobs.back());
+        ++sheetsPrinted;
+        jobs.clear();
+    }
+
+    // Set by the test before each print: the sheet that comes next and whether
+    // the sheets are mixed ones.
+    std::int64_t nextSheet = 0;
+    const MixQuota* mixed = nullptr;
+    std::int64_t sheetsPrinted = 0;
+
+private:
+    void checkSheet(const Job& job) {
+        const WorksheetSettings& s = m_worksheets->settings();
+        const ProblemList& list = m_worksheets->problems();
+        const WorksheetLayout layout = computeWorksheetLayout(pageWidth(), pageHeight(), s.rows, s.columns);
+        std::map<std::pair<std::int32_t, std::int32_t>, PictureId> at;
+        for (const Drawing& d : job.drawings) {
+            const bool header = d.picture == PictureId::Image17 || d.picture == PictureId::Image14 ||
+                                d.picture == PictureId::Image15;
+            if (!header) {
+                ASSERT_EQ(d.rect.width(), layout.glyphWidth);
+            }
+            at[{d.rect.left, d.rect.top}] = d.picture;
+        }
+        const std::int64_t sheet = mixed ? 0 : nextSheet++;
+        std::set<Key> distinct;
+        std::size_t glyphs = 3;
+        for (std::int32_t r = 1; r <= s.rows; ++r) {
+            for (std::int32_t c = 1; c <= s.columns; ++c) {
+                const std::int64_t index =
+                    sheet * s.rows * s.columns + std::int64_t{r - 1} * s.columns + c - 1;
+                const std::int32_t x = problemLeft(layout, c);
+                const std::int32_t y = rowTop(layout, r);
+                const bool drawn = at.count({x + 5 * layout.advance, y}) != 0;
+                if (index >= kProblemCapacity || list.records[static_cast<std::size_t>(index)].isEmpty()) {
+                    ASSERT_FALSE(drawn) << "an empty slot was drawn: " << index;
+                    continue;
+                }
+                ASSERT_TRUE(drawn) << "a problem is missing: " << index;
+                const ProblemRecord& want = list.records[static_cast<std::size_t>(index)];
+                std::array<std::int32_t, 6> cells{};
+                for (std::int32_t i = 0; i < 6; ++i) {
+                    const std::int32_t units = codeOf(at.at({x + i * layout.advance, y}));
+                    const auto tens = i == 0 ? at.find({x - layout.glyphWidth, y}) : at.end();
+                    cells[static_cast<std::size_t>(i)] = tens == at.end() ? units : codeOf(tens->second) * 10 + units;
+                    glyphs += tens == at.end() ? 1u : 2u;
+                }
+                const ProblemRecord got{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], 0};
+                ASSERT_EQ(keyOf(got), keyOf(want)) << "slot " << index + 1;
+                ASSERT_EQ(got.eq, CodeEquals);
+                distinct.insert(keyOf(got));
+            }
+        }
+        ASSERT_EQ(glyphs, job.drawings.size()) << "a glyph was drawn that belongs to no problem";
+        if (mixed) {
+            ASSERT_EQ(distinct.size(), static_cast<std::size_t>(mixed->total)) << "a problem twice";
+        }
+    }
+
+    const Worksheets* m_worksheets = nullptr;
+};
+
+void checkInvariants(const Worksheets& w) {
+    const ProblemList& list = w.problems();
+    ASSERT_GE(list.nextFree, 1);
+    ASSERT_LE(list.nextFree, kProblemCapacity + 1);
+    for (const ProblemRecord& r : list.records) ASSERT_EQ(r.spare, 0);
+    ASSERT_EQ(list.scratch.spare, 0);
+    for (const ProblemRecord& r : w.mixBuffer()) ASSERT_EQ(r.spare, 0);
+}
+
+TEST(RandomPresses, TenThousandOperationsKeepEveryInvariant) {
+    SystemClock clock;
+    RandomSource random(clock);
+    random.reseedFromClock();
+    GlyphSet glyphs;
+    PlainTextBox box("1");
+    struct Holder {
+        Holder(RandomSource& r, GlyphSet& g, PlainTextBox& b) : worksheets(r, printer, g, b) {
+            printer.watch(worksheets);
+        }
+        CheckingPrinter printer;
+        Worksheets worksheets;
+    } h(random, glyphs, box);
+    h.worksheets.FormCreate();
+
+    std::mt19937 pick(1106);
+    const char* counts[] = {"-5", "-4", "-3", "-2", "-1", "0", "1", "2", "3", "4", "5",
+                            "", "abc", "1.5", "+2", "99999999999"};
+    constexpr int kOperations = 10000;
+    for (int op = 0; op < kOperations; ++op) {
+        const auto what = pick() % 100;
+        h.printer.nextSheet = 0;
+        h.printer.mixed = nullptr;
+        if (what < 45) {
+            h.worksheets.run(kWorksheetCommands[pick() % kWorksheetCommandCount]);
+        } else if (what < 55) {
+            const MixedCommand& command = kMixedCommands[pick() % kMixedCommands.size()];
+            h.printer.mixed = mixQuotaFor(command.mixSizeIndex == 0 ? h.worksheets.settings().mixSizeIndex
+                                                                    : command.mixSizeIndex);
+            h.worksheets.run(command);
+            ASSERT_EQ(box.text(), "1");
+            ASSERT_EQ(h.worksheets.settings().mixSizeIndex, 1);
+        } else if (what < 75) {
+            box.setText(counts[pick() % std::size(counts)]);
+        } else if (what < 80) {
+            h.worksheets.ClearProblems();
+        } else if (what < 84) {
+            h.worksheets.FillTestProblems();
+        } else if (what < 92) {
+            h.worksheets.ShuffleProblems();
+        } else if (what < 97) {
+            h.worksheets.runFamily(static_cast<Family>(pick() % kFamilyCount));
+        } else {
+            h.worksheets.PrintWorksheets();
+        }
+        checkInvariants(h.worksheets);
+        if (::testing::Test::HasFatalFailure()) {
+            FAIL() << "after operation " << op;
+        }
+    }
+    EXPECT_GT(h.printer.sheetsPrinted, 1000);
+    std::printf("random presses: %d operations, %lld sheets checked\n", kOperations,
+                static_cast<long long>(h.printer.sheetsPrinted));
+}
+
+}  // namespace
+}  // namespace horomi
