@@ -36,13 +36,11 @@ std::string lastCupsError() {
     return ippErrorString(cupsLastError());
 }
 
-bool isFailure(ipp_status_t status) {
-    return status > IPP_STATUS_OK_EVENTS_COMPLETE;
-}
+bool isFailure(ipp_status_t status) { return status > IPP_STATUS_OK_EVENTS_COMPLETE; }
 
 Connection connect() {
-    Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                 1, 30000, nullptr));
+    Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                 30000, nullptr));
     if (!http) {
         const int error = errno;
         fail(std::string("印刷サーバ「") + cupsServer() + "」に接続できません (" +
@@ -54,8 +52,8 @@ Connection connect() {
 // Cancels on a connection of its own: the one the failure happened on may
 // be in the middle of a request.
 void cancelJob(const std::string& queue, int job) noexcept {
-    Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                 1, 30000, nullptr));
+    Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                 30000, nullptr));
     if (http) {
         cupsCancelJob2(http.get(), queue.c_str(), job, 1);
     }
@@ -95,11 +93,12 @@ int submitPdfJob(const std::string& queue, const std::filesystem::path& pdf) {
 
     const std::size_t slash = queue.find('/');
     const std::string name = queue.substr(0, slash);
-    const std::string instance = slash == std::string::npos ? std::string() : queue.substr(slash + 1);
+    const std::string instance =
+        slash == std::string::npos ? std::string() : queue.substr(slash + 1);
 
     Connection http = connect();
-    Destination destination(cupsGetNamedDest(http.get(), name.c_str(),
-                                              instance.empty() ? nullptr : instance.c_str()));
+    Destination destination(
+        cupsGetNamedDest(http.get(), name.c_str(), instance.empty() ? nullptr : instance.c_str()));
     if (!destination) {
         const ipp_status_t status = cupsLastError();
         if (isFailure(status) && status != IPP_STATUS_ERROR_NOT_FOUND) {
@@ -107,8 +106,8 @@ int submitPdfJob(const std::string& queue, const std::filesystem::path& pdf) {
         }
         fail("プリンタ「" + queue + "」が見つかりません");
     }
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", destination->num_options,
-                                          destination->options);
+    const char* accepting =
+        cupsGetOption("printer-is-accepting-jobs", destination->num_options, destination->options);
     if (accepting != nullptr && std::string_view(accepting) == "false") {
         fail("プリンタ「" + queue + "」は印刷ジョブを受け付けていません");
     }

@@ -27,9 +27,7 @@ constexpr const char* kNoDefaultPrinter = "デフォルトプリンタが存在�
 
 enum class Target { File, Queue };
 
-std::string toUtf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
+std::string toUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 // The name of the n-th file of a command (n from 1): the chosen name, then
 // "sheet-2.pdf", "sheet-3.pdf", ... beside it.
@@ -179,25 +177,15 @@ struct QtPrinter::Impl {
 
 QtPrinter::QtPrinter() : m_impl(std::make_unique<Impl>()) {}
 
-QtPrinter::~QtPrinter() {
-    m_impl->discardJob();
-}
+QtPrinter::~QtPrinter() { m_impl->discardJob(); }
 
-QPrinter& QtPrinter::qprinter() {
-    return m_impl->printer;
-}
+QPrinter& QtPrinter::qprinter() { return m_impl->printer; }
 
-std::int32_t QtPrinter::pageHeight() {
-    return m_impl->pageRect().height();
-}
+std::int32_t QtPrinter::pageHeight() { return m_impl->pageRect().height(); }
 
-std::int32_t QtPrinter::pageWidth() {
-    return m_impl->pageRect().width();
-}
+std::int32_t QtPrinter::pageWidth() { return m_impl->pageRect().width(); }
 
-void QtPrinter::beginCommand() {
-    m_impl->filesThisCommand = 0;
-}
+void QtPrinter::beginCommand() { m_impl->filesThisCommand = 0; }
 
 void QtPrinter::beginDoc() {
     Impl& d = *m_impl;
@@ -266,16 +254,10 @@ void QtPrinter::endDoc() {
     d.lastOutputFile.clear();
 }
 
-void QtPrinter::abortDoc() noexcept {
-    m_impl->discardJob();
-}
+void QtPrinter::abortDoc() noexcept { m_impl->discardJob(); }
 
-int QtPrinter::lastJobId() const {
-    return m_impl->lastJobId;
-}
+int QtPrinter::lastJobId() const { return m_impl->lastJobId; }
 
-std::string QtPrinter::lastOutputFile() const {
-    return toUtf8(m_impl->lastOutputFile);
-}
+std::string QtPrinter::lastOutputFile() const { return toUtf8(m_impl->lastOutputFile); }
 
 }  // namespace horomi

@@ -3,6 +3,7 @@
 
 #include "qt_printer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "cups_spooler.h"
 #include "error.h"
 #include "picture.h"
 
@@ -65,7 +67,8 @@ void serverScript(const QString& command, const fs::path& dir, const QString& qu
 
 // The jobs the server knows for a queue, done or not, as lpstat lists them.
 QString jobsOf(const QString& queue) {
-    return run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue});
+    return run(QStringLiteral("lpstat"),
+               {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue});
 }
 
 fs::path jobFile(const fs::path& dir, int jobId) {
@@ -96,8 +99,8 @@ int pageCount(const fs::path& pdf) {
 // The image objects the document embeds, by object number: one row of
 // `pdfimages -list` per drawing, the object column telling them apart.
 std::set<int> embeddedImages(const fs::path& pdf) {
-    const QString list =
-        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(pdf.string())});
+    const QString list = run(QStringLiteral("pdfimages"),
+                             {QStringLiteral("-list"), QString::fromStdString(pdf.string())});
     std::set<int> objects;
     const QStringList lines = list.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (qsizetype i = 2; i < lines.size(); ++i) {  // two header lines
@@ -151,16 +154,21 @@ public:
 class OwnQueue {
 public:
     explicit OwnQueue(const std::string& purpose)
-        : m_name(QStringLiteral("horomi-%1-%2").arg(QString::fromStdString(purpose)).arg(getpid())) {
+        : m_name(
+              QStringLiteral("horomi-%1-%2").arg(QString::fromStdString(purpose)).arg(getpid())) {
         serverScript(QStringLiteral("add-queue"), serverDir(), m_name);
     }
-    ~OwnQueue() { run(QStringLiteral(HOROMI_PRIVATE_CUPS_SCRIPT),
-                      {QStringLiteral("remove-queue"), QString::fromStdString(serverDir().string()), m_name}); }
+    ~OwnQueue() {
+        run(QStringLiteral(HOROMI_PRIVATE_CUPS_SCRIPT),
+            {QStringLiteral("remove-queue"), QString::fromStdString(serverDir().string()), m_name});
+    }
     OwnQueue(const OwnQueue&) = delete;
     OwnQueue& operator=(const OwnQueue&) = delete;
 
     const QString& name() const { return m_name; }
-    void script(const char* command) const { serverScript(QLatin1String(command), serverDir(), m_name); }
+    void script(const char* command) const {
+        serverScript(QLatin1String(command), serverDir(), m_name);
+    }
 
 private:
     QString m_name;
@@ -170,7 +178,8 @@ class QtPrinterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(serverDir().empty()) << "HOROMI_TEST_CUPS_DIR is not set";
-        ASSERT_TRUE(fs::exists(serverDir() / "cups.sock")) << "the private print server is not running";
+        ASSERT_TRUE(fs::exists(serverDir() / "cups.sock"))
+            << "the private print server is not running";
     }
 
     // One sheet: a few drawings of a few pictures.
@@ -246,20 +255,24 @@ TEST_F(QtPrinterTest, PictureFillsItsRectangleExactly) {
                           qprinter.paperRect(QPrinter::DevicePixel).toRect().topLeft();
     constexpr int kScale = 2;
     constexpr int kMargin = 8;
-    const QRect area((origin.x() + rect.left) * kScale - kMargin, (origin.y() + rect.top) * kScale - kMargin,
+    const QRect area((origin.x() + rect.left) * kScale - kMargin,
+                     (origin.y() + rect.top) * kScale - kMargin,
                      rect.width() * kScale + 2 * kMargin, rect.height() * kScale + 2 * kMargin);
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("crop"));
     run(QStringLiteral("pdftoppm"),
         {QStringLiteral("-gray"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
-         QString::number(qprinter.resolution() * kScale), QStringLiteral("-x"), QString::number(area.x()),
-         QStringLiteral("-y"), QString::number(area.y()), QStringLiteral("-W"), QString::number(area.width()),
-         QStringLiteral("-H"), QString::number(area.height()), QString::fromStdString(file.string()), prefix});
+         QString::number(qprinter.resolution() * kScale), QStringLiteral("-x"),
+         QString::number(area.x()), QStringLiteral("-y"), QString::number(area.y()),
+         QStringLiteral("-W"), QString::number(area.width()), QStringLiteral("-H"),
+         QString::number(area.height()), QString::fromStdString(file.string()), prefix});
     const QImage crop(prefix + QStringLiteral(".pgm"));
     ASSERT_EQ(crop.size(), area.size());
 
     // x and y in rendered pixels from the rectangle's top-left corner.
-    const auto dark = [&](int x, int y) { return qGray(crop.pixel(x + kMargin, y + kMargin)) < 64; };
+    const auto dark = [&](int x, int y) {
+        return qGray(crop.pixel(x + kMargin, y + kMargin)) < 64;
+    };
     const int right = rect.width() * kScale;
     const int bottom = rect.height() * kScale;
     const int midX = right / 2;
@@ -372,6 +385,44 @@ TEST_F(QtPrinterTest, AbortedJobNeverReachesTheServer) {
     EXPECT_TRUE(waitForFile(jobFile(serverDir(), printer.lastJobId()), 10s));
 }
 
+TEST_F(QtPrinterTest, SpoolerPassesTheDocumentThroughUnchanged) {
+    QTemporaryDir dir;
+    const fs::path pdf = fs::path(dir.path().toStdString()) / "document.pdf";
+    // Larger than one write to the server, and every byte value.
+    std::string document = "%PDF-1.4\n";
+    for (int i = 0; i < 200000; ++i) {
+        document += static_cast<char>((i * 7919) % 256);
+    }
+    std::ofstream(pdf, std::ios::binary) << document;
+
+    const int job = submitPdfJob("horomi-test", pdf);
+    const fs::path file = jobFile(serverDir(), job);
+    ASSERT_TRUE(waitForFile(file, 10s));
+    std::ifstream in(file, std::ios::binary);
+    const std::string received((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    EXPECT_TRUE(received == document)
+        << "received " << received.size() << " of " << document.size() << " bytes";
+}
+
+TEST_F(QtPrinterTest, SpoolerReportsAQueueThatDoesNotExist) {
+    QTemporaryDir dir;
+    const fs::path pdf = fs::path(dir.path().toStdString()) / "document.pdf";
+    std::ofstream(pdf, std::ios::binary) << "%PDF-1.4\n";
+    // The name is only ever an argument: shell syntax in it is just a name.
+    for (const std::string queue : {"no-such-queue", "x; touch /tmp/horomi-not-a-queue"}) {
+        SCOPED_TRACE(queue);
+        try {
+            submitPdfJob(queue, pdf);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(std::string(error.what()), "印刷ジョブを送信できませんでした: プリンタ「" +
+                                                     queue + "」が見つかりません");
+        }
+    }
+    EXPECT_FALSE(fs::exists("/tmp/horomi-not-a-queue"));
+}
+
 TEST_F(QtPrinterTest, SheetsOfOneCommandGoToNumberedFiles) {
     QTemporaryDir dir;
     const fs::path folder = dir.path().toStdString();
@@ -405,7 +456,8 @@ TEST_F(QtPrinterTest, FileInAFolderThatCannotBeWrittenIsAnError) {
     const fs::path notAFolder = fs::path(dir.path().toStdString()) / "plain-file";
     std::ofstream(notAFolder) << "x";
     QtPrinter printer;
-    printer.qprinter().setOutputFileName(QString::fromStdString((notAFolder / "sheet.pdf").string()));
+    printer.qprinter().setOutputFileName(
+        QString::fromStdString((notAFolder / "sheet.pdf").string()));
     try {
         printer.beginDoc();
         ADD_FAILURE() << "beginDoc did not throw";

@@ -1,0 +1,156 @@
+// How long a sheet takes from the start of its drawing until the print
+// server has accepted the job, and how large the job is.
+//
+//   print_bench SERVER_DIR [SHEETS]
+//
+// SERVER_DIR is the folder of a running private print server
+// (scripts/private-cups.sh) whose socket CUPS_SERVER names; its backend keeps
+// each job as SERVER_DIR/out/job-<id>.pdf. Every sheet is printed by
+// PrintWorksheets with the embedded glyphs, one command of one sheet at a
+// time, SHEETS (100) times for each sheet size.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QGuiApplication>
+
+#include "error.h"
+#include "glyph_set.h"
+#include "print_worksheets.h"
+#include "problem_families.h"
+#include "problem_list.h"
+#include "qt_printer.h"
+#include "random_source.h"
+#include "shuffle.h"
+
+namespace horomi {
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+
+// Times each job from beginDoc until endDoc has returned, that is until the
+// server has accepted it.
+class TimingPrinter final : public Printer {
+public:
+    explicit TimingPrinter(QtPrinter& printer) : m_printer(printer) {}
+
+    std::int32_t pageHeight() override { return m_printer.pageHeight(); }
+    std::int32_t pageWidth() override { return m_printer.pageWidth(); }
+    void beginCommand() override { m_printer.beginCommand(); }
+    void beginDoc() override {
+        m_start = SteadyClock::now();
+        m_printer.beginDoc();
+    }
+    void stretchDraw(const Rect& rect, const Picture& picture) override {
+        ++drawings;
+        m_printer.stretchDraw(rect, picture);
+    }
+    void endDoc() override {
+        m_printer.endDoc();
+        seconds.push_back(std::chrono::duration<double>(SteadyClock::now() - m_start).count());
+        jobIds.push_back(m_printer.lastJobId());
+    }
+    void abortDoc() noexcept override { m_printer.abortDoc(); }
+
+    std::vector<double> seconds;
+    std::vector<int> jobIds;
+    std::int64_t drawings = 0;
+
+private:
+    QtPrinter& m_printer;
+    SteadyClock::time_point m_start;
+};
+
+double quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+    return values[index];
+}
+
+std::uintmax_t jobBytes(const fs::path& serverDir, int jobId) {
+    const fs::path file = serverDir / "out" / ("job-" + std::to_string(jobId) + ".pdf");
+    const auto end = SteadyClock::now() + std::chrono::seconds(30);
+    while (!fs::exists(file) && SteadyClock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return fs::exists(file) ? fs::file_size(file) : 0;
+}
+
+class FixedClock final : public Clock {
+public:
+    std::uint32_t seedReading() override { return 12345; }
+};
+
+void runSize(QtPrinter& qtPrinter, GlyphSet& glyphs, const ProblemList& list,
+             const fs::path& serverDir, std::int32_t rows, std::int32_t columns, int sheets) {
+    TimingPrinter printer(qtPrinter);
+    const SheetSettings settings{rows, columns, 1};
+    for (int warmUp = 0; warmUp < 3; ++warmUp) {
+        PrintWorksheets(printer, glyphs, list, settings);
+    }
+    printer.seconds.clear();
+    printer.jobIds.clear();
+    printer.drawings = 0;
+
+    const auto start = SteadyClock::now();
+    for (int sheet = 0; sheet < sheets; ++sheet) {
+        printer.beginCommand();
+        PrintWorksheets(printer, glyphs, list, settings);
+    }
+    const double total = std::chrono::duration<double>(SteadyClock::now() - start).count();
+
+    std::vector<double> bytes;
+    for (const int id : printer.jobIds) {
+        bytes.push_back(static_cast<double>(jobBytes(serverDir, id)));
+    }
+    std::printf(
+        "%2d problems (%2d x %d): %d sheets, %lld drawings each; per sheet median %.1f ms, "
+        "p90 %.1f ms, max %.1f ms; all sheets %.2f s; bytes per job median %.0f, max %.0f\n",
+        rows * columns, rows, columns, sheets,
+        static_cast<long long>(printer.drawings / std::max(sheets, 1)),
+        quantile(printer.seconds, 0.5) * 1e3, quantile(printer.seconds, 0.9) * 1e3,
+        quantile(printer.seconds, 1.0) * 1e3, total, quantile(bytes, 0.5), quantile(bytes, 1.0));
+}
+
+}  // namespace
+}  // namespace horomi
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s SERVER_DIR [SHEETS]\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path serverDir = argv[1];
+    const int sheets = argc > 2 ? std::atoi(argv[2]) : 100;
+
+    try {
+        horomi::ProblemList list;
+        for (const horomi::ProblemFamily& family : horomi::kProblemFamilies) {
+            family.run(list);
+        }
+        horomi::FixedClock clock;
+        horomi::RandomSource random(clock);
+        random.reseedFromClock();
+        horomi::ShuffleProblems(list, random);
+
+        horomi::GlyphSet glyphs;
+        horomi::QtPrinter printer;
+        std::printf("page %d x %d device pixels\n", printer.pageWidth(), printer.pageHeight());
+        horomi::runSize(printer, glyphs, list, serverDir, 10, 2, sheets);
+        horomi::runSize(printer, glyphs, list, serverDir, 20, 4, sheets);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "print_bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
