@@ -176,7 +176,7 @@ TEST_F(WindowTest, TheSheetCountBoxFollowsItsEditingRules) {
     SheetCountBox* b = box();
     b->setFocus();
     auto type = [&](const char* keys) {
-        b->lineEdit()->selectAll();
+        b->findChild<QLineEdit*>()->selectAll();
         QTest::keyClicks(b, QString::fromUtf8(keys));
     };
     type("3");
@@ -196,8 +196,8 @@ TEST_F(WindowTest, TheSheetCountBoxFollowsItsEditingRules) {
     EXPECT_EQ(b->text(), "-1");
 
     QApplication::clipboard()->setText(QStringLiteral("zwölf"));
-    b->lineEdit()->selectAll();
-    b->lineEdit()->paste();
+    b->findChild<QLineEdit*>()->selectAll();
+    b->findChild<QLineEdit*>()->paste();
     EXPECT_EQ(b->text(), "zwölf");
     control("BitBtn5")->setFocus();  // leaving the box changes nothing
     EXPECT_EQ(b->text(), "zwölf");
