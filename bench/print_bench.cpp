@@ -21,6 +21,8 @@
 #include <vector>
 
 #include <QGuiApplication>
+#include <QPrinter>
+#include <QString>
 
 #include "error.h"
 #include "glyph_set.h"
@@ -148,6 +150,21 @@ int main(int argc, char** argv) {
         std::printf("page %d x %d device pixels\n", printer.pageWidth(), printer.pageHeight());
         horomi::runSize(printer, glyphs, list, serverDir, 10, 2, sheets);
         horomi::runSize(printer, glyphs, list, serverDir, 20, 4, sheets);
+
+        // The share of drawing and writing the document alone: the same
+        // sheets to a file, without the server.
+        horomi::QtPrinter toFile;
+        const std::filesystem::path file = serverDir / "bench-sheet.pdf";
+        toFile.qprinter().setOutputFileName(QString::fromStdString(file.string()));
+        horomi::TimingPrinter timing(toFile);
+        const horomi::SheetSettings settings{20, 4, 1};
+        for (int sheet = 0; sheet < sheets; ++sheet) {
+            timing.beginCommand();
+            horomi::PrintWorksheets(timing, glyphs, list, settings);
+        }
+        std::printf("80 problems to a file instead: per sheet median %.1f ms; %ju bytes\n",
+                    horomi::quantile(timing.seconds, 0.5) * 1e3,
+                    static_cast<std::uintmax_t>(std::filesystem::file_size(file)));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "print_bench: %s\n", error.what());
         return 1;
