@@ -12,6 +12,8 @@ packages=(
     qt6-base-dev qt6-qpa-plugins libqt6printsupport6 libgl-dev libcups2-dev
     # fonts that show the window's Japanese captions
     fonts-dejavu-core fonts-ipafont-gothic
+    # libFuzzer for the sheet-count fuzzing
+    clang libclang-rt-14-dev
     # the private print server of the tests, and reading what it printed
     cups cups-client cups-bsd poppler-utils
     # screenshots of the real window

@@ -14,3 +14,6 @@ for preset in default sanitize; do
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset"
 done
+
+echo "=== fuzzing the sheet-count text (short pass) ==="
+scripts/fuzz.sh 300000

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <random>
 #include <string>
+
+#include "reference_reading.h"
 
 namespace horomi {
 namespace {
@@ -28,22 +29,6 @@ TEST(WorksheetSettings, ReadingRule) {
     for (const Case& c : cases) {
         EXPECT_EQ(readSpinText(c.text), c.value) << '"' << c.text << '"';
     }
-}
-
-// A reference that trims the blanks and the plus sign and leaves the rest to
-// the standard library.
-std::int32_t referenceRead(const std::string& text) {
-    std::size_t i = text.find_first_not_of(" \t");
-    if (i == std::string::npos) return 0;
-    std::string rest = text.substr(i);
-    if (!rest.empty() && rest[0] == '+') {
-        rest.erase(0, 1);
-        if (!rest.empty() && rest[0] == '-') return 0;
-    }
-    std::int32_t value = 0;
-    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    if (ec != std::errc{} || end != rest.data() + rest.size()) return 0;
-    return value;
 }
 
 TEST(WorksheetSettings, ReadingRuleAgreesWithTheStandardParserOnRandomText) {

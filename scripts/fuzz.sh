@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Fuzzes the sheet-count reading rule with libFuzzer (clang), under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+#   scripts/fuzz.sh [RUNS]   RUNS inputs (default 10,000,000); the test
+#                            command runs a short pass of 300,000.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${1:-10000000}
+out=build/fuzz
+mkdir -p "$out/corpus"
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+    -Iapp app/worksheet_settings.cpp app/tests/fuzz/sheet_count_fuzz.cpp -o "$out/sheet_count_fuzz"
+# Seeds: the texts a teacher types, and the edges of the 32-bit range.
+for seed in "" 1 3 +3 -2 1.5 2147483647 2147483648 -2147483648 " 7" abc; do
+    printf '%s' "$seed" > "$out/corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)"
+done
+if ! "$out/sheet_count_fuzz" -runs="$runs" -max_len=24 -print_final_stats=1 "$out/corpus" \
+        > "$out/last-run.log" 2>&1; then
+    tail -n 40 "$out/last-run.log"
+    echo "fuzz: FAILED"
+    exit 1
+fi
+grep -E '^Done' "$out/last-run.log"
