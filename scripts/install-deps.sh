@@ -17,7 +17,7 @@ packages=(
     # the private print server of the tests, and reading what it printed
     cups cups-client cups-bsd poppler-utils
     # screenshots of the real window
-    xvfb xauth
+    xvfb xauth x11-utils
 )
 
 missing=()

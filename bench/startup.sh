@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Start-up of the real program on a private X server (Xvfb): the time from
+# launch until its window is mapped on the screen, and the memory it then
+# holds (resident set). Prints each run and the medians.
+#   bench/startup.sh [RUNS] [PROGRAM]   (defaults: 9 runs, build/release/app/horomi)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${1:-9}
+program=${2:-build/release/app/horomi}
+if [ ! -x "$program" ]; then
+    cmake --preset release >/dev/null
+    cmake --build --preset release >/dev/null
+fi
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
+
+# No print server answers here, as on a machine with no printer set up.
+export CUPS_SERVER=/nonexistent/cups.sock
+unset PRINTER LPDEST
+
+times=()
+rss=()
+for i in $(seq "$runs"); do
+    start=$(date +%s%N)
+    "$program" >/dev/null 2>&1 &
+    pid=$!
+    until xwininfo -root -tree 2>/dev/null | grep -q 'Zarvik'; do
+        sleep 0.002
+    done
+    end=$(date +%s%N)
+    sleep 0.3  # let it settle before reading its memory
+    kb=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    ms=$(( (end - start) / 1000000 ))
+    times+=("$ms")
+    rss+=("$kb")
+    echo "run $i: window shown after $ms ms, resident $((kb / 1024)) MB"
+done
+
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+echo "median over $runs runs: start-up $(median "${times[@]}") ms, resident $(( $(median "${rss[@]}") / 1024 )) MB"
