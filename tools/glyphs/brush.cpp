@@ -1,6 +1,7 @@
 #include "brush.h"
 
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,15 @@ QPainterPath brushInk(std::span<const Stroke> strokes, double width) {
             const double radius = 0.5 * width * pressure(s, total, width, stroke.end, index);
             ink.addEllipse(centre, radius, radius);
         }
+        // The tip lands slanted, as a brush held at an angle does: an oval
+        // dab leaning from the upper left, just behind the stroke's start.
+        const QPointF start = stroke.path.pointAtPercent(0.0);
+        QPainterPath dab;
+        dab.addEllipse(QPointF(0, 0), 0.66 * width, 0.46 * width);
+        QTransform lean;
+        lean.translate(start.x() - 0.06 * width, start.y() - 0.06 * width);
+        lean.rotate(45.0);
+        ink.addPath(lean.map(dab));
         ++index;
     }
     return ink;

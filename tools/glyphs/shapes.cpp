@@ -125,8 +125,8 @@ std::vector<Stroke> equals() {
 }
 
 std::vector<Stroke> parenthesis(bool opening) {
-    QPainterPath p(QPointF(24, 8));
-    p.cubicTo(6, 34, 6, 79, 24, 105);
+    QPainterPath p(QPointF(24, 12));
+    p.cubicTo(6, 37, 6, 79, 24, 104);
     if (!opening) {
         p = QTransform(-1, 0, 0, 1, kParenthesisSize.width(), 0).map(p);
     }
