@@ -200,6 +200,9 @@ void TForm1::buildControls() {
     m_sheetCount->setFont(fontOf(kSheetCountBox));
     QPalette p = m_sheetCount->palette();
     p.setColor(QPalette::Text, colourOf(kSheetCountBox.ink));
+    // The window's white text colour would make the spin arrows invisible.
+    p.setColor(QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::ButtonText, Qt::black);
     m_sheetCount->setPalette(p);
     m_sheetCount->setText(std::string(kSheetCountBox.caption));
     setTabOrder(previous, m_sheetCount);
