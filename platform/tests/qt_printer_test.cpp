@@ -5,14 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QBuffer>
@@ -20,16 +18,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "cups_spooler.h"
 #include "error.h"
 #include "picture.h"
+#include "private_cups.h"
 
 namespace horomi {
 namespace {
@@ -39,77 +35,12 @@ using namespace std::chrono_literals;
 
 constexpr const char* kNoDefaultPrinter = "デフォルトプリンタが存在しません";
 
-fs::path serverDir() {
-    const char* dir = std::getenv("HOROMI_TEST_CUPS_DIR");
-    return dir != nullptr ? fs::path(dir) : fs::path();
-}
+fs::path serverDir() { return sharedServerDir(); }
 
-QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(30000);
-    if (exitCode != nullptr) {
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Runs the private server's script; fails the test when it fails.
-void serverScript(const QString& command, const fs::path& dir, const QString& queue = {}) {
-    QStringList arguments{command, QString::fromStdString(dir.string())};
-    if (!queue.isEmpty()) {
-        arguments << queue;
-    }
-    int exitCode = 0;
-    run(QStringLiteral(HOROMI_PRIVATE_CUPS_SCRIPT), arguments, &exitCode);
-    ASSERT_EQ(exitCode, 0) << command.toStdString();
-}
-
-// The jobs the server knows for a queue, done or not, as lpstat lists them.
-QString jobsOf(const QString& queue) {
-    return run(QStringLiteral("lpstat"),
-               {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue});
-}
-
-fs::path jobFile(const fs::path& dir, int jobId) {
-    return dir / "out" / ("job-" + std::to_string(jobId) + ".pdf");
-}
-
-bool waitForFile(const fs::path& file, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!fs::exists(file)) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-int pageCount(const fs::path& pdf) {
-    const QString info = run(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf.string())});
-    for (const QString& line : info.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("Pages:"))) {
-            return line.mid(6).trimmed().toInt();
-        }
-    }
-    return -1;
-}
-
-// The image objects the document embeds, by object number: one row of
-// `pdfimages -list` per drawing, the object column telling them apart.
+// The image objects the document embeds, each once.
 std::set<int> embeddedImages(const fs::path& pdf) {
-    const QString list = run(QStringLiteral("pdfimages"),
-                             {QStringLiteral("-list"), QString::fromStdString(pdf.string())});
-    std::set<int> objects;
-    const QStringList lines = list.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (qsizetype i = 2; i < lines.size(); ++i) {  // two header lines
-        const QStringList columns = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (columns.size() > 10) {
-            objects.insert(columns[10].toInt());
-        }
-    }
-    return objects;
+    const std::vector<int> drawings = imageDrawings(pdf);
+    return {drawings.begin(), drawings.end()};
 }
 
 // A JPEG picture made here: white with a black block whose place tells the
@@ -138,40 +69,6 @@ struct TestPicture {
 
     QByteArray jpeg;
     Picture picture;
-};
-
-// Points cups at another server for as long as it lives.
-class ServerOverride {
-public:
-    explicit ServerOverride(const std::string& server) { cupsSetServer(server.c_str()); }
-    ~ServerOverride() { cupsSetServer(nullptr); }  // back to CUPS_SERVER
-    ServerOverride(const ServerOverride&) = delete;
-    ServerOverride& operator=(const ServerOverride&) = delete;
-};
-
-// A queue of the shared server of its own, so that a test can reject or
-// stop it without disturbing tests that print at the same time.
-class OwnQueue {
-public:
-    explicit OwnQueue(const std::string& purpose)
-        : m_name(
-              QStringLiteral("horomi-%1-%2").arg(QString::fromStdString(purpose)).arg(getpid())) {
-        serverScript(QStringLiteral("add-queue"), serverDir(), m_name);
-    }
-    ~OwnQueue() {
-        run(QStringLiteral(HOROMI_PRIVATE_CUPS_SCRIPT),
-            {QStringLiteral("remove-queue"), QString::fromStdString(serverDir().string()), m_name});
-    }
-    OwnQueue(const OwnQueue&) = delete;
-    OwnQueue& operator=(const OwnQueue&) = delete;
-
-    const QString& name() const { return m_name; }
-    void script(const char* command) const {
-        serverScript(QLatin1String(command), serverDir(), m_name);
-    }
-
-private:
-    QString m_name;
 };
 
 class QtPrinterTest : public ::testing::Test {
@@ -260,12 +157,12 @@ TEST_F(QtPrinterTest, PictureFillsItsRectangleExactly) {
                      rect.width() * kScale + 2 * kMargin, rect.height() * kScale + 2 * kMargin);
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("crop"));
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-gray"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
-         QString::number(qprinter.resolution() * kScale), QStringLiteral("-x"),
-         QString::number(area.x()), QStringLiteral("-y"), QString::number(area.y()),
-         QStringLiteral("-W"), QString::number(area.width()), QStringLiteral("-H"),
-         QString::number(area.height()), QString::fromStdString(file.string()), prefix});
+    runProgram(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-gray"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                QString::number(qprinter.resolution() * kScale), QStringLiteral("-x"),
+                QString::number(area.x()), QStringLiteral("-y"), QString::number(area.y()),
+                QStringLiteral("-W"), QString::number(area.width()), QStringLiteral("-H"),
+                QString::number(area.height()), QString::fromStdString(file.string()), prefix});
     const QImage crop(prefix + QStringLiteral(".pgm"));
     ASSERT_EQ(crop.size(), area.size());
 
@@ -348,15 +245,13 @@ TEST_F(QtPrinterTest, StoppedQueueHoldsTheJobWithoutError) {
 }
 
 TEST_F(QtPrinterTest, ServerGoneBeforeTheJobEndsIsAnError) {
-    QTemporaryDir dir;
-    const fs::path ownServer = fs::path(dir.path().toStdString()) / "cups";
-    serverScript(QStringLiteral("start"), ownServer);
-    const ServerOverride server((ownServer / "cups.sock").string());
+    OwnServer ownServer;
+    const ServerOverride server(ownServer.socket());
     QtPrinter printer;
     printer.pageHeight();
     printer.beginDoc();
     printer.stretchDraw({100, 100, 277, 348}, one.picture);
-    serverScript(QStringLiteral("stop"), ownServer);
+    ownServer.stop();
     try {
         printer.endDoc();
         ADD_FAILURE() << "endDoc did not throw";
@@ -365,10 +260,7 @@ TEST_F(QtPrinterTest, ServerGoneBeforeTheJobEndsIsAnError) {
             << error.what();
     }
     printer.abortDoc();
-    EXPECT_EQ(run(QStringLiteral(HOROMI_PRIVATE_CUPS_SCRIPT),
-                  {QStringLiteral("jobs"), QString::fromStdString(ownServer.string())})
-                  .trimmed(),
-              QStringLiteral("0"));
+    EXPECT_TRUE(savedJobFiles(ownServer.dir()).empty());
 }
 
 TEST_F(QtPrinterTest, AbortedJobNeverReachesTheServer) {

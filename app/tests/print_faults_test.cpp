@@ -1,0 +1,392 @@
+// The window printing for real: buttons pressed as a user presses them, the
+// real printer, and the private print server (scripts/private-cups.sh). Each
+// fault gets a server of its own, so that every job it holds can be counted
+// against the sheets the program believes it printed.
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QApplication>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "error_report.h"
+#include "main_window.h"
+#include "printer_setup.h"
+#include "private_cups.h"
+#include "qt_printer.h"
+#include "sheet_count_box.h"
+
+namespace horomi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const QString kNoDefaultPrinter = QStringLiteral("デフォルトプリンタが存在しません.");
+
+class RecordingErrorReport final : public ErrorReport {
+public:
+    void show(QWidget*, const QString& text) override { texts.push_back(text); }
+    std::vector<QString> texts;
+};
+
+// The printer setup as a user confirms it: the choice is applied to the
+// printer the setup edits.
+class ChoosingSetup final : public PrinterSetup {
+public:
+    void exec(QWidget*, QPrinter& printer) override {
+        if (choice) {
+            choice(printer);
+        }
+    }
+    std::function<void(QPrinter&)> choice;
+};
+
+// The real printer, with count kept of the sheets the program believes it
+// printed: those whose endDoc returned.
+class CountingPrinter final : public Printer {
+public:
+    explicit CountingPrinter(QtPrinter& printer) : m_printer(&printer) {}
+
+    std::int32_t pageHeight() override { return m_printer->pageHeight(); }
+    std::int32_t pageWidth() override { return m_printer->pageWidth(); }
+    void beginCommand() override { m_printer->beginCommand(); }
+    void beginDoc() override {
+        ++begun;
+        m_printer->beginDoc();
+    }
+    void stretchDraw(const Rect& rect, const Picture& picture) override {
+        m_printer->stretchDraw(rect, picture);
+    }
+    void endDoc() override {
+        m_printer->endDoc();
+        ++accepted;
+        jobIds.push_back(m_printer->lastJobId());
+        if (m_hook && accepted == m_hookAfter) {
+            std::exchange(m_hook, nullptr)();
+        }
+    }
+    void abortDoc() noexcept override { m_printer->abortDoc(); }
+
+    // Runs the action once, right after the given number of accepted sheets.
+    void after(int acceptedSheets, std::function<void()> action) {
+        m_hookAfter = acceptedSheets;
+        m_hook = std::move(action);
+    }
+
+    int begun = 0;
+    int accepted = 0;
+    std::vector<int> jobIds;  // of the accepted sheets, 0 for a file
+
+private:
+    QtPrinter* m_printer;
+    std::function<void()> m_hook;
+    int m_hookAfter = 0;
+};
+
+// One window on one real printer, wired as the program wires them. The
+// printer finds its default queue when it is made.
+class Station {
+public:
+    Station() : m_random(m_clock), m_counting(m_printer) {
+        m_random.setState(20101106);  // the same problems every run
+        m_form =
+            std::make_unique<TForm1>(m_random, m_counting, m_printer.qprinter(), setup, errors);
+        m_form->show();
+        QApplication::setActiveWindow(m_form.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+
+    // Types the sheet count into its box and clicks the button.
+    void press(const char* button, const char* sheetCount) {
+        sheetCountBox()->setText(sheetCount);
+        click(button);
+    }
+    void click(const char* button) {
+        auto* widget = m_form->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_NE(widget, nullptr) << button;
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
+
+    SheetCountBox* sheetCountBox() {
+        return m_form->findChild<SheetCountBox*>(QStringLiteral("SpinEdit5"));
+    }
+    Worksheets& worksheets() { return m_form->worksheets(); }
+    CountingPrinter& counting() { return m_counting; }
+
+    ChoosingSetup setup;
+    RecordingErrorReport errors;
+
+private:
+    SystemClock m_clock;
+    RandomSource m_random;
+    QtPrinter m_printer;
+    CountingPrinter m_counting;
+    std::unique_ptr<TForm1> m_form;
+};
+
+// The image drawings a sheet showing list slots first+1 .. first+count
+// makes: the three header pictures, six glyphs a problem and one more for
+// each two-digit number.
+std::size_t drawingsForSlots(const ProblemList& list, std::size_t first, std::size_t count) {
+    std::size_t n = 3;
+    for (std::size_t i = first; i < first + count; ++i) {
+        const ProblemRecord& r = list.records[i];
+        n += 6;
+        for (const std::int32_t number : {r.num1, r.num2, r.num3}) {
+            n += number > 9 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+class PrintFaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(sharedServerDir().empty()) << "HOROMI_TEST_CUPS_DIR is not set";
+        ASSERT_TRUE(fs::exists(serverSocket(sharedServerDir())))
+            << "the private print server is not running";
+    }
+};
+
+TEST_F(PrintFaultsTest, EachSheetOfACommandIsOneJobOfOnePageOnTheServer) {
+    Station station;
+    CountingPrinter& printer = station.counting();
+    const fs::path server = sharedServerDir();
+
+    station.press("BitBtn31", "3");
+    EXPECT_TRUE(station.errors.texts.empty());
+    ASSERT_EQ(printer.jobIds.size(), 3u);
+    const ProblemList& list = station.worksheets().problems();
+    for (std::size_t sheet = 0; sheet < 3; ++sheet) {
+        const fs::path file = jobFile(server, printer.jobIds[sheet]);
+        SCOPED_TRACE(file.string());
+        ASSERT_TRUE(waitForFile(file, 10s));
+        EXPECT_EQ(pageCount(file), 1);
+        EXPECT_EQ(imageDrawings(file).size(), drawingsForSlots(list, sheet * 20, 20));
+        std::printf("20-problem sheet %zu: %s\n", sheet + 1, file.c_str());
+    }
+    EXPECT_NE(printer.jobIds[0], printer.jobIds[1]);
+    EXPECT_NE(printer.jobIds[1], printer.jobIds[2]);
+
+    station.press("BitBtn27", "1");
+    EXPECT_TRUE(station.errors.texts.empty());
+    ASSERT_EQ(printer.jobIds.size(), 4u);
+    EXPECT_EQ(station.sheetCountBox()->text(), "1");
+    EXPECT_EQ(list.count(), 45);
+    const fs::path mixed = jobFile(server, printer.jobIds[3]);
+    ASSERT_TRUE(waitForFile(mixed, 10s));
+    EXPECT_EQ(pageCount(mixed), 1);
+    EXPECT_EQ(imageDrawings(mixed).size(), drawingsForSlots(list, 0, 45));
+    std::printf("mixed 45 sheet: %s\n", mixed.c_str());
+}
+
+enum class Fault {
+    NoPrinter,
+    ServerNotRunning,
+    QueueRejecting,
+    QueueDisabled,
+    ServerStopsMidCommand,
+    FileNotWritable,
+};
+
+// What one press does to the printer: jobs opened, sheets accepted, and
+// whether it ends in an error report.
+struct PressOutcome {
+    int begun;
+    int accepted;
+    bool reported;
+};
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    const char* reportStart;  // every report of the row starts so
+    PressOutcome worksheet;   // "9-2-2 20", 3 sheets, from an empty list
+    PressOutcome mixed;       // mixed "45", 2 sheets
+};
+
+const FaultCase kFaults[] = {
+    // Nothing is opened: the page size is the first access, and it fails.
+    {"no printer set up",
+     Fault::NoPrinter,
+     "デフォルトプリンタが存在しません.",
+     {0, 0, true},
+     {0, 0, true}},
+    // Each first sheet is rendered, then cannot be handed over.
+    {"print server not running",
+     Fault::ServerNotRunning,
+     "印刷ジョブを送信できませんでした: 印刷サーバ「",
+     {1, 0, true},
+     {1, 0, true}},
+    {"queue not accepting jobs",
+     Fault::QueueRejecting,
+     "印刷ジョブを送信できませんでした: プリンタ「horomi-test」は印刷ジョブを受け付けていません.",
+     {1, 0, true},
+     {1, 0, true}},
+    // Held jobs are accepted jobs.
+    {"queue disabled", Fault::QueueDisabled, "", {3, 3, false}, {2, 2, false}},
+    // The server goes after the first sheet of each command.
+    {"server stopped mid-command",
+     Fault::ServerStopsMidCommand,
+     "印刷ジョブを送信できませんでした: 印刷サーバ「",
+     {2, 1, true},
+     {2, 1, true}},
+    // The file cannot even be opened.
+    {"print to an unwritable folder",
+     Fault::FileNotWritable,
+     "ファイル「",
+     {1, 0, true},
+     {1, 0, true}},
+};
+
+TEST_F(PrintFaultsTest, AFaultEndsTheCommandAndTheServerHoldsWhatTheProgramBelieves) {
+    for (const FaultCase& c : kFaults) {
+        SCOPED_TRACE(c.name);
+
+        // The row's world, made before its printer, as the program would
+        // find it at start.
+        std::unique_ptr<OwnServer> server;
+        std::unique_ptr<ServerOverride> route;
+        if (c.fault == Fault::NoPrinter) {
+            route = std::make_unique<ServerOverride>(
+                (sharedServerDir() / "no-such-server.sock").string());
+        } else {
+            server = std::make_unique<OwnServer>();
+            ASSERT_TRUE(server->running());
+            route = std::make_unique<ServerOverride>(server->socket());
+        }
+        Station station;
+        CountingPrinter& printer = station.counting();
+        QTemporaryDir files;
+        const fs::path plainFile = fs::path(files.path().toStdString()) / "plain-file";
+
+        switch (c.fault) {
+            case Fault::ServerNotRunning:
+                server->stop();
+                break;
+            case Fault::QueueRejecting:
+                server->script("reject");
+                break;
+            case Fault::QueueDisabled:
+                server->script("disable");
+                break;
+            case Fault::ServerStopsMidCommand:
+                printer.after(1, [&] { server->stop(); });
+                break;
+            case Fault::FileNotWritable:
+                // A path through a plain file: not even root can create it.
+                std::ofstream(plainFile) << "x";
+                station.setup.choice = [&](QPrinter& p) {
+                    p.setOutputFileName(QString::fromStdString((plainFile / "sheet.pdf").string()));
+                };
+                station.click("BitBtn8");
+                break;
+            case Fault::NoPrinter:
+                break;
+        }
+
+        const auto expectPress = [&](const PressOutcome& expected, int beganBefore,
+                                     int acceptedBefore, std::size_t reportsBefore) {
+            EXPECT_EQ(printer.begun - beganBefore, expected.begun);
+            EXPECT_EQ(printer.accepted - acceptedBefore, expected.accepted);
+            ASSERT_EQ(station.errors.texts.size() - reportsBefore, expected.reported ? 1u : 0u);
+            if (expected.reported) {
+                const QString& text = station.errors.texts.back();
+                EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.reportStart)))
+                    << text.toStdString();
+                if (c.fault == Fault::NoPrinter) {
+                    EXPECT_EQ(text, kNoDefaultPrinter);
+                }
+                if (c.fault == Fault::FileNotWritable) {
+                    EXPECT_TRUE(text.contains(QLatin1String("plain-file/sheet.pdf")))
+                        << text.toStdString();
+                }
+            }
+        };
+        Worksheets& worksheets = station.worksheets();
+
+        station.press("BitBtn31", "3");
+        expectPress(c.worksheet, 0, 0, 0);
+        EXPECT_EQ(worksheets.problems().count(), 120);
+        EXPECT_EQ(worksheets.settings().rows, 10);
+        EXPECT_EQ(worksheets.settings().columns, 2);
+        EXPECT_EQ(station.sheetCountBox()->text(), "3");
+
+        if (c.fault == Fault::ServerStopsMidCommand) {
+            server->resume();
+            printer.after(printer.accepted + 1, [&] { server->stop(); });
+        }
+        const int begunBeforeMixed = printer.begun;
+        const int acceptedBeforeMixed = printer.accepted;
+        const std::size_t reportsBeforeMixed = station.errors.texts.size();
+        station.press("BitBtn27", "2");
+        expectPress(c.mixed, begunBeforeMixed, acceptedBeforeMixed, reportsBeforeMixed);
+        EXPECT_EQ(worksheets.problems().count(), 45);
+        EXPECT_EQ(worksheets.settings().rows, 15);
+        EXPECT_EQ(worksheets.settings().columns, 3);
+        EXPECT_EQ(station.sheetCountBox()->text(), "1");
+        EXPECT_EQ(worksheets.settings().mixSizeIndex, 1);
+
+        // The window takes the next press; it appends and prints nothing.
+        // Without a printer even that press fails at the page size, which
+        // is read before the sheet count.
+        const std::size_t reportsBeforeLast = station.errors.texts.size();
+        station.press("BitBtn31", "0");
+        EXPECT_EQ(worksheets.problems().count(), 165);
+        EXPECT_EQ(printer.begun, begunBeforeMixed + c.mixed.begun);
+        const std::size_t lastReports = station.errors.texts.size() - reportsBeforeLast;
+        if (c.fault == Fault::NoPrinter) {
+            ASSERT_EQ(lastReports, 1u);
+            EXPECT_EQ(station.errors.texts.back(), kNoDefaultPrinter);
+        } else {
+            EXPECT_EQ(lastReports, 0u);
+        }
+
+        // Every job the server holds against every sheet believed printed.
+        int held = 0;
+        if (c.fault == Fault::QueueDisabled) {
+            EXPECT_TRUE(savedJobFiles(server->dir()).empty());
+            held = jobCountOf({}, QStringLiteral("not-completed"), server->socket());
+            server->script("enable");
+        }
+        if (server && !server->running()) {
+            server->resume();
+        }
+        if (server) {
+            for (const int job : printer.jobIds) {
+                EXPECT_TRUE(waitForFile(jobFile(server->dir(), job), 10s)) << "job " << job;
+            }
+            EXPECT_EQ(server->heldJobs(), printer.accepted);
+            if (c.fault != Fault::QueueDisabled) {
+                held = server->heldJobs();
+            }
+        }
+        if (c.fault == Fault::FileNotWritable) {
+            EXPECT_TRUE(fs::is_regular_file(plainFile));
+            // Whatever the printing wrote beside the plain file.
+            const fs::directory_iterator written(files.path().toStdString());
+            held += static_cast<int>(std::distance(begin(written), end(written))) - 1;
+        }
+        EXPECT_EQ(held - printer.accepted, 0);
+        std::printf(
+            "fault %-30s presses 3  sheets believed printed %d  jobs held %d  "
+            "difference %d\n",
+            c.name, printer.accepted, held, held - printer.accepted);
+    }
+}
+
+}  // namespace
+}  // namespace horomi
