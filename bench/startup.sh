@@ -13,12 +13,15 @@ if [ ! -x "$program" ]; then
     cmake --build --preset release >/dev/null
 fi
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# A display number of our own: the first one without a lock file.
+n=90
+while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display
+export DISPLAY=:$n
 for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
+xwininfo -root >/dev/null 2>&1 || { echo "Xvfb did not start on :$n" >&2; exit 1; }
 
 # No print server answers here, as on a machine with no printer set up.
 export CUPS_SERVER=/nonexistent/cups.sock
@@ -31,6 +34,10 @@ for i in $(seq "$runs"); do
     "$program" >/dev/null 2>&1 &
     pid=$!
     until xwininfo -root -tree 2>/dev/null | grep -q 'Zarvik'; do
+        if ! kill -0 "$pid" 2>/dev/null || [ $(( $(date +%s%N) - start )) -gt 10000000000 ]; then
+            echo "run $i: no window within 10 s" >&2
+            exit 1
+        fi
         sleep 0.002
     done
     end=$(date +%s%N)

@@ -15,7 +15,8 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
 for seed in "" 1 3 +3 -2 1.5 2147483647 2147483648 -2147483648 " 7" abc; do
     printf '%s' "$seed" > "$out/corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)"
 done
-if ! "$out/sheet_count_fuzz" -runs="$runs" -max_len=24 -print_final_stats=1 "$out/corpus" \
+if ! "$out/sheet_count_fuzz" -runs="$runs" -max_len=24 -print_final_stats=1 \
+        -artifact_prefix="$out/" "$out/corpus" \
         > "$out/last-run.log" 2>&1; then
     tail -n 40 "$out/last-run.log"
     echo "fuzz: FAILED"
