@@ -101,7 +101,11 @@ struct HiddenControl {
 
 // The controls whose operations the visible commands are built from; never shown.
 const std::array<HiddenControl, 17> kHiddenControls{{
-    {"BitBtn1", "印刷", [](TForm1& w) { w.worksheets().PrintWorksheets(); }},
+    {"BitBtn1", "印刷",
+     [](TForm1& w) {
+         w.worksheets().printer().beginCommand();
+         w.worksheets().PrintWorksheets();
+     }},
     {"BitBtn2", "グラフィック", [](TForm1& w) { w.worksheets().SelectGlyph(); }},
     {"BitBtn3", "テスト", [](TForm1& w) { w.worksheets().FillTestProblems(); }},
     {"BitBtn50", "初期化", [](TForm1& w) { w.worksheets().ClearProblems(); }},

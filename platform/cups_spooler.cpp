@@ -1,7 +1,5 @@
 #include "cups_spooler.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string_view>
@@ -42,9 +40,8 @@ Connection connect() {
     Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                  30000, nullptr));
     if (!http) {
-        const int error = errno;
-        fail(std::string("印刷サーバ「") + cupsServer() + "」に接続できません (" +
-             std::strerror(error) + ")");
+        // libcups has closed the socket by now, so errno no longer tells why.
+        fail(std::string("印刷サーバ「") + cupsServer() + "」に接続できません");
     }
     return http;
 }

@@ -11,6 +11,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRect>
 #include <QTemporaryFile>
 
@@ -78,10 +79,18 @@ struct QtPrinter::Impl {
 
     // Where a job would go now; throws when there is nowhere. Qt falls back
     // to PDF output without a file name when no print queue exists; that
-    // state means no printer, never a job printed to nowhere.
-    Target currentTarget() const {
+    // state means no printer, never a job printed to nowhere. A program
+    // started while no printer was there takes the default queue once one
+    // appears, rather than asking for the printer settings.
+    Target currentTarget() {
         if (!printer.outputFileName().isEmpty()) {
             return Target::File;
+        }
+        if (printer.printerName().isEmpty()) {
+            const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
+            if (!fallback.isNull()) {
+                printer.setPrinterName(fallback.printerName());
+            }
         }
         if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty()) {
             return Target::Queue;
@@ -89,7 +98,7 @@ struct QtPrinter::Impl {
         throw Error(kNoDefaultPrinter);
     }
 
-    QRect pageRect() const {
+    QRect pageRect() {
         currentTarget();
         return printer.pageRect(QPrinter::DevicePixel).toRect();
     }

@@ -184,33 +184,24 @@ TEST_F(QtPrinterTest, PictureFillsItsRectangleExactly) {
     EXPECT_FALSE(dark(midX, bottom + 1));  // bottom is exclusive
 }
 
-TEST_F(QtPrinterTest, NoPrinterIsAnErrorAtFirstAccess) {
-    const struct {
-        const char* name;
-        bool deadServer;
-        bool setupClearedPrinter;
-    } cases[] = {
-        {"no print server", true, false},
-        {"the setup chose no printer and no file", false, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<ServerOverride> server;
-        if (c.deadServer) {
-            server = std::make_unique<ServerOverride>((serverDir() / "no-such.sock").string());
-        }
-        QtPrinter printer;
-        if (c.setupClearedPrinter) {
-            printer.qprinter().setPrinterName(QString());
-        }
+TEST_F(QtPrinterTest, NoPrinterIsAnErrorUntilADefaultQueueAppears) {
+    std::unique_ptr<QtPrinter> printer;
+    {
+        const ServerOverride server((serverDir() / "no-such.sock").string());
+        printer = std::make_unique<QtPrinter>();
         try {
-            printer.pageHeight();
+            printer->pageHeight();
             ADD_FAILURE() << "pageHeight did not throw";
         } catch (const Error& error) {
             EXPECT_STREQ(error.what(), kNoDefaultPrinter);
         }
-        EXPECT_THROW(printer.beginDoc(), Error);
+        EXPECT_THROW(printer->beginDoc(), Error);
     }
+    // The print server is back: the same printer finds its default queue.
+    EXPECT_EQ(printer->qprinter().printerName(), QString());
+    drawSheet(*printer);
+    EXPECT_EQ(printer->qprinter().printerName(), QStringLiteral("horomi-test"));
+    EXPECT_TRUE(waitForFile(jobFile(serverDir(), printer->lastJobId()), 10s));
 }
 
 TEST_F(QtPrinterTest, QueueRejectingJobsIsAnErrorAndGetsNoJob) {
