@@ -50,11 +50,7 @@ protected:
         return widget;
     }
     SheetCountBox* box() { return control<SheetCountBox>("SpinEdit5"); }
-    std::size_t problemsOn(std::size_t job) const {
-        std::size_t n = 0;
-        for (const auto& d : printer.jobs[job].drawings) n += d.picture == PictureId::Image13;
-        return n;
-    }
+    std::size_t problemsOn(std::size_t job) const { return printer.count(job, PictureId::Image13); }
 
     SystemClock clock;
     RandomSource random;

@@ -36,12 +36,7 @@ protected:
         worksheets.FormCreate();
     }
 
-    // The problems a recorded job shows, read back from the list by position.
-    std::size_t problemsOnJob(std::size_t job) const {
-        std::size_t n = 0;
-        for (const auto& d : printer.jobs[job].drawings) n += d.picture == PictureId::Image13;
-        return n;
-    }
+    std::size_t problemsOnJob(std::size_t job) const { return printer.count(job, PictureId::Image13); }
 
     SystemClock clock;
     RandomSource random;

@@ -56,6 +56,14 @@ public:
         }
     }
 
+    // How often a job drew a picture; every problem ends in one equals sign,
+    // so count(job, PictureId::Image13) is the problems the sheet shows.
+    std::size_t count(std::size_t job, PictureId picture) const {
+        std::size_t n = 0;
+        for (const Drawing& d : jobs.at(job).drawings) n += d.picture == picture ? 1 : 0;
+        return n;
+    }
+
     std::size_t finishedJobs() const {
         std::size_t n = 0;
         for (const Job& job : jobs) n += job.finished ? 1 : 0;

@@ -89,17 +89,17 @@ TEST_F(PrintWorksheetsTest, EachSheetIsAJobOfTheNextSlots) {
     PrintWorksheets(printer, glyphs, list, {10, 2, 3});
     ASSERT_EQ(printer.jobs.size(), 3u);
     for (std::size_t s = 0; s < 3; ++s) {
-        const auto& d = printer.jobs[s].drawings;
         EXPECT_TRUE(printer.jobs[s].finished);
-        // 20 problems of 8 glyphs each: every first number here has one or two digits.
-        std::size_t problems = 0;
-        for (const Drawing& drawing : d) problems += drawing.picture == PictureId::Image13 ? 1 : 0;
-        EXPECT_EQ(problems, 20u);
+        EXPECT_EQ(printer.count(s, PictureId::Image13), 20u);
     }
-    // Row 10, column 2 of the second sheet is slot 40: the last glyph drawn
-    // before equals in that job sits in row 10, column 2.
+    // Row 10, column 2 of the second sheet is slot 40, whose first number is
+    // 41: its seven glyphs close the job.
     const auto& second = printer.jobs[1].drawings;
-    EXPECT_EQ(second.back().rect.top, 6183);
+    ASSERT_GE(second.size(), 7u);
+    const Drawing& tens = second[second.size() - 7];
+    const Drawing& units = second[second.size() - 6];
+    EXPECT_EQ(tens, (Drawing{{2480, 6183, 2657, 6431}, PictureId::Image4}));
+    EXPECT_EQ(units, (Drawing{{2657, 6183, 2834, 6431}, PictureId::Image1}));
     EXPECT_EQ(second.back().rect.left, 2657 + 5 * 206);
 }
 
@@ -116,9 +116,7 @@ TEST_F(PrintWorksheetsTest, EmptySlotsStayBlankAndEmptySheetsOpenNoJob) {
     fillNumbered(45);  // a 30-problem sheet count of 3 needs 90 slots
     PrintWorksheets(printer, glyphs, list, {10, 3, 3});
     ASSERT_EQ(printer.jobs.size(), 2u);
-    std::size_t drawnOnSecond = 0;
-    for (const Drawing& d : printer.jobs[1].drawings) drawnOnSecond += d.picture == PictureId::Image13;
-    EXPECT_EQ(drawnOnSecond, 15u);
+    EXPECT_EQ(printer.count(1, PictureId::Image13), 15u);
 }
 
 TEST_F(PrintWorksheetsTest, NothingPastTheListsCapacityIsRead) {
@@ -126,9 +124,7 @@ TEST_F(PrintWorksheetsTest, NothingPastTheListsCapacityIsRead) {
     // 80-problem sheets: the 19th sheet holds slots 1441..1520, the 20th none.
     PrintWorksheets(printer, glyphs, list, {20, 4, 2147483647});
     ASSERT_EQ(printer.jobs.size(), 19u);
-    std::size_t lastSheet = 0;
-    for (const Drawing& d : printer.jobs.back().drawings) lastSheet += d.picture == PictureId::Image13;
-    EXPECT_EQ(lastSheet, 60u);
+    EXPECT_EQ(printer.count(18, PictureId::Image13), 60u);
 }
 
 TEST_F(PrintWorksheetsTest, APrinterErrorCancelsTheOpenJobAndStopsTheRun) {
