@@ -230,5 +230,19 @@ TEST_F(WindowTest, HiddenControlsRunTheirOperations) {
     EXPECT_FALSE(form.runHiddenControl("Button99"));
 }
 
+TEST_F(WindowTest, MaximisingEnlargesTheNavyAreaAndKeepsEveryControl) {
+    EXPECT_EQ(form.maximumSize(), QSize(983, 349)) << "the frame cannot be dragged to another size";
+    // The offscreen screen is smaller than the window, so what is checked is
+    // that maximising lifts the size limit and restoring puts it back.
+    form.showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(form.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_EQ(control("BitBtn29")->geometry(), QRect(335, 276, 49, 41));
+    form.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(form.maximumSize(), QSize(983, 349));
+    EXPECT_EQ(form.size(), QSize(983, 349));
+}
+
 }  // namespace
 }  // namespace horomi
