@@ -4,6 +4,7 @@
 #include <exception>
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QFont>
 #include <QIcon>
 #include <QImage>
@@ -46,7 +47,8 @@ protected:
         painter.setFont(QFont());
         painter.setBackgroundMode(Qt::OpaqueMode);
         painter.setBackground(Qt::white);
-        painter.setPen(palette().color(QPalette::WindowText));
+        // The system's text colour, not the window's white caption colour.
+        painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
         const int ascent = painter.fontMetrics().ascent();
         for (const RandomDigit& d : m_digits) {
             painter.drawText(d.x, d.y + ascent, QString::number(d.digit));
