@@ -121,6 +121,7 @@ TEST_F(WindowTest, EveryWorksheetButtonRunsItsOwnCommand) {
         SCOPED_TRACE(std::string(command.control));
         form.runHiddenControl("BitBtn50");  // empty the list
         printer.jobs.clear();
+        EXPECT_EQ(control<QPushButton>(command.control)->text(), qs(command.caption));
         QTest::mouseClick(control(command.control), Qt::LeftButton);
         EXPECT_EQ(form.worksheets().settings().rows, command.rows);
         EXPECT_EQ(form.worksheets().settings().columns, command.columns);
