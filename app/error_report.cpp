@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "qt_glue.h"
 #include "window_controls.h"
 
 namespace horomi {
@@ -15,8 +16,7 @@ QString errorReportText(const QString& message) {
 
 void MessageBoxErrorReport::show(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Critical,
-                    QString::fromUtf8(kApplicationTitle.data(),
-                                      static_cast<qsizetype>(kApplicationTitle.size())),
+                    toQString(kApplicationTitle),
                     text, QMessageBox::Ok, parent);
     box.exec();
 }

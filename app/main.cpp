@@ -1,13 +1,12 @@
 #include <QApplication>
 #include <QIcon>
-#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 
-#include "embedded_assets.h"
 #include "error_report.h"
 #include "main_window.h"
 #include "printer_setup.h"
+#include "qt_glue.h"
 #include "qt_printer.h"
 #include "random_source.h"
 #include "window_controls.h"
@@ -19,13 +18,8 @@ int main(int argc, char* argv[]) {
     random.reseedFromClock();
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(horomi::kApplicationTitle.data(),
-                                      static_cast<qsizetype>(horomi::kApplicationTitle.size())));
-    const auto icon = horomi::assets::find("icon.png");
-    if (!icon.empty()) {
-        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(QImage::fromData(
-            reinterpret_cast<const uchar*>(icon.data()), static_cast<int>(icon.size())))));
-    }
+    QApplication::setApplicationName(horomi::toQString(horomi::kApplicationTitle));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(horomi::embeddedImage("icon.png"))));
 
     horomi::QtPrinter printer;
     horomi::PrintDialogSetup setup;

@@ -13,9 +13,9 @@
 #include <QPixmap>
 
 #include "command_button.h"
-#include "embedded_assets.h"
 #include "error_report.h"
 #include "printer_setup.h"
+#include "qt_glue.h"
 #include "sheet_count_box.h"
 #include "window_controls.h"
 
@@ -62,10 +62,6 @@ private:
 
 namespace {
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Where a face of the original design is missing, the same pixel height in a
 // face that shows Japanese text.
 void installFontSubstitutes() {
@@ -83,12 +79,6 @@ QFont fontOf(const ControlLook& look) {
 }
 
 QColor colourOf(Ink ink) { return QColor::fromRgb(static_cast<QRgb>(ink)); }
-
-QImage embeddedImage(std::string_view name) {
-    const auto bytes = assets::find(name);
-    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
-                            static_cast<int>(bytes.size()));
-}
 
 template <Family F>
 void runFamilyOf(TForm1& window) {
@@ -143,7 +133,7 @@ TForm1::TForm1(RandomSource& random, Printer& printer, QPrinter& setupPrinter,
 TForm1::~TForm1() = default;
 
 void TForm1::buildControls() {
-    setWindowTitle(qs(kWindowCaption));
+    setWindowTitle(toQString(kWindowCaption));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -160,14 +150,14 @@ void TForm1::buildControls() {
     // Creation order is stacking order: picture and labels, the digit
     // overlay, then the buttons and the box above it.
     auto* decoration = new QLabel(this);
-    decoration->setObjectName(qs(kDecoration.name));
+    decoration->setObjectName(toQString(kDecoration.name));
     decoration->setGeometry(kDecoration.left, kDecoration.top, kDecoration.width, kDecoration.height);
     decoration->setPixmap(QPixmap::fromImage(embeddedImage("Image16.png")));
     decoration->setScaledContents(true);  // stretched, proportions not kept
 
     for (const ControlLook& look : kLabels) {
-        auto* label = new QLabel(qs(look.caption), this);
-        label->setObjectName(qs(look.name));
+        auto* label = new QLabel(toQString(look.caption), this);
+        label->setObjectName(toQString(look.name));
         label->setGeometry(look.left, look.top, look.width, look.height);
         label->setFont(fontOf(look));
         QPalette p = label->palette();
@@ -181,8 +171,8 @@ void TForm1::buildControls() {
 
     QWidget* previous = nullptr;
     for (const ControlLook& look : kButtons) {
-        auto* button = new CommandButton(qs(look.caption), this);
-        button->setObjectName(qs(look.name));
+        auto* button = new CommandButton(toQString(look.caption), this);
+        button->setObjectName(toQString(look.name));
         button->setGeometry(look.left, look.top, look.width, look.height);
         button->setFont(fontOf(look));
         button->setFocusPolicy(Qt::StrongFocus);
@@ -200,7 +190,7 @@ void TForm1::buildControls() {
     }
 
     m_sheetCount = new SheetCountBox(this);
-    m_sheetCount->setObjectName(qs(kSheetCountBox.name));
+    m_sheetCount->setObjectName(toQString(kSheetCountBox.name));
     m_sheetCount->setGeometry(kSheetCountBox.left, kSheetCountBox.top, kSheetCountBox.width,
                               kSheetCountBox.height);
     m_sheetCount->setFont(fontOf(kSheetCountBox));
@@ -218,12 +208,12 @@ void TForm1::buildControls() {
 
 void TForm1::bindCommands() {
     for (const WorksheetCommand& command : kWorksheetCommands) {
-        auto* button = findChild<QPushButton*>(qs(command.control));
+        auto* button = findChild<QPushButton*>(toQString(command.control));
         connect(button, &QPushButton::clicked, this,
                 [this, &command] { guarded([&] { m_worksheets->run(command); }); });
     }
     for (const MixedCommand& command : kMixedCommands) {
-        auto* button = findChild<QPushButton*>(qs(command.control));
+        auto* button = findChild<QPushButton*>(toQString(command.control));
         connect(button, &QPushButton::clicked, this,
                 [this, &command] { guarded([&] { m_worksheets->run(command); }); });
     }

@@ -16,14 +16,6 @@ constexpr std::array<Family, 3> only(Family f) { return {f}; }
 
 }  // namespace
 
-std::int32_t WorksheetCommand::problemCount() const {
-    std::int32_t n = 0;
-    for (const Family f : families()) {
-        n += family(f).count;
-    }
-    return n;
-}
-
 // Sheet sizes: "20" 10 x 2, "30" 10 x 3, "45" 15 x 3, "60" 15 x 4, "80" 20 x 4.
 const std::array<WorksheetCommand, kWorksheetCommandCount> kWorksheetCommands{{
     // The four operator rows: all families of the row's pattern.

@@ -20,7 +20,7 @@ struct WorksheetCommand {
 
     std::span<const Family> families() const { return {familySlots.data(), familyCount}; }
     // Problems appended per press.
-    std::int32_t problemCount() const;
+    std::int32_t problemCount() const { return horomi::problemCount(families()); }
 };
 
 inline constexpr std::size_t kWorksheetCommandCount = 40;

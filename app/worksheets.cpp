@@ -28,11 +28,7 @@ void Worksheets::RunWorksheetCommand(std::int32_t rows, std::int32_t columns,
                                      std::span<const Family> families) {
     m_settings.rows = rows;
     m_settings.columns = columns;
-    std::int32_t needed = 0;
-    for (const Family f : families) {
-        needed += family(f).count;
-    }
-    if (needed > m_problems.freeSlots()) {
+    if (problemCount(families) > m_problems.freeSlots()) {
         m_problems.ClearProblems();
     }
     for (const Family f : families) {

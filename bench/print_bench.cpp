@@ -25,12 +25,14 @@
 #include <QString>
 
 #include "error.h"
+#include "forwarding_printer.h"
 #include "glyph_set.h"
 #include "print_worksheets.h"
 #include "problem_families.h"
 #include "problem_list.h"
 #include "qt_printer.h"
 #include "random_source.h"
+#include "scripted_clock.h"
 #include "shuffle.h"
 
 namespace horomi {
@@ -41,28 +43,23 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Times each job from beginDoc until endDoc has returned, that is until the
 // server has accepted it.
-class TimingPrinter final : public Printer {
+class TimingPrinter final : public ForwardingPrinter {
 public:
-    explicit TimingPrinter(QtPrinter& printer) : m_printer(printer) {}
+    explicit TimingPrinter(QtPrinter& printer) : ForwardingPrinter(printer), m_printer(printer) {}
 
-    std::int32_t pageHeight() override { return m_printer.pageHeight(); }
-    std::int32_t pageWidth() override { return m_printer.pageWidth(); }
-    void beginCommand() override { m_printer.beginCommand(); }
     void beginDoc() override {
         m_start = SteadyClock::now();
-        m_printer.beginDoc();
+        ForwardingPrinter::beginDoc();
     }
     void stretchDraw(const Rect& rect, const Picture& picture) override {
         ++drawings;
-        m_printer.stretchDraw(rect, picture);
+        ForwardingPrinter::stretchDraw(rect, picture);
     }
     void endDoc() override {
-        m_printer.endDoc();
+        ForwardingPrinter::endDoc();
         seconds.push_back(std::chrono::duration<double>(SteadyClock::now() - m_start).count());
         jobIds.push_back(m_printer.lastJobId());
     }
-    void abortDoc() noexcept override { m_printer.abortDoc(); }
-
     std::vector<double> seconds;
     std::vector<int> jobIds;
     std::int64_t drawings = 0;
@@ -86,11 +83,6 @@ std::uintmax_t jobBytes(const fs::path& serverDir, int jobId) {
     }
     return fs::exists(file) ? fs::file_size(file) : 0;
 }
-
-class FixedClock final : public Clock {
-public:
-    std::uint32_t seedReading() override { return 12345; }
-};
 
 void runSize(QtPrinter& qtPrinter, GlyphSet& glyphs, const ProblemList& list,
              const fs::path& serverDir, std::int32_t rows, std::int32_t columns, int sheets) {
@@ -140,7 +132,7 @@ int main(int argc, char** argv) {
         for (const horomi::ProblemFamily& family : horomi::kProblemFamilies) {
             family.run(list);
         }
-        horomi::FixedClock clock;
+        horomi::ScriptedClock clock({12345});
         horomi::RandomSource random(clock);
         random.reseedFromClock();
         horomi::ShuffleProblems(list, random);

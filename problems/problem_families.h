@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "problem_list.h"
@@ -38,5 +39,12 @@ inline constexpr std::size_t kFamilyCount = 10;
 extern const std::array<ProblemFamily, kFamilyCount> kProblemFamilies;
 
 inline const ProblemFamily& family(Family f) { return kProblemFamilies[static_cast<std::size_t>(f)]; }
+
+// Problems appended by running the families one after another.
+inline std::int32_t problemCount(std::span<const Family> families) {
+    std::int32_t n = 0;
+    for (const Family f : families) n += family(f).count;
+    return n;
+}
 
 }  // namespace horomi

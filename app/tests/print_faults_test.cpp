@@ -21,11 +21,12 @@
 
 #include <gtest/gtest.h>
 
-#include "error_report.h"
+#include "forwarding_printer.h"
 #include "main_window.h"
 #include "printer_setup.h"
 #include "private_cups.h"
 #include "qt_printer.h"
+#include "recording_error_report.h"
 #include "sheet_count_box.h"
 
 namespace horomi {
@@ -35,12 +36,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const QString kNoDefaultPrinter = QStringLiteral("デフォルトプリンタが存在しません.");
-
-class RecordingErrorReport final : public ErrorReport {
-public:
-    void show(QWidget*, const QString& text) override { texts.push_back(text); }
-    std::vector<QString> texts;
-};
 
 // The printer setup as a user confirms it: the choice is applied to the
 // printer the setup edits.
@@ -56,30 +51,22 @@ public:
 
 // The real printer, with count kept of the sheets the program believes it
 // printed: those whose endDoc returned.
-class CountingPrinter final : public Printer {
+class CountingPrinter final : public ForwardingPrinter {
 public:
-    explicit CountingPrinter(QtPrinter& printer) : m_printer(&printer) {}
+    explicit CountingPrinter(QtPrinter& printer) : ForwardingPrinter(printer), m_printer(&printer) {}
 
-    std::int32_t pageHeight() override { return m_printer->pageHeight(); }
-    std::int32_t pageWidth() override { return m_printer->pageWidth(); }
-    void beginCommand() override { m_printer->beginCommand(); }
     void beginDoc() override {
         ++begun;
-        m_printer->beginDoc();
-    }
-    void stretchDraw(const Rect& rect, const Picture& picture) override {
-        m_printer->stretchDraw(rect, picture);
+        ForwardingPrinter::beginDoc();
     }
     void endDoc() override {
-        m_printer->endDoc();
+        ForwardingPrinter::endDoc();
         ++accepted;
         jobIds.push_back(m_printer->lastJobId());
         if (m_hook && accepted == m_hookAfter) {
             std::exchange(m_hook, nullptr)();
         }
     }
-    void abortDoc() noexcept override { m_printer->abortDoc(); }
-
     // Runs the action once, right after the given number of accepted sheets.
     void after(int acceptedSheets, std::function<void()> action) {
         m_hookAfter = acceptedSheets;

@@ -12,6 +12,8 @@
 
 #include "error_report.h"
 #include "printer_setup.h"
+#include "qt_glue.h"
+#include "recording_error_report.h"
 #include "recording_printer.h"
 #include "sheet_count_box.h"
 #include "window_controls.h"
@@ -19,19 +21,11 @@
 namespace horomi {
 namespace {
 
-class RecordingErrorReport : public ErrorReport {
-public:
-    void show(QWidget*, const QString& text) override { texts.push_back(text); }
-    std::vector<QString> texts;
-};
-
 class RecordingSetup : public PrinterSetup {
 public:
     void exec(QWidget*, QPrinter& printer) override { opened.push_back(&printer); }
     std::vector<QPrinter*> opened;
 };
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -45,7 +39,7 @@ protected:
 
     template <typename T = QWidget>
     T* control(std::string_view name) {
-        T* widget = form.findChild<T*>(qs(name));
+        T* widget = form.findChild<T*>(toQString(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
@@ -82,12 +76,12 @@ TEST_F(WindowTest, EveryVisibleControlAtItsPlace) {
     };
     for (const ControlLook& look : kLabels) {
         check(look.name, look.left, look.top, look.width, look.height);
-        EXPECT_EQ(control<QLabel>(look.name)->text(), qs(look.caption));
+        EXPECT_EQ(control<QLabel>(look.name)->text(), toQString(look.caption));
         EXPECT_EQ(control(look.name)->font().pixelSize(), look.pixelSize);
     }
     for (const ControlLook& look : kButtons) {
         check(look.name, look.left, look.top, look.width, look.height);
-        EXPECT_EQ(control<QPushButton>(look.name)->text(), qs(look.caption));
+        EXPECT_EQ(control<QPushButton>(look.name)->text(), toQString(look.caption));
         EXPECT_EQ(control(look.name)->font().bold(), look.bold) << look.name;
     }
     check(kSheetCountBox.name, kSheetCountBox.left, kSheetCountBox.top, kSheetCountBox.width,
@@ -121,7 +115,7 @@ TEST_F(WindowTest, EveryWorksheetButtonRunsItsOwnCommand) {
         SCOPED_TRACE(std::string(command.control));
         form.runHiddenControl("BitBtn50");  // empty the list
         printer.jobs.clear();
-        EXPECT_EQ(control<QPushButton>(command.control)->text(), qs(command.caption));
+        EXPECT_EQ(control<QPushButton>(command.control)->text(), toQString(command.caption));
         QTest::mouseClick(control(command.control), Qt::LeftButton);
         EXPECT_EQ(form.worksheets().settings().rows, command.rows);
         EXPECT_EQ(form.worksheets().settings().columns, command.columns);

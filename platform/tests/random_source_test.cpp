@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "scripted_clock.h"
+
 namespace horomi {
 namespace {
 
-class FixedClock : public Clock {
-public:
-    std::uint32_t seedReading() override { return reading; }
-    std::uint32_t reading = 0;
-};
-
 TEST(RandomSource, GeneratorRuleAgainstHandComputedValues) {
-    FixedClock clock;
+    ScriptedClock clock;
     RandomSource random(clock);
     struct Case {
         const char* name;
@@ -42,8 +38,7 @@ TEST(RandomSource, GeneratorRuleAgainstHandComputedValues) {
 }
 
 TEST(RandomSource, ReseedTakesTheClockReading) {
-    FixedClock clock;
-    clock.reading = 0xDEADBEEF;
+    ScriptedClock clock({0xDEADBEEF});
     RandomSource random(clock);
     random.reseedFromClock();
     EXPECT_EQ(random.state(), 0xDEADBEEFu);

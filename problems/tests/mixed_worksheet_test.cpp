@@ -5,7 +5,6 @@
 #include <set>
 #include <tuple>
 
-#include "scripted_clock.h"
 
 namespace horomi {
 namespace {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "printer.h"
+
+namespace horomi {
+
+// Passes every call on to another printer; a test or a benchmark derives
+// from it and overrides the calls it watches.
+class ForwardingPrinter : public Printer {
+public:
+    explicit ForwardingPrinter(Printer& inner) : m_inner(&inner) {}
+
+    std::int32_t pageHeight() override { return m_inner->pageHeight(); }
+    std::int32_t pageWidth() override { return m_inner->pageWidth(); }
+    void beginCommand() override { m_inner->beginCommand(); }
+    void beginDoc() override { m_inner->beginDoc(); }
+    void stretchDraw(const Rect& rect, const Picture& picture) override {
+        m_inner->stretchDraw(rect, picture);
+    }
+    void endDoc() override { m_inner->endDoc(); }
+    void abortDoc() noexcept override { m_inner->abortDoc(); }
+
+private:
+    Printer* m_inner;
+};
+
+}  // namespace horomi
