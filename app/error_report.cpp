@@ -1,9 +1,9 @@
-#include "error_report.h"
+#include "app/error_report.h"
 
 #include <QMessageBox>
 
-#include "qt_glue.h"
-#include "window_controls.h"
+#include "app/qt_glue.h"
+#include "app/window_controls.h"
 
 namespace horomi {
 

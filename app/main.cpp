@@ -3,13 +3,14 @@
 #include <QPixmap>
 #include <QScreen>
 
-#include "error_report.h"
-#include "main_window.h"
-#include "printer_setup.h"
-#include "qt_glue.h"
-#include "qt_printer.h"
-#include "random_source.h"
-#include "window_controls.h"
+#include "app/error_report.h"
+#include "app/main_window.h"
+#include "app/printer_setup.h"
+#include "app/qt_glue.h"
+#include "app/window_controls.h"
+#include "platform/qt_printer.h"
+#include "platform/system_clock.h"
+#include "problems/random_source.h"
 
 int main(int argc, char* argv[]) {
     // The shared random source is seeded once, before anything else runs.
@@ -24,7 +25,7 @@ int main(int argc, char* argv[]) {
     horomi::QtPrinter printer;
     horomi::PrintDialogSetup setup;
     horomi::MessageBoxErrorReport errors;
-    horomi::TForm1 form(random, printer, printer.qprinter(), setup, errors);
+    horomi::MainWindow form(random, printer, setup, errors);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         form.move(screen->availableGeometry().center() - form.rect().center());

@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
 #include <array>
 #include <exception>
@@ -12,12 +12,13 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "command_button.h"
-#include "error_report.h"
-#include "printer_setup.h"
-#include "qt_glue.h"
-#include "sheet_count_box.h"
-#include "window_controls.h"
+#include "app/command_button.h"
+#include "platform/sheet_printer.h"
+#include "app/error_report.h"
+#include "app/printer_setup.h"
+#include "app/qt_glue.h"
+#include "app/sheet_count_box.h"
+#include "app/window_controls.h"
 
 namespace horomi {
 
@@ -35,7 +36,6 @@ public:
         m_armed = true;
         repaint();
     }
-    bool showsDigits() const { return m_armed; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -71,68 +71,63 @@ void installFontSubstitutes() {
                                {QStringLiteral("IPAPGothic"), QStringLiteral("DejaVu Sans")});
 }
 
-QFont fontOf(const ControlLook& look) {
-    QFont font(look.face == Face::Tahoma ? QStringLiteral("Tahoma") : QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(look.pixelSize);
-    font.setBold(look.bold);
+QFont fontOf(Face face, std::int32_t pixelSize, bool bold) {
+    QFont font(face == Face::Tahoma ? QStringLiteral("Tahoma") : QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
     return font;
 }
+QFont fontOf(const ControlLook& look) { return fontOf(look.face, look.pixelSize, look.bold); }
 
 QColor colourOf(Ink ink) { return QColor::fromRgb(static_cast<QRgb>(ink)); }
 
 template <Family F>
-void runFamilyOf(TForm1& window) {
-    window.worksheets().runFamily(F);
+void appendFamilyOf(MainWindow&, Worksheets& worksheets) {
+    worksheets.appendFamily(F);
 }
 
 struct HiddenControl {
     std::string_view name;
     std::string_view caption;
-    void (*run)(TForm1&);
+    void (*run)(MainWindow&, Worksheets&);
 };
 
 // The controls whose operations the visible commands are built from; never shown.
 const std::array<HiddenControl, 17> kHiddenControls{{
-    {"BitBtn1", "印刷",
-     [](TForm1& w) {
-         w.worksheets().printer().beginCommand();
-         w.worksheets().PrintWorksheets();
-     }},
-    {"BitBtn2", "グラフィック", [](TForm1& w) { w.worksheets().SelectGlyph(); }},
-    {"BitBtn3", "テスト", [](TForm1& w) { w.worksheets().FillTestProblems(); }},
-    {"BitBtn50", "初期化", [](TForm1& w) { w.worksheets().ClearProblems(); }},
-    {"Button1", "プリンタセットアップ", [](TForm1& w) { w.Button1Click(); }},
-    {"Button2", "2+2+2", runFamilyOf<Family::TwoPlusTwoPlusTwo>},
-    {"Button3", "9+1+2", runFamilyOf<Family::NinePlusOnePlusTwo>},
-    {"Button4", "9-2-2", runFamilyOf<Family::NineMinusTwoMinusTwo>},
-    {"Button5", "10-2-2", runFamilyOf<Family::TenMinusTwoMinusTwo>},
-    {"Button6", "12-2-2", runFamilyOf<Family::TwelveMinusTwoMinusTwo>},
-    {"Button7", "9-3+2", runFamilyOf<Family::NineMinusThreePlusTwo>},
-    {"Button8", "3+3-2", runFamilyOf<Family::ThreePlusThreeMinusTwo>},
-    {"Button9", "9+1-2", runFamilyOf<Family::NinePlusOneMinusTwo>},
-    {"Button10", "10-3+2", runFamilyOf<Family::TenMinusThreePlusTwo>},
-    {"Button11", "12-2+2", runFamilyOf<Family::TwelveMinusTwoPlusTwo>},
-    {"Button14", "swap", [](TForm1& w) { w.worksheets().ShuffleProblems(); }},
-    {"Button15", "rndtest", [](TForm1& w) { w.DrawRandomDigits(); }},
+    {"BitBtn1", "印刷", [](MainWindow& window, Worksheets&) { window.printList(); }},
+    {"BitBtn2", "グラフィック", [](MainWindow&, Worksheets& w) { w.selectGlyph(); }},
+    {"BitBtn3", "テスト", [](MainWindow&, Worksheets& w) { w.fillTestProblems(); }},
+    {"BitBtn50", "初期化", [](MainWindow&, Worksheets& w) { w.clearProblems(); }},
+    {"Button1", "プリンタセットアップ", [](MainWindow& window, Worksheets&) { window.openPrinterSettings(); }},
+    {"Button2", "2+2+2", appendFamilyOf<Family::TwoPlusTwoPlusTwo>},
+    {"Button3", "9+1+2", appendFamilyOf<Family::NinePlusOnePlusTwo>},
+    {"Button4", "9-2-2", appendFamilyOf<Family::NineMinusTwoMinusTwo>},
+    {"Button5", "10-2-2", appendFamilyOf<Family::TenMinusTwoMinusTwo>},
+    {"Button6", "12-2-2", appendFamilyOf<Family::TwelveMinusTwoMinusTwo>},
+    {"Button7", "9-3+2", appendFamilyOf<Family::NineMinusThreePlusTwo>},
+    {"Button8", "3+3-2", appendFamilyOf<Family::ThreePlusThreeMinusTwo>},
+    {"Button9", "9+1-2", appendFamilyOf<Family::NinePlusOneMinusTwo>},
+    {"Button10", "10-3+2", appendFamilyOf<Family::TenMinusThreePlusTwo>},
+    {"Button11", "12-2+2", appendFamilyOf<Family::TwelveMinusTwoPlusTwo>},
+    {"Button14", "swap", [](MainWindow&, Worksheets& w) { w.shuffleProblems(); }},
+    {"Button15", "rndtest", [](MainWindow& window, Worksheets&) { window.drawRandomDigits(); }},
 }};
 
 }  // namespace
 
-TForm1::TForm1(RandomSource& random, Printer& printer, QPrinter& setupPrinter,
-               PrinterSetup& setup, ErrorReport& errors, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_setupPrinter(&setupPrinter), m_setup(&setup),
-      m_errors(&errors) {
+MainWindow::MainWindow(RandomSource& random, SheetPrinter& printer, PrinterSetup& setup,
+                       ErrorReport& errors, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_printer(&printer), m_setup(&setup), m_errors(&errors),
+      m_worksheets(std::make_unique<Worksheets>(random, m_glyphs)) {
     setObjectName(QStringLiteral("Form1"));
     installFontSubstitutes();
     buildControls();
-    m_worksheets = std::make_unique<Worksheets>(random, printer, m_glyphs, *m_sheetCount);
-    bindCommands();
-    m_worksheets->FormCreate();
+    m_worksheets->reset();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::buildControls() {
+void MainWindow::buildControls() {
     setWindowTitle(toQString(kWindowCaption));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
@@ -169,24 +164,29 @@ void TForm1::buildControls() {
     m_digits = new DigitOverlay(this);
     m_digits->setGeometry(0, 0, kClientWidth, kClientHeight);
 
+    // The one button table: each row's button is made, placed and bound here.
     QWidget* previous = nullptr;
-    for (const ControlLook& look : kButtons) {
-        auto* button = new CommandButton(toQString(look.caption), this);
-        button->setObjectName(toQString(look.name));
-        button->setGeometry(look.left, look.top, look.width, look.height);
-        button->setFont(fontOf(look));
+    for (const ButtonRow& row : kButtons) {
+        auto* button = new CommandButton(toQString(row.caption), this);
+        button->setObjectName(toQString(row.name));
+        button->setGeometry(row.place.left, row.place.top, row.place.width, row.place.height);
+        const TextLook look = lookOf(row.face);
+        button->setFont(fontOf(look.face, look.pixelSize, look.bold));
         button->setFocusPolicy(Qt::StrongFocus);
         QPalette p = button->palette();
         p.setColor(QPalette::ButtonText, colourOf(look.ink));
         button->setPalette(p);
+        if (row.command.kind == CommandKind::PrinterSettings) {
+            button->setIcon(QIcon(QPixmap::fromImage(embeddedImage("printer.png"))));
+            button->setIconSize(QSize(16, 16));
+        }
+        connect(button, &QPushButton::clicked, this, [this, &row] { runCommand(row.command); });
         if (previous != nullptr) {
             setTabOrder(previous, button);
+        } else {
+            button->setFocus();
         }
         previous = button;
-    }
-    if (auto* printerButton = findChild<QPushButton*>(QStringLiteral("BitBtn8"))) {
-        printerButton->setIcon(QIcon(QPixmap::fromImage(embeddedImage("printer.png"))));
-        printerButton->setIconSize(QSize(16, 16));
     }
 
     m_sheetCount = new SheetCountBox(this);
@@ -202,27 +202,10 @@ void TForm1::buildControls() {
     m_sheetCount->setPalette(p);
     m_sheetCount->setText(std::string(kSheetCountBox.caption));
     setTabOrder(previous, m_sheetCount);
-
-    findChild<QPushButton*>(QStringLiteral("BitBtn4"))->setFocus();
-}
-
-void TForm1::bindCommands() {
-    for (const WorksheetCommand& command : kWorksheetCommands) {
-        auto* button = findChild<QPushButton*>(toQString(command.control));
-        connect(button, &QPushButton::clicked, this,
-                [this, &command] { guarded([&] { m_worksheets->run(command); }); });
-    }
-    for (const MixedCommand& command : kMixedCommands) {
-        auto* button = findChild<QPushButton*>(toQString(command.control));
-        connect(button, &QPushButton::clicked, this,
-                [this, &command] { guarded([&] { m_worksheets->run(command); }); });
-    }
-    connect(findChild<QPushButton*>(QStringLiteral("BitBtn8")), &QPushButton::clicked, this,
-            [this] { guarded([this] { Button1Click(); }); });
 }
 
 template <typename Handler>
-void TForm1::guarded(Handler&& handler) {
+void MainWindow::guarded(Handler&& handler) {
     try {
         handler();
     } catch (const std::exception& error) {
@@ -230,21 +213,33 @@ void TForm1::guarded(Handler&& handler) {
     }
 }
 
-bool TForm1::runHiddenControl(std::string_view name) {
+bool MainWindow::runHiddenControl(std::string_view name) {
     for (const HiddenControl& control : kHiddenControls) {
         if (control.name == name) {
-            guarded([&] { control.run(*this); });
+            guarded([&] { control.run(*this, *m_worksheets); });
             return true;
         }
     }
     return false;
 }
 
-void TForm1::Button1Click() { m_setup->exec(this, *m_setupPrinter); }
+void MainWindow::runCommand(const Command& command) {
+    if (command.kind == CommandKind::PrinterSettings) {
+        guarded([this] { openPrinterSettings(); });
+        return;
+    }
+    const std::int32_t sheets = m_sheetCount->sheetCount();
+    m_sheetCount->setText(sheetCountTextAfter(command, m_sheetCount->text()));
+    guarded([&] { m_worksheets->run(command, sheets, *m_printer); });
+}
 
-void TForm1::DrawRandomDigits() { m_digits->show(m_worksheets->DrawRandomDigits()); }
+void MainWindow::printList() { m_worksheets->printSheets(m_sheetCount->sheetCount(), *m_printer); }
 
-void TForm1::changeEvent(QEvent* event) {
+void MainWindow::openPrinterSettings() { m_setup->exec(this, m_printer->settings()); }
+
+void MainWindow::drawRandomDigits() { m_digits->show(m_worksheets->randomDigits()); }
+
+void MainWindow::changeEvent(QEvent* event) {
     // The frame cannot be dragged to another size, but maximising enlarges
     // the navy area; every control keeps its place.
     if (event->type() == QEvent::WindowStateChange) {

@@ -5,10 +5,9 @@
 
 #include <QWidget>
 
-#include "glyph_set.h"
-#include "worksheets.h"
-
-class QPrinter;
+#include "commands/command_table.h"
+#include "commands/worksheets.h"
+#include "printing/glyph_set.h"
 
 namespace horomi {
 
@@ -16,45 +15,48 @@ class DigitOverlay;
 class ErrorReport;
 class PrinterSetup;
 class SheetCountBox;
+class SheetPrinter;
 
 // The main window: every control of the program, each found by its object
-// name, and the handlers that run the commands. An error that ends a handler
-// is shown by the error report, and the window goes on with the data as the
-// handler left it.
-class TForm1 final : public QWidget {
+// name, built and bound from the one button table. An error that ends a
+// command is shown by the error report, and the window goes on with the data
+// as the command left it.
+class MainWindow final : public QWidget {
     Q_OBJECT
 public:
-    // printer takes the sheets; setupPrinter is what the printer setup edits
-    // (the same printer in the program).
-    TForm1(RandomSource& random, Printer& printer, QPrinter& setupPrinter, PrinterSetup& setup,
-           ErrorReport& errors, QWidget* parent = nullptr);
-    ~TForm1() override;
+    // printer takes the sheets, and setup edits its settings.
+    MainWindow(RandomSource& random, SheetPrinter& printer, PrinterSetup& setup,
+               ErrorReport& errors, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    Worksheets& worksheets() { return *m_worksheets; }
+    const Worksheets& worksheets() const { return *m_worksheets; }
 
     // Runs the operation of a control that is never shown ("BitBtn1",
     // "Button14", ...), as its click would. Returns false for an unknown name.
     bool runHiddenControl(std::string_view name);
 
-    // Opens the printer setup.
-    void Button1Click();
+    // What a button of the table runs: a command with the sheet count read
+    // from the box once, or the printer settings.
+    void runCommand(const Command& command);
+    void openPrinterSettings();
+    // Prints the list as it stands, as many sheets as the box says.
+    void printList();
     // Writes 100 random digits onto the window until its next repaint.
-    void DrawRandomDigits();
+    void drawRandomDigits();
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
-    void bindCommands();
     // Runs a handler, reporting an error that ends it.
     template <typename Handler>
     void guarded(Handler&& handler);
 
-    QPrinter* m_setupPrinter;
+    SheetPrinter* m_printer;
     PrinterSetup* m_setup;
     ErrorReport* m_errors;
-    GlyphSet m_glyphs;
+    const GlyphSet m_glyphs;
     SheetCountBox* m_sheetCount = nullptr;
     DigitOverlay* m_digits = nullptr;
     std::unique_ptr<Worksheets> m_worksheets;

@@ -1,4 +1,4 @@
-#include "printer_setup.h"
+#include "app/printer_setup.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

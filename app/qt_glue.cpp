@@ -1,6 +1,6 @@
-#include "qt_glue.h"
+#include "app/qt_glue.h"
 
-#include "embedded_assets.h"
+#include "assets/embedded_assets.h"
 
 namespace horomi {
 

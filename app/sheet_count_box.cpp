@@ -1,4 +1,4 @@
-#include "sheet_count_box.h"
+#include "app/sheet_count_box.h"
 
 #include <QApplication>
 #include <QKeyEvent>

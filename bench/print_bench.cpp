@@ -24,16 +24,16 @@
 #include <QPrinter>
 #include <QString>
 
-#include "error.h"
-#include "forwarding_printer.h"
-#include "glyph_set.h"
-#include "print_worksheets.h"
-#include "problem_families.h"
-#include "problem_list.h"
-#include "qt_printer.h"
-#include "random_source.h"
-#include "scripted_clock.h"
-#include "shuffle.h"
+#include "printing/error.h"
+#include "printing/testing/forwarding_printer.h"
+#include "printing/glyph_set.h"
+#include "printing/print_worksheets.h"
+#include "problems/problem_families.h"
+#include "problems/problem_list.h"
+#include "platform/qt_printer.h"
+#include "problems/random_source.h"
+#include "problems/testing/scripted_clock.h"
+#include "problems/shuffle.h"
 
 namespace horomi {
 namespace {
@@ -84,7 +84,7 @@ std::uintmax_t jobBytes(const fs::path& serverDir, int jobId) {
     return fs::exists(file) ? fs::file_size(file) : 0;
 }
 
-void runSize(QtPrinter& qtPrinter, GlyphSet& glyphs, const ProblemList& list,
+void runSize(QtPrinter& qtPrinter, const GlyphSet& glyphs, const ProblemList& list,
              const fs::path& serverDir, std::int32_t rows, std::int32_t columns, int sheets) {
     TimingPrinter printer(qtPrinter);
     const SheetSettings settings{rows, columns, 1};
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         // sheets to a file, without the server.
         horomi::QtPrinter toFile;
         const std::filesystem::path file = serverDir / "bench-sheet.pdf";
-        toFile.qprinter().setOutputFileName(QString::fromStdString(file.string()));
+        toFile.settings().setOutputFileName(QString::fromStdString(file.string()));
         horomi::TimingPrinter timing(toFile);
         const horomi::SheetSettings settings{20, 4, 1};
         for (int sheet = 0; sheet < sheets; ++sheet) {

@@ -1,4 +1,4 @@
-#include "cups_spooler.h"
+#include "platform/cups_spooler.h"
 
 #include <fstream>
 #include <memory>
@@ -7,7 +7,7 @@
 
 #include <cups/cups.h>
 
-#include "error.h"
+#include "printing/error.h"
 
 namespace horomi {
 namespace {

@@ -1,7 +1,8 @@
-#include "qt_printer.h"
+#include "platform/qt_printer.h"
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 #include <QDir>
@@ -15,9 +16,9 @@
 #include <QRect>
 #include <QTemporaryFile>
 
-#include "error.h"
+#include "printing/error.h"
 #if HOROMI_USE_CUPS
-#include "cups_spooler.h"
+#include "platform/cups_spooler.h"
 #endif
 
 namespace horomi {
@@ -67,7 +68,7 @@ struct QtPrinter::Impl {
     int filesThisCommand = 0;
     int lastJobId = 0;
     QString lastOutputFile;
-    std::array<CachedImage, 18> images;
+    std::array<CachedImage, kSheetPictureCount> images;
 
     Impl() {
         // The sheets are black handwriting on white. Gray output prints with
@@ -141,11 +142,11 @@ struct QtPrinter::Impl {
     }
 
     const QImage& imageOf(const Picture& picture) {
-        const auto index = static_cast<std::size_t>(picture.id());
-        if (index >= images.size()) {
+        const std::optional<std::size_t> index = sheetPictureIndex(picture.id());
+        if (!index) {
             throw Error("不明な画像です");
         }
-        CachedImage& cached = images[index];
+        CachedImage& cached = images[*index];
         if (cached.source != &picture || cached.encoded != picture.encoded().data()) {
             const Bitmap& bitmap = picture.bitmap();
             const std::size_t needed = static_cast<std::size_t>(bitmap.width) *
@@ -188,7 +189,7 @@ QtPrinter::QtPrinter() : m_impl(std::make_unique<Impl>()) {}
 
 QtPrinter::~QtPrinter() { m_impl->discardJob(); }
 
-QPrinter& QtPrinter::qprinter() { return m_impl->printer; }
+QPrinter& QtPrinter::settings() { return m_impl->printer; }
 
 std::int32_t QtPrinter::pageHeight() { return m_impl->pageRect().height(); }
 

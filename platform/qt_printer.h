@@ -4,15 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "printer.h"
-
-class QPrinter;
+#include "platform/sheet_printer.h"
 
 namespace horomi {
 
 // The real printer, on Qt PrintSupport. One QPrinter lives as long as this
-// object; the printer setup edits it through qprinter(), and what it chooses
-// (queue, paper, orientation, output file) holds for every later job.
+// object; the printer settings dialog edits it through settings(), and what
+// it chooses (queue, paper, orientation, output file) holds for every later job.
 //
 // Where a job goes, decided at each beginDoc:
 //  - an output file is chosen: a PDF file, the chosen name for the first job
@@ -23,14 +21,14 @@ namespace horomi {
 //  - else there is no printer, and every access throws.
 //
 // Requires a QGuiApplication. Not thread-safe.
-class QtPrinter final : public Printer {
+class QtPrinter final : public SheetPrinter {
 public:
     QtPrinter();
     ~QtPrinter() override;
     QtPrinter(const QtPrinter&) = delete;
     QtPrinter& operator=(const QtPrinter&) = delete;
 
-    QPrinter& qprinter();
+    QPrinter& settings() override;
 
     std::int32_t pageHeight() override;
     std::int32_t pageWidth() override;

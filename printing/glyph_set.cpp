@@ -1,20 +1,13 @@
-#include "glyph_set.h"
+#include "printing/glyph_set.h"
 
 #include <string>
 #include <utility>
 
-#include "embedded_assets.h"
-#include "error.h"
+#include "assets/embedded_assets.h"
+#include "printing/error.h"
 
 namespace horomi {
 namespace {
-
-// The pictures in the order they are kept: Image1 ... Image15, then Image17.
-constexpr std::array<PictureId, 16> kPictureIds = {
-    PictureId::Image1,  PictureId::Image2,  PictureId::Image3,  PictureId::Image4,
-    PictureId::Image5,  PictureId::Image6,  PictureId::Image7,  PictureId::Image8,
-    PictureId::Image9,  PictureId::Image10, PictureId::Image11, PictureId::Image12,
-    PictureId::Image13, PictureId::Image14, PictureId::Image15, PictureId::Image17};
 
 // The picture each code from 0 to 13 selects.
 constexpr std::array<PictureId, 14> kGlyphForCode = {
@@ -27,21 +20,17 @@ constexpr std::array<PictureId, 14> kGlyphForCode = {
     PictureId::Image13,  // equals
 };
 
-std::size_t idNumber(PictureId id) { return static_cast<std::size_t>(id); }
-
-// Where a picture is kept: Image17 takes the place after Image15.
-std::size_t slotOf(PictureId id) { return id == PictureId::Image17 ? 15 : idNumber(id) - 1; }
-
-template <std::size_t... Slot>
-std::array<Picture, 16> makePictures(const std::array<std::span<const std::byte>, 17>& jpegs,
-                                     std::index_sequence<Slot...>) {
-    return {Picture(kPictureIds[Slot], jpegs[idNumber(kPictureIds[Slot]) - 1])...};
+template <std::size_t... I>
+std::array<Picture, kSheetPictureCount> makePictures(
+    const std::array<std::span<const std::byte>, kSheetPictureCount>& jpegs,
+    std::index_sequence<I...>) {
+    return {Picture(kSheetPictures[I], jpegs[I])...};
 }
 
-std::array<std::span<const std::byte>, 17> embeddedJpegs() {
-    std::array<std::span<const std::byte>, 17> jpegs{};
-    for (PictureId id : kPictureIds) {
-        jpegs[idNumber(id) - 1] = assets::find("Image" + std::to_string(idNumber(id)) + ".jpg");
+std::array<std::span<const std::byte>, kSheetPictureCount> embeddedJpegs() {
+    std::array<std::span<const std::byte>, kSheetPictureCount> jpegs{};
+    for (std::size_t i = 0; i < kSheetPictureCount; ++i) {
+        jpegs[i] = assets::find(pictureFileName(kSheetPictures[i]));
     }
     return jpegs;
 }
@@ -50,23 +39,28 @@ std::array<std::span<const std::byte>, 17> embeddedJpegs() {
 
 GlyphSet::GlyphSet() : GlyphSet(embeddedJpegs()) {}
 
-GlyphSet::GlyphSet(const std::array<std::span<const std::byte>, 17>& jpegs)
-    : m_pictures(makePictures(jpegs, std::make_index_sequence<16>())) {}
+GlyphSet::GlyphSet(const std::array<std::span<const std::byte>, kSheetPictureCount>& jpegs)
+    : m_pictures(makePictures(jpegs, std::make_index_sequence<kSheetPictureCount>())) {}
 
-void GlyphSet::SelectGlyph() {
-    if (CurrentGlyphCode < 0 ||
-        CurrentGlyphCode >= static_cast<std::int32_t>(kGlyphForCode.size())) {
-        return;
+const Picture* GlyphSet::glyphFor(std::int32_t code) const {
+    if (code < 0 || code >= static_cast<std::int32_t>(kGlyphForCode.size())) {
+        return nullptr;
     }
-    CurrentGlyph = &picture(kGlyphForCode[static_cast<std::size_t>(CurrentGlyphCode)]);
+    return &picture(kGlyphForCode[static_cast<std::size_t>(code)]);
 }
 
 const Picture& GlyphSet::picture(PictureId id) const {
-    const std::size_t number = idNumber(id);
-    if (number < 1 || number > 17 || number == 16) {
+    const std::optional<std::size_t> index = sheetPictureIndex(id);
+    if (!index) {
         throw Error("存在しない絵です: Image" + std::to_string(static_cast<std::int32_t>(id)));
     }
-    return m_pictures[slotOf(id)];
+    return m_pictures[*index];
+}
+
+void SelectGlyph(const GlyphSet& glyphs, GlyphSelection& selection) {
+    if (const Picture* glyph = glyphs.glyphFor(selection.CurrentGlyphCode)) {
+        selection.CurrentGlyph = glyph;
+    }
 }
 
 }  // namespace horomi

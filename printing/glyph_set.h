@@ -4,34 +4,41 @@
 #include <cstdint>
 #include <span>
 
-#include "picture.h"
+#include "printing/picture.h"
 
 namespace horomi {
 
 // The pictures every mark of a sheet is drawn from, and the rule that picks
-// the picture for a digit or symbol code.
+// the picture for a digit or symbol code. Immutable once made: any number of
+// threads may draw from one set.
 class GlyphSet {
 public:
     // The pictures embedded in the program.
     GlyphSet();
-    // Pictures from the given JPEG files, indexed by PictureId - 1 (slot 15,
-    // for Image16, is unused).
-    explicit GlyphSet(const std::array<std::span<const std::byte>, 17>& jpegs);
+    // Pictures from the given JPEG data, one for each id of kSheetPictures,
+    // in that order.
+    explicit GlyphSet(const std::array<std::span<const std::byte>, kSheetPictureCount>& jpegs);
     GlyphSet(const GlyphSet&) = delete;
     GlyphSet& operator=(const GlyphSet&) = delete;
 
-    // Sets CurrentGlyph to the picture CurrentGlyphCode selects: 0 and 10 the
-    // digit 0, 1-9 their digits, 11-13 plus, minus and equals. Any other code
-    // leaves CurrentGlyph as it was.
-    void SelectGlyph();
+    // The picture of a code: 0 and 10 the digit 0, 1-9 their digits, 11-13
+    // plus, minus and equals; nullptr for every other code.
+    const Picture* glyphFor(std::int32_t code) const;
 
+    // Throws Error for an id that is not a sheet picture.
     const Picture& picture(PictureId id) const;
 
+private:
+    std::array<Picture, kSheetPictureCount> m_pictures;
+};
+
+// The selection that the hidden graphics control steps: SelectGlyph sets
+// CurrentGlyph to the picture of CurrentGlyphCode, and a code without a
+// picture leaves CurrentGlyph as it was.
+struct GlyphSelection {
     std::int32_t CurrentGlyphCode = 0;
     const Picture* CurrentGlyph = nullptr;  // none until the first selection
-
-private:
-    std::array<Picture, 16> m_pictures;
 };
+void SelectGlyph(const GlyphSet& glyphs, GlyphSelection& selection);
 
 }  // namespace horomi

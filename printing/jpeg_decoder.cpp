@@ -1,4 +1,4 @@
-#include "jpeg_decoder.h"
+#include "printing/jpeg_decoder.h"
 
 #include <csetjmp>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include <jpeglib.h>
 
-#include "error.h"
+#include "printing/error.h"
 
 namespace horomi {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <span>
 
-#include "picture.h"
+#include "printing/picture.h"
 
 namespace horomi {
 

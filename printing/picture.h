@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace horomi {
@@ -21,6 +25,28 @@ enum class PictureId : std::int32_t {
     Image17 = 17,  // the label なまえ
 };
 
+// Every picture a sheet can show, in the order the program keeps them.
+inline constexpr std::size_t kSheetPictureCount = 16;
+inline constexpr std::array<PictureId, kSheetPictureCount> kSheetPictures{
+    PictureId::Image1,  PictureId::Image2,  PictureId::Image3,  PictureId::Image4,
+    PictureId::Image5,  PictureId::Image6,  PictureId::Image7,  PictureId::Image8,
+    PictureId::Image9,  PictureId::Image10, PictureId::Image11, PictureId::Image12,
+    PictureId::Image13, PictureId::Image14, PictureId::Image15, PictureId::Image17};
+
+// Where a picture stands in kSheetPictures; none for an id that is not a
+// sheet picture.
+constexpr std::optional<std::size_t> sheetPictureIndex(PictureId id) {
+    for (std::size_t i = 0; i < kSheetPictures.size(); ++i) {
+        if (kSheetPictures[i] == id) return i;
+    }
+    return std::nullopt;
+}
+
+// The file in assets/ a picture is made from, e.g. "Image17.jpg".
+inline std::string pictureFileName(PictureId id) {
+    return "Image" + std::to_string(static_cast<std::int32_t>(id)) + ".jpg";
+}
+
 // A decoded picture: 8-bit RGB, three bytes a pixel, rows top to bottom
 // without padding.
 struct Bitmap {
@@ -30,7 +56,8 @@ struct Bitmap {
 };
 
 // A JPEG picture carried inside the program. It is decoded on its first use
-// and the bitmap is kept for every later one.
+// and the bitmap is kept for every later one; several threads may ask for it
+// at once.
 class Picture {
 public:
     Picture(PictureId id, std::span<const std::byte> jpeg) : m_id(id), m_jpeg(jpeg) {}
@@ -42,12 +69,14 @@ public:
 
     // Throws Error when the JPEG cannot be decoded; a later call tries again.
     const Bitmap& bitmap() const;
-    bool isDecoded() const { return m_bitmap.has_value(); }
+    bool isDecoded() const { return m_decoded.load(std::memory_order_acquire) != nullptr; }
 
 private:
     PictureId m_id;
     std::span<const std::byte> m_jpeg;
-    mutable std::optional<Bitmap> m_bitmap;
+    mutable std::mutex m_decoding;
+    mutable std::optional<Bitmap> m_bitmap;            // written once, under m_decoding
+    mutable std::atomic<const Bitmap*> m_decoded{nullptr};  // set after m_bitmap is complete
 };
 
 }  // namespace horomi

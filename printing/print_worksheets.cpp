@@ -1,24 +1,33 @@
-#include "print_worksheets.h"
+#include "printing/print_worksheets.h"
 
 #include <array>
 
-#include "worksheet_layout.h"
+#include "printing/worksheet_layout.h"
 
 namespace horomi {
 namespace {
 
-// Draws CurrentGlyph after selecting the code; a none picture draws nothing.
-void drawGlyph(Printer& printer, GlyphSet& glyphs, const WorksheetLayout& layout,
-               std::int32_t code, std::int32_t x, std::int32_t y) {
-    glyphs.CurrentGlyphCode = code;
-    glyphs.SelectGlyph();
-    if (glyphs.CurrentGlyph != nullptr) {
-        printer.stretchDraw(glyphRect(layout, x, y), *glyphs.CurrentGlyph);
+// What one sheet is drawn with. The glyph selection is the run's own, so
+// runs on several threads never share it.
+struct Sheet {
+    Printer& printer;
+    const GlyphSet& glyphs;
+    const WorksheetLayout& layout;
+    GlyphSelection selection;
+};
+
+// Draws CurrentGlyph after selecting the code: a code without a picture draws
+// the glyph selected before it, and nothing before the first selection.
+void drawGlyph(Sheet& sheet, std::int32_t code, std::int32_t x, std::int32_t y) {
+    sheet.selection.CurrentGlyphCode = code;
+    SelectGlyph(sheet.glyphs, sheet.selection);
+    if (sheet.selection.CurrentGlyph != nullptr) {
+        sheet.printer.stretchDraw(glyphRect(sheet.layout, x, y), *sheet.selection.CurrentGlyph);
     }
 }
 
-void drawProblem(Printer& printer, GlyphSet& glyphs, const WorksheetLayout& layout,
-                 const ProblemRecord& record, std::int32_t x, std::int32_t y) {
+void drawProblem(Sheet& sheet, const ProblemRecord& record, std::int32_t x, std::int32_t y) {
+    const WorksheetLayout& layout = sheet.layout;
     const std::array<std::int32_t, 6> cells{record.num1, record.op1, record.num2,
                                             record.op2,  record.num3, record.eq};
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -29,10 +38,10 @@ void drawProblem(Printer& printer, GlyphSet& glyphs, const WorksheetLayout& layo
         } else if (isNumber && value > 9) {
             // The units digit stands where a single digit would, the tens
             // digit one glyph width to its left.
-            drawGlyph(printer, glyphs, layout, value / 10, x - layout.glyphWidth, y);
-            drawGlyph(printer, glyphs, layout, value % 10, x, y);
+            drawGlyph(sheet, value / 10, x - layout.glyphWidth, y);
+            drawGlyph(sheet, value % 10, x, y);
         } else {
-            drawGlyph(printer, glyphs, layout, value, x, y);
+            drawGlyph(sheet, value, x, y);
         }
         x += layout.advance;
     }
@@ -55,7 +64,7 @@ bool sheetHasProblems(const WorksheetLayout& layout, const ProblemList& list, st
             if (index < 0) {
                 return false;
             }
-            if (!list.records[static_cast<std::size_t>(index)].isEmpty()) {
+            if (!list.records()[static_cast<std::size_t>(index)].isEmpty()) {
                 return true;
             }
         }
@@ -63,21 +72,22 @@ bool sheetHasProblems(const WorksheetLayout& layout, const ProblemList& list, st
     return false;
 }
 
-void drawSheet(Printer& printer, GlyphSet& glyphs, const WorksheetLayout& layout,
-               const ProblemList& list, std::int64_t sheet) {
-    printer.stretchDraw(nameLabelRect(layout), glyphs.picture(PictureId::Image17));
-    printer.stretchDraw(openingParenthesisRect(layout), glyphs.picture(PictureId::Image14));
-    printer.stretchDraw(closingParenthesisRect(layout), glyphs.picture(PictureId::Image15));
+void drawSheet(Sheet& sheet, const ProblemList& list, std::int64_t number) {
+    Printer& printer = sheet.printer;
+    const WorksheetLayout& layout = sheet.layout;
+    printer.stretchDraw(nameLabelRect(layout), sheet.glyphs.picture(PictureId::Image17));
+    printer.stretchDraw(openingParenthesisRect(layout), sheet.glyphs.picture(PictureId::Image14));
+    printer.stretchDraw(closingParenthesisRect(layout), sheet.glyphs.picture(PictureId::Image15));
     for (std::int32_t r = 1; r <= layout.rows; ++r) {
         const std::int32_t y = rowTop(layout, r);
         for (std::int32_t c = 1; c <= layout.columns; ++c) {
-            const std::int64_t index = recordIndex(layout, sheet, r, c);
+            const std::int64_t index = recordIndex(layout, number, r, c);
             if (index < 0) {
                 return;
             }
-            const ProblemRecord& record = list.records[static_cast<std::size_t>(index)];
+            const ProblemRecord& record = list.records()[static_cast<std::size_t>(index)];
             if (!record.isEmpty()) {
-                drawProblem(printer, glyphs, layout, record, problemLeft(layout, c), y);
+                drawProblem(sheet, record, problemLeft(layout, c), y);
             }
         }
     }
@@ -85,8 +95,8 @@ void drawSheet(Printer& printer, GlyphSet& glyphs, const WorksheetLayout& layout
 
 }  // namespace
 
-void PrintWorksheets(Printer& printer, GlyphSet& glyphs, const ProblemList& list,
-                     const SheetSettings& settings) {
+void PrintWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList& list,
+                     SheetSettings settings) {
     const std::int32_t pageHeight = printer.pageHeight();
     const std::int32_t pageWidth = printer.pageWidth();
     if (settings.rows < 1 || settings.columns < 1 || settings.sheetCount < 1) {
@@ -94,16 +104,17 @@ void PrintWorksheets(Printer& printer, GlyphSet& glyphs, const ProblemList& list
     }
     const WorksheetLayout layout =
         computeWorksheetLayout(pageWidth, pageHeight, settings.rows, settings.columns);
-    for (std::int64_t sheet = 0; sheet < settings.sheetCount; ++sheet) {
-        if (recordIndex(layout, sheet, 1, 1) < 0) {
+    Sheet sheet{printer, glyphs, layout, {}};
+    for (std::int64_t number = 0; number < settings.sheetCount; ++number) {
+        if (recordIndex(layout, number, 1, 1) < 0) {
             return;  // every later sheet lies past the list too
         }
-        if (!sheetHasProblems(layout, list, sheet)) {
+        if (!sheetHasProblems(layout, list, number)) {
             continue;
         }
         printer.beginDoc();
         try {
-            drawSheet(printer, glyphs, layout, list, sheet);
+            drawSheet(sheet, list, number);
             printer.endDoc();
         } catch (...) {
             printer.abortDoc();

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "picture.h"
+#include "printing/picture.h"
 
 namespace horomi {
 

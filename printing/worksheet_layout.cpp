@@ -1,4 +1,4 @@
-#include "worksheet_layout.h"
+#include "printing/worksheet_layout.h"
 
 namespace horomi {
 

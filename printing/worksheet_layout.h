@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "printer.h"
+#include "printing/printer.h"
 
 namespace horomi {
 

@@ -1,8 +1,8 @@
-#include "mixed_worksheet.h"
+#include "problems/mixed_worksheet.h"
 
 #include <algorithm>
 
-#include "shuffle.h"
+#include "problems/shuffle.h"
 
 namespace horomi {
 
@@ -22,15 +22,11 @@ void AssembleMixedSheet(ProblemList& list, MixBuffer& buffer, const MixQuota& qu
         ShuffleProblems(list, random);
         const std::int32_t end = quota.ends[f];
         if (end > start) {
-            std::copy_n(list.records.begin(), end - start, buffer.begin() + start);
+            std::copy_n(list.records().begin(), end - start, buffer.begin() + start);
         }
         start = end;
     }
-    list.ClearProblems();
-    if (quota.total > 0) {
-        std::copy_n(buffer.begin(), quota.total, list.records.begin());
-    }
-    list.nextFree = quota.total + 1;
+    list.assign(std::span(buffer).first(static_cast<std::size_t>(std::max(quota.total, 0))));
     ShuffleProblems(list, random);
     ShuffleProblems(list, random);
 }

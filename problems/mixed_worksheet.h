@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "problem_families.h"
-#include "problem_list.h"
-#include "random_source.h"
+#include "problems/problem_families.h"
+#include "problems/problem_list.h"
+#include "problems/random_source.h"
 
 namespace horomi {
 

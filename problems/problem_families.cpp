@@ -1,4 +1,4 @@
-#include "problem_families.h"
+#include "problems/problem_families.h"
 
 namespace horomi {
 namespace {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "problem_list.h"
+#include "problems/problem_list.h"
 
 namespace horomi {
 

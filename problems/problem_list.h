@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <span>
 
 namespace horomi {
 
@@ -31,11 +31,12 @@ struct ProblemRecord {
 inline constexpr std::int32_t kProblemCapacity = 1500;
 
 // The one store of worksheet problems of a run, with fixed storage.
-// Slots are numbered 1..1500 in nextFree; records[] is indexed from 0.
+// Slots are numbered 1..1500 in nextFree; records() is indexed from 0.
+// Every write goes through the operations below, so nothing is ever written
+// past slot 1500 and nextFree stays within 1..1501.
 class ProblemList {
 public:
-    // Called with the new nextFree after every append.
-    using CounterObserver = std::function<void(std::int32_t)>;
+    using Records = std::array<ProblemRecord, kProblemCapacity>;
 
     ProblemList() = default;
     ProblemList(const ProblemList&) = delete;
@@ -45,25 +46,35 @@ public:
     // display keeps its value.
     void ClearProblems();
 
-    // Writes the problem into slot nextFree, moves nextFree on and updates the
-    // counter display. A problem appended to a full list is dropped, so nothing
-    // is written past slot 1500 and nextFree never exceeds 1501.
+    // Writes the problem into slot nextFree, moves nextFree on and sets the
+    // counter display to it. A problem appended to a full list is dropped.
     void AppendProblem(std::int32_t num1, std::int32_t op1, std::int32_t num2, std::int32_t op2,
                        std::int32_t num3);
 
-    std::int32_t count() const { return nextFree - 1; }
-    std::int32_t freeSlots() const { return kProblemCapacity + 1 - nextFree; }
+    // Empties the list, then holds the given records in slots 1..n (at most
+    // the capacity) with nextFree after them. The counter display is left alone.
+    void assign(std::span<const ProblemRecord> records);
 
+    // Writes one record at a 0-based index without moving nextFree, as the
+    // developer test fill does; an index outside the list is ignored.
+    void setRecord(std::int32_t index, const ProblemRecord& record);
+
+    // Exchanges two records (0-based) by way of scratch, which keeps the
+    // record that was at a. REQUIRES: both indexes below the capacity.
+    void swapThroughScratch(std::int32_t a, std::int32_t b);
+
+    const Records& records() const { return m_records; }
+    const ProblemRecord& scratch() const { return m_scratch; }
+    std::int32_t nextFree() const { return m_nextFree; }
+    std::int32_t count() const { return m_nextFree - 1; }
+    std::int32_t freeSlots() const { return kProblemCapacity + 1 - m_nextFree; }
     std::int32_t counterDisplay() const { return m_counterDisplay; }
-    void setCounterObserver(CounterObserver observer) { m_observer = std::move(observer); }
-
-    std::array<ProblemRecord, kProblemCapacity> records{};
-    ProblemRecord scratch{};
-    std::int32_t nextFree = 1;
 
 private:
+    Records m_records{};
+    ProblemRecord m_scratch{};
+    std::int32_t m_nextFree = 1;
     std::int32_t m_counterDisplay = 0;
-    CounterObserver m_observer;
 };
 
 }  // namespace horomi

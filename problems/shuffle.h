@@ -1,7 +1,7 @@
 #pragma once
 
-#include "problem_list.h"
-#include "random_source.h"
+#include "problems/problem_list.h"
+#include "problems/random_source.h"
 
 namespace horomi {
 

@@ -10,7 +10,7 @@ runs=${1:-10000000}
 out=build/fuzz
 mkdir -p "$out/corpus"
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -Iapp app/worksheet_settings.cpp app/tests/fuzz/sheet_count_fuzz.cpp -o "$out/sheet_count_fuzz"
+    -I. commands/worksheet_settings.cpp commands/tests/fuzz/sheet_count_fuzz.cpp -o "$out/sheet_count_fuzz"
 # Seeds: the texts a teacher types, and the edges of the 32-bit range.
 for seed in "" 1 3 +3 -2 1.5 2147483647 2147483648 -2147483648 " 7" abc; do
     printf '%s' "$seed" > "$out/corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)"

@@ -21,13 +21,14 @@
 
 #include <gtest/gtest.h>
 
-#include "forwarding_printer.h"
-#include "main_window.h"
-#include "printer_setup.h"
-#include "private_cups.h"
-#include "qt_printer.h"
-#include "recording_error_report.h"
-#include "sheet_count_box.h"
+#include "app/main_window.h"
+#include "app/printer_setup.h"
+#include "app/sheet_count_box.h"
+#include "app/tests/recording_error_report.h"
+#include "platform/qt_printer.h"
+#include "platform/testing/private_cups.h"
+#include "printing/testing/forwarding_printer.h"
+#include "problems/testing/scripted_clock.h"
 
 namespace horomi {
 namespace {
@@ -51,16 +52,19 @@ public:
 
 // The real printer, with count kept of the sheets the program believes it
 // printed: those whose endDoc returned.
-class CountingPrinter final : public ForwardingPrinter {
+class CountingPrinter final : public BasicForwardingPrinter<SheetPrinter> {
 public:
-    explicit CountingPrinter(QtPrinter& printer) : ForwardingPrinter(printer), m_printer(&printer) {}
+    explicit CountingPrinter(QtPrinter& printer)
+        : BasicForwardingPrinter(printer), m_printer(&printer) {}
+
+    QPrinter& settings() override { return m_printer->settings(); }
 
     void beginDoc() override {
         ++begun;
-        ForwardingPrinter::beginDoc();
+        BasicForwardingPrinter::beginDoc();
     }
     void endDoc() override {
-        ForwardingPrinter::endDoc();
+        BasicForwardingPrinter::endDoc();
         ++accepted;
         jobIds.push_back(m_printer->lastJobId());
         if (m_hook && accepted == m_hookAfter) {
@@ -87,10 +91,9 @@ private:
 // printer finds its default queue when it is made.
 class Station {
 public:
-    Station() : m_random(m_clock), m_counting(m_printer) {
-        m_random.setState(20101106);  // the same problems every run
-        m_form =
-            std::make_unique<TForm1>(m_random, m_counting, m_printer.qprinter(), setup, errors);
+    Station() : m_clock(m_seed), m_random(m_clock), m_counting(m_printer) {
+        m_random.reseedFromClock();
+        m_form = std::make_unique<MainWindow>(m_random, m_counting, setup, errors);
         m_form->show();
         QApplication::setActiveWindow(m_form.get());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
@@ -110,18 +113,21 @@ public:
     SheetCountBox* sheetCountBox() {
         return m_form->findChild<SheetCountBox*>(QStringLiteral("SpinEdit5"));
     }
-    Worksheets& worksheets() { return m_form->worksheets(); }
+    const Worksheets& worksheets() const { return m_form->worksheets(); }
     CountingPrinter& counting() { return m_counting; }
 
     ChoosingSetup setup;
     RecordingErrorReport errors;
 
 private:
-    SystemClock m_clock;
+    // Every problem of a run follows from the seed, shown when a check fails.
+    const std::uint64_t m_seed = testSeed();
+    const ::testing::ScopedTrace m_trace{__FILE__, __LINE__, seedTrace(m_seed)};
+    SeededClock m_clock;
     RandomSource m_random;
     QtPrinter m_printer;
     CountingPrinter m_counting;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 // The image drawings a sheet showing list slots first+1 .. first+count
@@ -130,7 +136,7 @@ private:
 std::size_t drawingsForSlots(const ProblemList& list, std::size_t first, std::size_t count) {
     std::size_t n = 3;
     for (std::size_t i = first; i < first + count; ++i) {
-        const ProblemRecord& r = list.records[i];
+        const ProblemRecord& r = list.records()[i];
         n += 6;
         for (const std::int32_t number : {r.num1, r.num2, r.num3}) {
             n += number > 9 ? 1 : 0;
@@ -303,7 +309,7 @@ TEST_F(PrintFaultsTest, AFaultEndsTheCommandAndTheServerHoldsWhatTheProgramBelie
                 }
             }
         };
-        Worksheets& worksheets = station.worksheets();
+        const Worksheets& worksheets = station.worksheets();
 
         station.press("BitBtn31", "3");
         expectPress(c.worksheet, 0, 0, 0);

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "error_report.h"
+#include "app/error_report.h"
 
 namespace horomi {
 

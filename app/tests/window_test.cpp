@@ -1,35 +1,140 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <tuple>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 
-#include "error_report.h"
-#include "printer_setup.h"
-#include "qt_glue.h"
-#include "recording_error_report.h"
-#include "recording_printer.h"
-#include "sheet_count_box.h"
-#include "window_controls.h"
+#include "app/error_report.h"
+#include "app/printer_setup.h"
+#include "app/sheet_count_box.h"
+#include "app/tests/recording_error_report.h"
+#include "platform/sheet_printer.h"
+#include "printing/testing/recording_printer.h"
+#include "printing/worksheet_layout.h"
+#include "problems/testing/scripted_clock.h"
 
 namespace horomi {
 namespace {
 
+// The window's printer for tests: records every job, and reports the page of
+// its settings, so that a choice made in the printer settings reaches the
+// sheets as it does in the program.
+class RecordingSheetPrinter final : public RecordingPrinter, public SheetPrinter {
+public:
+    RecordingSheetPrinter() : m_settings(QPrinter::HighResolution) {
+        m_settings.setOutputFormat(QPrinter::PdfFormat);
+    }
+    QPrinter& settings() override { return m_settings; }
+
+    std::int32_t pageHeight() override {
+        RecordingPrinter::pageHeight();  // its failure switch
+        return m_settings.pageRect(QPrinter::DevicePixel).toRect().height();
+    }
+    std::int32_t pageWidth() override { return m_settings.pageRect(QPrinter::DevicePixel).toRect().width(); }
+    void beginCommand() override { RecordingPrinter::beginCommand(); }
+    void beginDoc() override { RecordingPrinter::beginDoc(); }
+    void stretchDraw(const Rect& rect, const Picture& picture) override {
+        RecordingPrinter::stretchDraw(rect, picture);
+    }
+    void endDoc() override { RecordingPrinter::endDoc(); }
+    void abortDoc() noexcept override { RecordingPrinter::abortDoc(); }
+
+private:
+    QPrinter m_settings;
+};
+
 class RecordingSetup : public PrinterSetup {
 public:
-    void exec(QWidget*, QPrinter& printer) override { opened.push_back(&printer); }
+    void exec(QWidget*, QPrinter& printer) override {
+        opened.push_back(&printer);
+        if (choice) choice(printer);
+    }
     std::vector<QPrinter*> opened;
+    std::function<void(QPrinter&)> choice;
 };
+
+// A sheet read back from its drawings, as a pupil reads it: the problems
+// row by row, left to right.
+struct ReadSheet {
+    std::vector<ProblemRecord> problems;
+    std::set<std::int32_t> rowTops;
+    std::set<std::int32_t> equalsLefts;
+};
+
+std::int32_t codeOf(PictureId id) {
+    const auto n = static_cast<std::int32_t>(id);
+    return n == 10 ? 0 : n;
+}
+
+ReadSheet readSheet(const RecordingPrinter::Job& job) {
+    std::map<std::int32_t, std::map<std::int32_t, PictureId>> rows;  // top -> left -> picture
+    for (const RecordingPrinter::Drawing& d : job.drawings) {
+        const bool header = d.picture == PictureId::Image17 || d.picture == PictureId::Image14 ||
+                            d.picture == PictureId::Image15;
+        if (!header) rows[d.rect.top][d.rect.left] = d.picture;
+    }
+    ReadSheet sheet;
+    for (const auto& [top, glyphs] : rows) {
+        sheet.rowTops.insert(top);
+        std::vector<std::int32_t> cells;
+        std::int32_t number = -1;
+        for (const auto& [left, picture] : glyphs) {
+            const std::int32_t code = codeOf(picture);
+            if (code <= 9) {
+                number = number < 0 ? code : number * 10 + code;
+                continue;
+            }
+            if (number >= 0) cells.push_back(number);
+            number = -1;
+            cells.push_back(code);
+            if (code == CodeEquals) {
+                sheet.equalsLefts.insert(left);
+                if (cells.size() == 6) {
+                    sheet.problems.push_back({cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], 0});
+                }
+                cells.clear();
+            }
+        }
+    }
+    return sheet;
+}
+
+// The caption of the family a problem belongs to.
+std::string_view familyCaptionOf(const ProblemRecord& r) {
+    static const std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>,
+                          std::string_view>
+        index = [] {
+            std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>,
+                     std::string_view>
+                m;
+            for (const ProblemFamily& f : kProblemFamilies) {
+                ProblemList list;
+                f.run(list);
+                for (std::int32_t i = 0; i < list.count(); ++i) {
+                    const ProblemRecord& p = list.records()[static_cast<std::size_t>(i)];
+                    m[{p.num1, p.op1, p.num2, p.op2, p.num3}] = f.caption;
+                }
+            }
+            return m;
+        }();
+    const auto it = index.find({r.num1, r.op1, r.num2, r.op2, r.num3});
+    return it == index.end() ? std::string_view("?") : it->second;
+}
 
 class WindowTest : public ::testing::Test {
 protected:
-    WindowTest() : random(clock), form(random, printer, setupPrinter, setup, errors) {
+    WindowTest() : clock(seed), random(clock), form(random, printer, setup, errors) {
         random.reseedFromClock();
         form.show();
         form.activateWindow();
@@ -39,20 +144,21 @@ protected:
 
     template <typename T = QWidget>
     T* control(std::string_view name) {
-        T* widget = form.findChild<T*>(toQString(name));
+        T* widget = form.findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
     SheetCountBox* box() { return control<SheetCountBox>("SpinEdit5"); }
     std::size_t problemsOn(std::size_t job) const { return printer.count(job, PictureId::Image13); }
 
-    SystemClock clock;
+    const std::uint64_t seed = testSeed();
+    const ::testing::ScopedTrace trace{__FILE__, __LINE__, seedTrace(seed)};
+    SeededClock clock;
     RandomSource random;
-    RecordingPrinter printer;
-    QPrinter setupPrinter;
+    RecordingSheetPrinter printer;
     RecordingSetup setup;
     RecordingErrorReport errors;
-    TForm1 form;
+    MainWindow form;
 };
 
 TEST_F(WindowTest, RightAfterStart) {
@@ -60,41 +166,78 @@ TEST_F(WindowTest, RightAfterStart) {
     EXPECT_EQ(form.size(), QSize(983, 349));
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0, 0, 128));
     EXPECT_EQ(box()->text(), "1");
-    EXPECT_EQ(form.worksheets().problems().nextFree, 1);
-    EXPECT_EQ(form.worksheets().settings().counterDisplay, 0);
+    EXPECT_EQ(form.worksheets().problems().nextFree(), 1);
+    EXPECT_EQ(form.worksheets().problems().counterDisplay(), 0);
     EXPECT_EQ(form.worksheets().settings().rows, 10);
     EXPECT_EQ(form.worksheets().settings().columns, 3);
     EXPECT_EQ(QApplication::focusWidget(), control("BitBtn4"));
 }
 
-TEST_F(WindowTest, EveryVisibleControlAtItsPlace) {
-    auto check = [&](std::string_view name, int left, int top, int width, int height) {
-        QWidget* w = control(name);
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->geometry(), QRect(left, top, width, height)) << name;
-        EXPECT_TRUE(w->isVisible()) << name;
+TEST_F(WindowTest, ControlsStandWhereTheUserSeesThem) {
+    struct Seen {
+        const char* name;
+        QRect place;
+        const char* caption;  // nullptr: not a text control
+        const char* family;   // the font asked for
+        int pixelSize;
+        bool bold;
+        QColor ink;
     };
-    for (const ControlLook& look : kLabels) {
-        check(look.name, look.left, look.top, look.width, look.height);
-        EXPECT_EQ(control<QLabel>(look.name)->text(), toQString(look.caption));
-        EXPECT_EQ(control(look.name)->font().pixelSize(), look.pixelSize);
+    const QColor white(255, 255, 255), yellow(255, 255, 0), navy(0, 0, 128);
+    const Seen seen[] = {
+        {"Label5", {34, 13, 292, 33}, "ホロミ", "Tahoma", 27, true, white},
+        {"Label1", {26, 68, 50, 29}, "＋＋", "Tahoma", 24, true, white},
+        {"Label6", {26, 275, 50, 29}, "混合", "Tahoma", 24, true, white},
+        {"Label7", {688, 319, 267, 13}, "ホロミ　2010/11/06　Zarvik", "Tahoma", 11, false, yellow},
+        {"Label8", {772, 278, 38, 19}, "枚数", "ＭＳ Ｐゴシック", 19, false, white},
+        {"BitBtn4", {95, 68, 49, 41}, "20", "Tahoma", 19, true, navy},
+        {"BitBtn8", {816, 19, 153, 25}, "プリンタ設定", "Tahoma", 13, false, navy},
+        {"BitBtn29", {335, 276, 49, 41}, "80", "Tahoma", 19, true, navy},
+        {"BitBtn31", {420, 120, 85, 41}, "9-2-2 20", "Tahoma", 13, true, navy},
+        {"BitBtn49", {768, 172, 33, 41}, "30", "Tahoma", 13, true, navy},
+        {"SpinEdit5", {816, 280, 121, 22}, nullptr, "Tahoma", 11, false, navy},
+        {"Image16", {815, 60, 153, 153}, nullptr, nullptr, 0, false, {}},
+    };
+    for (const Seen& want : seen) {
+        SCOPED_TRACE(want.name);
+        QWidget* w = control(want.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), want.place);
+        EXPECT_TRUE(w->isVisible());
+        if (want.family != nullptr) {
+            EXPECT_EQ(w->font().family(), QString::fromUtf8(want.family));
+            EXPECT_EQ(w->font().pixelSize(), want.pixelSize);
+            EXPECT_EQ(w->font().bold(), want.bold);
+        }
+        if (auto* label = qobject_cast<QLabel*>(w); label && want.caption) {
+            EXPECT_EQ(label->text(), QString::fromUtf8(want.caption));
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), want.ink);
+        }
+        if (auto* button = qobject_cast<QPushButton*>(w)) {
+            EXPECT_EQ(button->text(), QString::fromUtf8(want.caption));
+            EXPECT_EQ(button->palette().color(QPalette::ButtonText), want.ink);
+        }
     }
-    for (const ControlLook& look : kButtons) {
-        check(look.name, look.left, look.top, look.width, look.height);
-        EXPECT_EQ(control<QPushButton>(look.name)->text(), toQString(look.caption));
-        EXPECT_EQ(control(look.name)->font().bold(), look.bold) << look.name;
-    }
-    check(kSheetCountBox.name, kSheetCountBox.left, kSheetCountBox.top, kSheetCountBox.width,
-          kSheetCountBox.height);
-    check(kDecoration.name, kDecoration.left, kDecoration.top, kDecoration.width, kDecoration.height);
+    EXPECT_EQ(box()->palette().color(QPalette::Text), navy);
     EXPECT_FALSE(control<QLabel>("Image16")->pixmap().isNull());
     EXPECT_FALSE(control<QPushButton>("BitBtn8")->icon().isNull());
+    EXPECT_EQ(form.findChildren<QPushButton*>().size(), 46);
 
-    // Tab walks the buttons in their table order, then the box, then round.
-    for (std::size_t i = 1; i < kButtons.size(); ++i) {
-        EXPECT_EQ(control(kButtons[i - 1].name)->nextInFocusChain(), control(kButtons[i].name))
-            << kButtons[i - 1].name;
+    // Tab walks the rows of the left block, the printer settings among them,
+    // then the family buttons, then the box, and round again.
+    const char* order[] = {
+        "BitBtn4",  "BitBtn5",  "BitBtn6",  "BitBtn7",  "BitBtn8",  "BitBtn9",  "BitBtn10",
+        "BitBtn11", "BitBtn12", "BitBtn13", "BitBtn14", "BitBtn15", "BitBtn16", "BitBtn17",
+        "BitBtn18", "BitBtn19", "BitBtn20", "BitBtn21", "BitBtn22", "BitBtn23", "BitBtn24",
+        "BitBtn25", "BitBtn26", "BitBtn27", "BitBtn28", "BitBtn29", "BitBtn30", "BitBtn31",
+        "BitBtn32", "BitBtn33", "BitBtn34", "BitBtn35", "BitBtn36", "BitBtn37", "BitBtn39",
+        "BitBtn40", "BitBtn38", "BitBtn41", "BitBtn42", "BitBtn43", "BitBtn44", "BitBtn45",
+        "BitBtn46", "BitBtn47", "BitBtn48", "BitBtn49"};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        EXPECT_EQ(control(order[i - 1])->nextInFocusChain(), control(order[i])) << order[i - 1];
     }
+    QWidget* afterLast = control("BitBtn49")->nextInFocusChain();
+    EXPECT_TRUE(afterLast == box() || afterLast->parentWidget() == box());
 }
 
 TEST_F(WindowTest, EnterAndSpaceOnTheFocusedButtonRunItsCommand) {
@@ -110,18 +253,58 @@ TEST_F(WindowTest, EnterAndSpaceOnTheFocusedButtonRunItsCommand) {
     EXPECT_EQ(form.worksheets().problems().count(), 201 + 246);
 }
 
-TEST_F(WindowTest, EveryWorksheetButtonRunsItsOwnCommand) {
-    for (const WorksheetCommand& command : kWorksheetCommands) {
-        SCOPED_TRACE(std::string(command.control));
+TEST_F(WindowTest, EachWorksheetButtonPrintsWhatItsCaptionAndRowSay) {
+    // What a user reads off the window: the caption, and for the left block
+    // the operator pattern of its row; for a narrow "30" the family of the
+    // wide button beside it.
+    struct Button {
+        const char* name;
+        const char* caption;
+        int perSheet;
+        int columns;
+        std::set<std::string_view> families;
+    };
+    const std::set<std::string_view> plusPlus{"2+2+2", "9+1+2"}, minusMinus{"9-2-2", "10-2-2", "12-2-2"},
+        minusPlus{"9-3+2", "10-3+2", "12-2+2"}, plusMinus{"3+3-2", "9+1-2"};
+    const Button buttons[] = {
+        {"BitBtn4", "20", 20, 2, plusPlus},    {"BitBtn9", "30", 30, 3, plusPlus},
+        {"BitBtn13", "45", 45, 3, plusPlus},   {"BitBtn17", "60", 60, 4, plusPlus},
+        {"BitBtn21", "80", 80, 4, plusPlus},   {"BitBtn5", "20", 20, 2, minusMinus},
+        {"BitBtn10", "30", 30, 3, minusMinus}, {"BitBtn14", "45", 45, 3, minusMinus},
+        {"BitBtn18", "60", 60, 4, minusMinus}, {"BitBtn22", "80", 80, 4, minusMinus},
+        {"BitBtn6", "20", 20, 2, minusPlus},   {"BitBtn11", "30", 30, 3, minusPlus},
+        {"BitBtn15", "45", 45, 3, minusPlus},  {"BitBtn19", "60", 60, 4, minusPlus},
+        {"BitBtn23", "80", 80, 4, minusPlus},  {"BitBtn7", "20", 20, 2, plusMinus},
+        {"BitBtn12", "30", 30, 3, plusMinus},  {"BitBtn16", "45", 45, 3, plusMinus},
+        {"BitBtn20", "60", 60, 4, plusMinus},  {"BitBtn24", "80", 80, 4, plusMinus},
+        {"BitBtn30", "2+2+2 20", 20, 2, {"2+2+2"}},   {"BitBtn38", "30", 30, 3, {"2+2+2"}},
+        {"BitBtn31", "9-2-2 20", 20, 2, {"9-2-2"}},   {"BitBtn41", "30", 30, 3, {"9-2-2"}},
+        {"BitBtn32", "9-3+2 20", 20, 2, {"9-3+2"}},   {"BitBtn42", "30", 30, 3, {"9-3+2"}},
+        {"BitBtn33", "3+3-2 20", 20, 2, {"3+3-2"}},   {"BitBtn43", "30", 30, 3, {"3+3-2"}},
+        {"BitBtn34", "9+1+2 20", 20, 2, {"9+1+2"}},   {"BitBtn44", "30", 30, 3, {"9+1+2"}},
+        {"BitBtn35", "10-2-2 20", 20, 2, {"10-2-2"}}, {"BitBtn45", "30", 30, 3, {"10-2-2"}},
+        {"BitBtn36", "10-3+2 20", 20, 2, {"10-3+2"}}, {"BitBtn46", "30", 30, 3, {"10-3+2"}},
+        {"BitBtn37", "9+1-2 20", 20, 2, {"9+1-2"}},   {"BitBtn47", "30", 30, 3, {"9+1-2"}},
+        {"BitBtn39", "12-2-2 20", 20, 2, {"12-2-2"}}, {"BitBtn48", "30", 30, 3, {"12-2-2"}},
+        {"BitBtn40", "12-2+2 20", 20, 2, {"12-2+2"}}, {"BitBtn49", "30", 30, 3, {"12-2+2"}},
+    };
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.name);
         form.runHiddenControl("BitBtn50");  // empty the list
         printer.jobs.clear();
-        EXPECT_EQ(control<QPushButton>(command.control)->text(), toQString(command.caption));
-        QTest::mouseClick(control(command.control), Qt::LeftButton);
-        EXPECT_EQ(form.worksheets().settings().rows, command.rows);
-        EXPECT_EQ(form.worksheets().settings().columns, command.columns);
-        EXPECT_EQ(form.worksheets().problems().count(), command.problemCount());
-        ASSERT_EQ(printer.jobs.size(), 1u);
-        EXPECT_EQ(problemsOn(0), static_cast<std::size_t>(command.rows * command.columns));
+        box()->setText("50");  // every sheet the press can fill
+        EXPECT_EQ(control<QPushButton>(b.name)->text(), QString::fromUtf8(b.caption));
+        QTest::mouseClick(control(b.name), Qt::LeftButton);
+        ASSERT_GE(printer.jobs.size(), 1u);
+        std::set<std::string_view> families;
+        for (const RecordingPrinter::Job& job : printer.jobs) {
+            for (const ProblemRecord& p : readSheet(job).problems) families.insert(familyCaptionOf(p));
+        }
+        EXPECT_EQ(families, b.families) << "every problem of the press, read off its sheets";
+        const ReadSheet first = readSheet(printer.jobs[0]);
+        EXPECT_EQ(first.problems.size(), static_cast<std::size_t>(b.perSheet));
+        EXPECT_EQ(first.equalsLefts.size(), static_cast<std::size_t>(b.columns));
+        EXPECT_EQ(first.rowTops.size(), static_cast<std::size_t>(b.perSheet / b.columns));
     }
     EXPECT_TRUE(errors.texts.empty());
 }
@@ -135,6 +318,9 @@ TEST_F(WindowTest, MixedButtonsPrintTheirSizes) {
         QTest::mouseClick(control(name), Qt::LeftButton);
         ASSERT_EQ(printer.jobs.size(), 2u) << name;
         EXPECT_EQ(problemsOn(1), total) << name;
+        std::set<std::string_view> families;
+        for (const ProblemRecord& p : readSheet(printer.jobs[1]).problems) families.insert(familyCaptionOf(p));
+        EXPECT_EQ(families.size(), 10u) << name << ": every family on a mixed sheet";
         EXPECT_EQ(box()->text(), "1");
         EXPECT_EQ(form.worksheets().settings().mixSizeIndex, 1);
     }
@@ -196,10 +382,21 @@ TEST_F(WindowTest, TheSheetCountBoxFollowsItsEditingRules) {
     EXPECT_EQ(b->text(), "1");
 }
 
-TEST_F(WindowTest, PrinterSettingsOpenTheSetupOnTheProgramsPrinter) {
+TEST_F(WindowTest, AChoiceInThePrinterSettingsReachesTheSheets) {
+    setup.choice = [](QPrinter& p) { p.setPageOrientation(QPageLayout::Landscape); };
     QTest::mouseClick(control("BitBtn8"), Qt::LeftButton);
     ASSERT_EQ(setup.opened.size(), 1u);
-    EXPECT_EQ(setup.opened[0], &setupPrinter);
+    EXPECT_EQ(setup.opened[0], &printer.settings());
+
+    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    const std::int32_t width = printer.pageWidth();
+    const std::int32_t height = printer.pageHeight();
+    EXPECT_GT(width, height) << "landscape";
+    const WorksheetLayout layout = computeWorksheetLayout(width, height, 10, 2);
+    EXPECT_EQ(printer.jobs[0].drawings.at(0).rect, nameLabelRect(layout));
+
+    setup.choice = nullptr;
     EXPECT_TRUE(form.runHiddenControl("Button1"));
     EXPECT_EQ(setup.opened.size(), 2u);
 }
@@ -214,9 +411,9 @@ TEST_F(WindowTest, HiddenControlsRunTheirOperations) {
     EXPECT_TRUE(form.runHiddenControl("BitBtn50"));
     EXPECT_EQ(form.worksheets().problems().count(), 0);
     EXPECT_TRUE(form.runHiddenControl("BitBtn3"));
-    EXPECT_EQ(form.worksheets().problems().records[999].eq, CodeEquals);
+    EXPECT_EQ(form.worksheets().problems().records()[999].eq, CodeEquals);
     EXPECT_TRUE(form.runHiddenControl("BitBtn2"));
-    EXPECT_EQ(form.worksheets().glyphs().CurrentGlyph,
+    EXPECT_EQ(form.worksheets().glyphSelection().CurrentGlyph,
               &form.worksheets().glyphs().picture(PictureId::Image10));
     EXPECT_TRUE(form.runHiddenControl("Button15"));
     box()->setText("1");

@@ -1,4 +1,4 @@
-#include "private_cups.h"
+#include "platform/testing/private_cups.h"
 
 #include <cstdlib>
 #include <set>

@@ -1,7 +1,7 @@
 // The real printer against a private print server (CUPS_SERVER) whose raw
 // queues keep every job's document as HOROMI_TEST_CUPS_DIR/out/job-<id>.pdf.
 
-#include "qt_printer.h"
+#include "platform/qt_printer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,10 +22,10 @@
 
 #include <gtest/gtest.h>
 
-#include "cups_spooler.h"
-#include "error.h"
-#include "picture.h"
-#include "private_cups.h"
+#include "platform/cups_spooler.h"
+#include "printing/error.h"
+#include "printing/picture.h"
+#include "platform/testing/private_cups.h"
 
 namespace horomi {
 namespace {
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(QtPrinterTest, EachSheetIsOneJobOfOnePageEmbeddingEachPictureOnce) {
     QtPrinter printer;
-    const QRect page = printer.qprinter().pageRect(QPrinter::DevicePixel).toRect();
+    const QRect page = printer.settings().pageRect(QPrinter::DevicePixel).toRect();
     EXPECT_EQ(printer.pageWidth(), page.width());
     EXPECT_EQ(printer.pageHeight(), page.height());
     EXPECT_GT(printer.pageWidth(), 4000);  // high resolution, not screen pixels
@@ -147,7 +147,7 @@ TEST_F(QtPrinterTest, PictureFillsItsRectangleExactly) {
     // the renderer may round an edge by one of its pixels, which is then half
     // a printer pixel, while a rectangle one printer pixel too wide or too
     // narrow is two of them off. The page rectangle starts inside the paper.
-    QPrinter& qprinter = printer.qprinter();
+    QPrinter& qprinter = printer.settings();
     const QPoint origin = qprinter.pageRect(QPrinter::DevicePixel).toRect().topLeft() -
                           qprinter.paperRect(QPrinter::DevicePixel).toRect().topLeft();
     constexpr int kScale = 2;
@@ -198,9 +198,9 @@ TEST_F(QtPrinterTest, NoPrinterIsAnErrorUntilADefaultQueueAppears) {
         EXPECT_THROW(printer->beginDoc(), Error);
     }
     // The print server is back: the same printer finds its default queue.
-    EXPECT_EQ(printer->qprinter().printerName(), QString());
+    EXPECT_EQ(printer->settings().printerName(), QString());
     drawSheet(*printer);
-    EXPECT_EQ(printer->qprinter().printerName(), QStringLiteral("horomi-test"));
+    EXPECT_EQ(printer->settings().printerName(), QStringLiteral("horomi-test"));
     EXPECT_TRUE(waitForFile(jobFile(serverDir(), printer->lastJobId()), 10s));
 }
 
@@ -208,8 +208,8 @@ TEST_F(QtPrinterTest, QueueRejectingJobsIsAnErrorAndGetsNoJob) {
     const OwnQueue queue("reject");
     queue.script("reject");
     QtPrinter printer;
-    printer.qprinter().setPrinterName(queue.name());
-    ASSERT_EQ(printer.qprinter().printerName(), queue.name());
+    printer.settings().setPrinterName(queue.name());
+    ASSERT_EQ(printer.settings().printerName(), queue.name());
 
     const std::string message = expectJobFails(printer);
     EXPECT_EQ(message.rfind("印刷ジョブを送信できませんでした: ", 0), 0u) << message;
@@ -226,7 +226,7 @@ TEST_F(QtPrinterTest, StoppedQueueHoldsTheJobWithoutError) {
     const OwnQueue queue("disable");
     queue.script("disable");
     QtPrinter printer;
-    printer.qprinter().setPrinterName(queue.name());
+    printer.settings().setPrinterName(queue.name());
     drawSheet(printer);
     const int job = printer.lastJobId();
     EXPECT_GT(job, 0);
@@ -257,7 +257,7 @@ TEST_F(QtPrinterTest, ServerGoneBeforeTheJobEndsIsAnError) {
 TEST_F(QtPrinterTest, AbortedJobNeverReachesTheServer) {
     const OwnQueue queue("abort");
     QtPrinter printer;
-    printer.qprinter().setPrinterName(queue.name());
+    printer.settings().setPrinterName(queue.name());
     printer.beginDoc();
     printer.stretchDraw({100, 100, 277, 348}, one.picture);
     printer.abortDoc();
@@ -310,7 +310,7 @@ TEST_F(QtPrinterTest, SheetsOfOneCommandGoToNumberedFiles) {
     QTemporaryDir dir;
     const fs::path folder = dir.path().toStdString();
     QtPrinter printer;
-    printer.qprinter().setOutputFileName(QString::fromStdString((folder / "sheet.pdf").string()));
+    printer.settings().setOutputFileName(QString::fromStdString((folder / "sheet.pdf").string()));
 
     printer.beginCommand();
     std::vector<std::string> written;
@@ -339,7 +339,7 @@ TEST_F(QtPrinterTest, FileInAFolderThatCannotBeWrittenIsAnError) {
     const fs::path notAFolder = fs::path(dir.path().toStdString()) / "plain-file";
     std::ofstream(notAFolder) << "x";
     QtPrinter printer;
-    printer.qprinter().setOutputFileName(
+    printer.settings().setOutputFileName(
         QString::fromStdString((notAFolder / "sheet.pdf").string()));
     try {
         printer.beginDoc();

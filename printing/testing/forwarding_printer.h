@@ -1,14 +1,16 @@
 #pragma once
 
-#include "printer.h"
+#include "printing/printer.h"
 
 namespace horomi {
 
-// Passes every call on to another printer; a test or a benchmark derives
-// from it and overrides the calls it watches.
-class ForwardingPrinter : public Printer {
+// Passes every call of the Printer interface on to another printer; a test or
+// a benchmark derives from it and overrides the calls it watches. Base may be
+// an interface derived from Printer; its further methods are the deriver's.
+template <typename Base = Printer>
+class BasicForwardingPrinter : public Base {
 public:
-    explicit ForwardingPrinter(Printer& inner) : m_inner(&inner) {}
+    explicit BasicForwardingPrinter(Printer& inner) : m_inner(&inner) {}
 
     std::int32_t pageHeight() override { return m_inner->pageHeight(); }
     std::int32_t pageWidth() override { return m_inner->pageWidth(); }
@@ -23,5 +25,7 @@ public:
 private:
     Printer* m_inner;
 };
+
+using ForwardingPrinter = BasicForwardingPrinter<>;
 
 }  // namespace horomi

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "error.h"
-#include "printer.h"
+#include "printing/error.h"
+#include "printing/printer.h"
 
 namespace horomi {
 
@@ -32,7 +32,6 @@ public:
         return m_height;
     }
     std::int32_t pageWidth() override { return m_width; }
-    void beginCommand() override { ++commands; }
     void beginDoc() override {
         failIf(failOnBeginDoc && *failOnBeginDoc == static_cast<int>(jobs.size()));
         jobs.emplace_back();
@@ -71,7 +70,6 @@ public:
     }
 
     std::vector<Job> jobs;
-    int commands = 0;
     bool failOnPageSize = false;
     std::optional<int> failOnBeginDoc;  // 0-based job number
     std::optional<int> failOnEndDoc;    // 0-based job number

@@ -5,20 +5,15 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "embedded_assets.h"
-#include "error.h"
-#include "glyph_set.h"
+#include "assets/embedded_assets.h"
+#include "printing/error.h"
+#include "printing/glyph_set.h"
 
 namespace horomi {
 namespace {
-
-constexpr PictureId kAllPictures[] = {
-    PictureId::Image1,  PictureId::Image2,  PictureId::Image3,  PictureId::Image4,
-    PictureId::Image5,  PictureId::Image6,  PictureId::Image7,  PictureId::Image8,
-    PictureId::Image9,  PictureId::Image10, PictureId::Image11, PictureId::Image12,
-    PictureId::Image13, PictureId::Image14, PictureId::Image15, PictureId::Image17};
 
 struct SelectCase {
     const char* name;
@@ -56,33 +51,35 @@ const SelectCase kSelectCases[] = {
 TEST(GlyphSet, SelectGlyphPicksThePictureForEachCode) {
     for (const SelectCase& c : kSelectCases) {
         SCOPED_TRACE(c.name);
-        GlyphSet glyphs;
+        const GlyphSet glyphs;
+        GlyphSelection selection;
         for (std::int32_t code : c.codes) {
-            glyphs.CurrentGlyphCode = code;
-            glyphs.SelectGlyph();
-            EXPECT_EQ(glyphs.CurrentGlyphCode, code) << "the code is only read";
+            selection.CurrentGlyphCode = code;
+            SelectGlyph(glyphs, selection);
+            EXPECT_EQ(selection.CurrentGlyphCode, code) << "the code is only read";
         }
         if (c.current) {
-            ASSERT_NE(glyphs.CurrentGlyph, nullptr);
-            EXPECT_EQ(glyphs.CurrentGlyph->id(), *c.current);
-            EXPECT_EQ(glyphs.CurrentGlyph, &glyphs.picture(*c.current));
+            ASSERT_NE(selection.CurrentGlyph, nullptr);
+            EXPECT_EQ(selection.CurrentGlyph->id(), *c.current);
+            EXPECT_EQ(selection.CurrentGlyph, &glyphs.picture(*c.current));
         } else {
-            EXPECT_EQ(glyphs.CurrentGlyph, nullptr);
+            EXPECT_EQ(selection.CurrentGlyph, nullptr);
         }
     }
 }
 
 TEST(GlyphSet, SelectGlyphWithTheStartCodeSelectsTheDigit0) {
-    GlyphSet glyphs;
-    EXPECT_EQ(glyphs.CurrentGlyphCode, 0);
-    glyphs.SelectGlyph();
-    ASSERT_NE(glyphs.CurrentGlyph, nullptr);
-    EXPECT_EQ(glyphs.CurrentGlyph->id(), PictureId::Image10);
+    const GlyphSet glyphs;
+    GlyphSelection selection;
+    EXPECT_EQ(selection.CurrentGlyphCode, 0);
+    SelectGlyph(glyphs, selection);
+    ASSERT_NE(selection.CurrentGlyph, nullptr);
+    EXPECT_EQ(selection.CurrentGlyph->id(), PictureId::Image10);
 }
 
 TEST(GlyphSet, holdsTheEmbeddedPictureUnderEveryName) {
     const GlyphSet glyphs;
-    for (PictureId id : kAllPictures) {
+    for (PictureId id : kSheetPictures) {
         const std::string name = "Image" + std::to_string(static_cast<int>(id)) + ".jpg";
         SCOPED_TRACE(name);
         const Picture& picture = glyphs.picture(id);
@@ -95,12 +92,24 @@ TEST(GlyphSet, holdsTheEmbeddedPictureUnderEveryName) {
     EXPECT_THROW(glyphs.picture(static_cast<PictureId>(0)), Error);
 }
 
+TEST(GlyphSet, DecodesOncePerPictureWhenThreadsAskAtOnce) {
+    const GlyphSet glyphs;
+    std::vector<const Bitmap*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t) {
+        threads.emplace_back([&, t] { seen[t] = &glyphs.picture(PictureId::Image13).bitmap(); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const Bitmap* bitmap : seen) EXPECT_EQ(bitmap, seen.front());
+    EXPECT_GT(seen.front()->width, 0);
+}
+
 TEST(GlyphSet, takesGivenJpegsBySlot) {
-    std::array<std::span<const std::byte>, 17> jpegs{};
+    std::array<std::span<const std::byte>, kSheetPictureCount> jpegs{};
     const std::span<const std::byte> label = assets::find("Image17.jpg");
     const std::span<const std::byte> open = assets::find("Image14.jpg");
-    jpegs[16] = label;
-    jpegs[13] = open;
+    jpegs[*sheetPictureIndex(PictureId::Image17)] = label;
+    jpegs[*sheetPictureIndex(PictureId::Image14)] = open;
     const GlyphSet glyphs(jpegs);
     EXPECT_EQ(glyphs.picture(PictureId::Image17).encoded().data(), label.data());
     EXPECT_EQ(glyphs.picture(PictureId::Image14).encoded().data(), open.data());

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "embedded_assets.h"
-#include "error.h"
-#include "jpeg_decoder.h"
-#include "picture.h"
+#include "assets/embedded_assets.h"
+#include "printing/error.h"
+#include "printing/jpeg_decoder.h"
+#include "printing/picture.h"
 
 namespace horomi {
 namespace {

@@ -1,10 +1,10 @@
-#include "print_worksheets.h"
+#include "printing/print_worksheets.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "recording_printer.h"
+#include "printing/testing/recording_printer.h"
 
 namespace horomi {
 namespace {
@@ -42,7 +42,6 @@ TEST_F(PrintWorksheetsTest, TwelveMinusTwoMinusTwoToThePixel) {
     };
     EXPECT_EQ(d, want);
     EXPECT_TRUE(printer.jobs[0].finished);
-    EXPECT_EQ(glyphs.CurrentGlyph, &glyphs.picture(PictureId::Image13));
 }
 
 TEST_F(PrintWorksheetsTest, CellRule) {
@@ -66,13 +65,16 @@ TEST_F(PrintWorksheetsTest, CellRule) {
          {-1, CodePlus, 100, CodeMinus, 5, CodeEquals, 0},
          {P::Image11, P::Image12, P::Image5, P::Image13},
          {796, 1208, 1414, 1620}},
+        {"a sign code without a picture repeats the glyph selected before it",
+         {5, 14, 3, CodePlus, 1, CodeEquals, 0},
+         {P::Image5, P::Image5, P::Image3, P::Image11, P::Image1, P::Image13},
+         {590, 796, 1002, 1208, 1414, 1620}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingPrinter p;
         ProblemList l;
-        l.records[0] = c.record;
-        l.nextFree = 2;
+        l.assign(std::span(&c.record, 1));
         PrintWorksheets(p, glyphs, l, {10, 2, 1});
         ASSERT_EQ(p.jobs.size(), 1u);
         const auto& d = p.jobs[0].drawings;

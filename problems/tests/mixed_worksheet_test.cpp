@@ -1,10 +1,11 @@
-#include "mixed_worksheet.h"
+#include "problems/mixed_worksheet.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <tuple>
 
+#include "problems/testing/scripted_clock.h"
 
 namespace horomi {
 namespace {
@@ -14,7 +15,7 @@ std::size_t familyOf(const ProblemRecord& r) {
         ProblemList probe;
         kProblemFamilies[f].run(probe);
         for (std::int32_t i = 0; i < probe.count(); ++i) {
-            if (probe.records[static_cast<std::size_t>(i)] == r) return f;
+            if (probe.records()[static_cast<std::size_t>(i)] == r) return f;
         }
     }
     return kFamilyCount;
@@ -35,7 +36,9 @@ TEST(MixedWorksheet, QuotaTableInvariants) {
 }
 
 TEST(MixedWorksheet, EverySizeHoldsEachFamilysQuotaAndNoProblemTwice) {
-    SystemClock clock;
+    const std::uint64_t seed = testSeed();
+    SCOPED_TRACE(seedTrace(seed));
+    SeededClock clock(seed);
     RandomSource random(clock);
     for (std::int32_t index = 1; index <= kMixSizeCount; ++index) {
         const MixQuota& quota = *mixQuotaFor(index);
@@ -45,19 +48,18 @@ TEST(MixedWorksheet, EverySizeHoldsEachFamilysQuotaAndNoProblemTwice) {
         MixBuffer buffer{};
         AssembleMixedSheet(list, buffer, quota, random);
 
-        EXPECT_EQ(list.nextFree, quota.total + 1);
+        EXPECT_EQ(list.nextFree(), quota.total + 1);
         EXPECT_EQ(list.counterDisplay(), 82) << "the counter display lags behind";
-        EXPECT_TRUE(list.records[static_cast<std::size_t>(quota.total)].isEmpty());
+        EXPECT_TRUE(list.records()[static_cast<std::size_t>(quota.total)].isEmpty());
         std::array<std::int32_t, kFamilyCount> perFamily{};
         std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>>
             distinct;
         for (std::int32_t i = 0; i < quota.total; ++i) {
-            const ProblemRecord& r = list.records[static_cast<std::size_t>(i)];
+            const ProblemRecord& r = list.records()[static_cast<std::size_t>(i)];
             const std::size_t f = familyOf(r);
             ASSERT_LT(f, kFamilyCount);
             ++perFamily[f];
             distinct.insert({r.num1, r.op1, r.num2, r.op2, r.num3});
-            EXPECT_EQ(r.spare, 0);
         }
         EXPECT_EQ(distinct.size(), static_cast<std::size_t>(quota.total));
         for (std::size_t f = 0; f < kFamilyCount; ++f) EXPECT_EQ(perFamily[f], quota.quota(f));

@@ -1,4 +1,4 @@
-#include "problem_families.h"
+#include "problems/problem_families.h"
 
 #include <gtest/gtest.h>
 
@@ -46,20 +46,19 @@ TEST(ProblemFamilies, EachFamilyRunOnAnEmptyListMatchesItsTable) {
 
         ProblemList list;
         family.run(list);
-        ASSERT_EQ(list.nextFree, want.count + 1);
+        ASSERT_EQ(list.nextFree(), want.count + 1);
         EXPECT_EQ(list.counterDisplay(), want.count + 1);
-        EXPECT_EQ(numbers(list.records[0]), want.first);
-        EXPECT_EQ(numbers(list.records[static_cast<std::size_t>(want.count - 1)]), want.last);
-        EXPECT_TRUE(list.records[static_cast<std::size_t>(want.count)].isEmpty());
+        EXPECT_EQ(numbers(list.records()[0]), want.first);
+        EXPECT_EQ(numbers(list.records()[static_cast<std::size_t>(want.count - 1)]), want.last);
+        EXPECT_TRUE(list.records()[static_cast<std::size_t>(want.count)].isEmpty());
 
         std::map<std::int32_t, std::int32_t> perNum1;
         Triple previous{0, 0, 0};
         for (std::int32_t i = 0; i < want.count; ++i) {
-            const ProblemRecord& r = list.records[static_cast<std::size_t>(i)];
+            const ProblemRecord& r = list.records()[static_cast<std::size_t>(i)];
             EXPECT_EQ(r.op1, family.op1);
             EXPECT_EQ(r.op2, family.op2);
             EXPECT_EQ(r.eq, CodeEquals);
-            EXPECT_EQ(r.spare, 0);
             EXPECT_LT(previous, numbers(r)) << "not in ascending order at " << i;
             previous = numbers(r);
             const std::int32_t afterOp1 = r.op1 == CodePlus ? r.num1 + r.num2 : r.num1 - r.num2;
@@ -77,12 +76,12 @@ TEST(ProblemFamilies, EachFamilyRunOnAnEmptyListMatchesItsTable) {
 TEST(ProblemFamilies, AllTenInOrderGive1098DistinctProblems) {
     ProblemList list;
     for (const ProblemFamily& family : kProblemFamilies) family.run(list);
-    EXPECT_EQ(list.nextFree, 1099);
+    EXPECT_EQ(list.nextFree(), 1099);
 
     std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>> seen;
     int zeroAnswers = 0;
     for (std::int32_t i = 0; i < 1098; ++i) {
-        const ProblemRecord& r = list.records[static_cast<std::size_t>(i)];
+        const ProblemRecord& r = list.records()[static_cast<std::size_t>(i)];
         seen.insert({r.num1, r.op1, r.num2, r.op2, r.num3});
         if (r.op1 == CodeMinus && r.op2 == CodeMinus && r.num1 - r.num2 - r.num3 == 0) ++zeroAnswers;
     }
@@ -97,11 +96,11 @@ TEST(ProblemFamilies, AppendAfterWhatTheListHolds) {
     ASSERT_EQ(list.count(), 201);
 
     family(Family::TwoPlusTwoPlusTwo).run(list);
-    EXPECT_EQ(numbers(list.records[201]), Triple(1, 1, 1));  // slot 202
-    EXPECT_EQ(numbers(list.records[320]), Triple(8, 1, 1));  // slot 321
+    EXPECT_EQ(numbers(list.records()[201]), Triple(1, 1, 1));  // slot 202
+    EXPECT_EQ(numbers(list.records()[320]), Triple(8, 1, 1));  // slot 321
     for (std::int32_t i = 0; i < 120; ++i) {
-        EXPECT_EQ(list.records[static_cast<std::size_t>(i)],
-                  list.records[static_cast<std::size_t>(201 + i)]);
+        EXPECT_EQ(list.records()[static_cast<std::size_t>(i)],
+                  list.records()[static_cast<std::size_t>(201 + i)]);
     }
 }
 

@@ -1,12 +1,12 @@
-#include "shuffle.h"
+#include "problems/shuffle.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "problem_families.h"
-#include "scripted_clock.h"
+#include "problems/problem_families.h"
+#include "problems/testing/scripted_clock.h"
 
 namespace horomi {
 namespace {
@@ -18,7 +18,7 @@ constexpr std::uint32_t kHigh = 0x80000000u;
 std::vector<std::int32_t> firstNumbers(const ProblemList& list) {
     std::vector<std::int32_t> out;
     for (std::int32_t i = 0; i < list.count(); ++i)
-        out.push_back(list.records[static_cast<std::size_t>(i)].num1);
+        out.push_back(list.records()[static_cast<std::size_t>(i)].num1);
     return out;
 }
 
@@ -49,49 +49,51 @@ TEST(Shuffle, ExactOrdersWithAScriptedClock) {
         ShuffleProblems(list, random);
         EXPECT_EQ(firstNumbers(list), c.order);
         EXPECT_EQ(clock.readingCount, static_cast<std::size_t>(c.problems));
-        EXPECT_EQ(list.scratch.num1, c.inScratch);
+        EXPECT_EQ(list.scratch().num1, c.inScratch);
     }
 }
 
 TEST(Shuffle, EmptyListReadsNoClockAndDrawsNothing) {
     ProblemList list;
-    list.records[3].num1 = 4;  // a record past nextFree, written directly
+    list.setRecord(3, {4, 0, 0, 0, 0, 0, 0});  // a record past nextFree
     ScriptedClock clock({123});
     RandomSource random(clock);
     random.setState(99);
     ShuffleProblems(list, random);
     EXPECT_EQ(clock.readingCount, 0u);
     EXPECT_EQ(random.state(), 99u);
-    EXPECT_EQ(list.records[3].num1, 4);
-    EXPECT_TRUE(list.scratch.isEmpty());
+    EXPECT_EQ(list.records()[3].num1, 4);
+    EXPECT_TRUE(list.scratch().isEmpty());
 }
 
 TEST(Shuffle, KeepsEveryProblemMovesTheLastAndTouchesNothingElse) {
     ProblemList list;
     for (const ProblemFamily& f : kProblemFamilies) f.run(list);
     const std::int32_t count = list.count();
-    list.records[1400] = {5, CodePlus, 5, CodePlus, 5, CodeEquals, 0};  // past nextFree
-    const auto before = list.records;
+    list.setRecord(1400, {5, CodePlus, 5, CodePlus, 5, CodeEquals, 0});  // past nextFree
+    const auto before = list.records();
     const std::int32_t counter = list.counterDisplay();
 
-    SystemClock clock;
+    const std::uint64_t seed = testSeed();
+    SCOPED_TRACE(seedTrace(seed));
+    SeededClock clock(seed);
     RandomSource random(clock);
     for (int pass = 0; pass < 20; ++pass) {
-        const ProblemRecord last = list.records[static_cast<std::size_t>(count - 1)];
+        const ProblemRecord last = list.records()[static_cast<std::size_t>(count - 1)];
         ShuffleProblems(list, random);
-        EXPECT_NE(list.records[static_cast<std::size_t>(count - 1)], last);
+        EXPECT_NE(list.records()[static_cast<std::size_t>(count - 1)], last);
     }
     auto less = [](const ProblemRecord& a, const ProblemRecord& b) {
         return std::tie(a.num1, a.op1, a.num2, a.op2, a.num3) <
                std::tie(b.num1, b.op1, b.num2, b.op2, b.num3);
     };
     std::vector<ProblemRecord> was(before.begin(), before.begin() + count);
-    std::vector<ProblemRecord> now(list.records.begin(), list.records.begin() + count);
+    std::vector<ProblemRecord> now(list.records().begin(), list.records().begin() + count);
     std::sort(was.begin(), was.end(), less);
     std::sort(now.begin(), now.end(), less);
     EXPECT_EQ(was, now);
-    EXPECT_TRUE(std::equal(before.begin() + count, before.end(), list.records.begin() + count));
-    EXPECT_EQ(list.nextFree, count + 1);
+    EXPECT_TRUE(std::equal(before.begin() + count, before.end(), list.records().begin() + count));
+    EXPECT_EQ(list.nextFree(), count + 1);
     EXPECT_EQ(list.counterDisplay(), counter);
 }
 

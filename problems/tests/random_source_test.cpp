@@ -1,8 +1,8 @@
-#include "random_source.h"
+#include "problems/random_source.h"
 
 #include <gtest/gtest.h>
 
-#include "scripted_clock.h"
+#include "problems/testing/scripted_clock.h"
 
 namespace horomi {
 namespace {
@@ -45,7 +45,9 @@ TEST(RandomSource, ReseedTakesTheClockReading) {
 }
 
 TEST(RandomSource, DrawsStayBelowTheirBound) {
-    SystemClock clock;
+    const std::uint64_t seed = testSeed();
+    SCOPED_TRACE(seedTrace(seed));
+    SeededClock clock(seed);
     RandomSource random(clock);
     random.reseedFromClock();
     for (std::int32_t bound : {1, 2, 7, 1499, 2147483647}) {

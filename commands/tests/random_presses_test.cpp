@@ -1,4 +1,4 @@
-#include "worksheets.h"
+#include "commands/worksheets.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,11 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
-#include "recording_printer.h"
-#include "worksheet_layout.h"
+#include "printing/testing/recording_printer.h"
+#include "problems/testing/scripted_clock.h"
+#include "printing/worksheet_layout.h"
 
 namespace horomi {
 namespace {
@@ -67,12 +69,12 @@ private:
                 const std::int32_t x = problemLeft(layout, c);
                 const std::int32_t y = rowTop(layout, r);
                 const bool drawn = at.count({x + 5 * layout.advance, y}) != 0;
-                if (index >= kProblemCapacity || list.records[static_cast<std::size_t>(index)].isEmpty()) {
+                if (index >= kProblemCapacity || list.records()[static_cast<std::size_t>(index)].isEmpty()) {
                     ASSERT_FALSE(drawn) << "an empty slot was drawn: " << index;
                     continue;
                 }
                 ASSERT_TRUE(drawn) << "a problem is missing: " << index;
-                const ProblemRecord& want = list.records[static_cast<std::size_t>(index)];
+                const ProblemRecord& want = list.records()[static_cast<std::size_t>(index)];
                 std::array<std::int32_t, 6> cells{};
                 for (std::int32_t i = 0; i < 6; ++i) {
                     const std::int32_t units = codeOf(at.at({x + i * layout.advance, y}));
@@ -97,66 +99,81 @@ private:
 
 void checkInvariants(const Worksheets& w) {
     const ProblemList& list = w.problems();
-    ASSERT_GE(list.nextFree, 1);
-    ASSERT_LE(list.nextFree, kProblemCapacity + 1);
-    for (const ProblemRecord& r : list.records) ASSERT_EQ(r.spare, 0);
-    ASSERT_EQ(list.scratch.spare, 0);
-    for (const ProblemRecord& r : w.mixBuffer()) ASSERT_EQ(r.spare, 0);
+    ASSERT_GE(list.nextFree(), 1);
+    ASSERT_LE(list.nextFree(), kProblemCapacity + 1);
+}
+
+// Buttons of one kind from the one table.
+std::vector<const Command*> commandsOf(CommandKind kind) {
+    std::vector<const Command*> commands;
+    for (const ButtonRow& button : kButtons) {
+        if (button.command.kind == kind) commands.push_back(&button.command);
+    }
+    return commands;
 }
 
 TEST(RandomPresses, TenThousandOperationsKeepEveryInvariant) {
-    SystemClock clock;
+    const std::uint64_t seed = testSeed();
+    SCOPED_TRACE(seedTrace(seed));
+    SeededClock clock(seed);
     RandomSource random(clock);
     random.reseedFromClock();
-    GlyphSet glyphs;
-    PlainTextBox box("1");
-    struct Holder {
-        Holder(RandomSource& r, GlyphSet& g, PlainTextBox& b) : worksheets(r, printer, g, b) {
-            printer.watch(worksheets);
-        }
-        CheckingPrinter printer;
-        Worksheets worksheets;
-    } h(random, glyphs, box);
-    h.worksheets.FormCreate();
+    const GlyphSet glyphs;
+    std::string box = "1";
+    Worksheets worksheets(random, glyphs);
+    CheckingPrinter printer;
+    printer.watch(worksheets);
+    worksheets.reset();
 
-    std::mt19937 pick(1106);
+    const std::vector<const Command*> worksheetCommands = commandsOf(CommandKind::Worksheet);
+    const std::vector<const Command*> mixedCommands = commandsOf(CommandKind::Mixed);
+    ASSERT_EQ(worksheetCommands.size(), 40u);
+    ASSERT_EQ(mixedCommands.size(), 5u);
+    std::mt19937 pick(static_cast<std::mt19937::result_type>(seed));
     const char* counts[] = {"-5", "-4", "-3", "-2", "-1", "0", "1", "2", "3", "4", "5",
                             "", "abc", "1.5", "+2", "99999999999"};
+    // What the window does with the box around a press: read it once, then
+    // show what the command leaves there.
+    auto press = [&](const Command& command) {
+        const std::int32_t sheets = readSpinText(box);
+        box = sheetCountTextAfter(command, box);
+        worksheets.run(command, sheets, printer);
+    };
     constexpr int kOperations = 10000;
     for (int op = 0; op < kOperations; ++op) {
         const auto what = pick() % 100;
-        h.printer.nextSheet = 0;
-        h.printer.mixed = nullptr;
+        printer.nextSheet = 0;
+        printer.mixed = nullptr;
         if (what < 45) {
-            h.worksheets.run(kWorksheetCommands[pick() % kWorksheetCommandCount]);
+            press(*worksheetCommands[pick() % worksheetCommands.size()]);
         } else if (what < 55) {
-            const MixedCommand& command = kMixedCommands[pick() % kMixedCommands.size()];
-            h.printer.mixed = mixQuotaFor(command.mixSizeIndex == 0 ? h.worksheets.settings().mixSizeIndex
-                                                                    : command.mixSizeIndex);
-            h.worksheets.run(command);
-            ASSERT_EQ(box.text(), "1");
-            ASSERT_EQ(h.worksheets.settings().mixSizeIndex, 1);
+            const Command& command = *mixedCommands[pick() % mixedCommands.size()];
+            printer.mixed = mixQuotaFor(command.mixSizeIndex == 0 ? worksheets.settings().mixSizeIndex
+                                                                  : command.mixSizeIndex);
+            press(command);
+            ASSERT_EQ(box, "1");
+            ASSERT_EQ(worksheets.settings().mixSizeIndex, 1);
         } else if (what < 75) {
-            box.setText(counts[pick() % std::size(counts)]);
+            box = counts[pick() % std::size(counts)];
         } else if (what < 80) {
-            h.worksheets.ClearProblems();
+            worksheets.clearProblems();
         } else if (what < 84) {
-            h.worksheets.FillTestProblems();
+            worksheets.fillTestProblems();
         } else if (what < 92) {
-            h.worksheets.ShuffleProblems();
+            worksheets.shuffleProblems();
         } else if (what < 97) {
-            h.worksheets.runFamily(static_cast<Family>(pick() % kFamilyCount));
+            worksheets.appendFamily(static_cast<Family>(pick() % kFamilyCount));
         } else {
-            h.worksheets.PrintWorksheets();
+            worksheets.printSheets(readSpinText(box), printer);
         }
-        checkInvariants(h.worksheets);
+        checkInvariants(worksheets);
         if (::testing::Test::HasFatalFailure()) {
             FAIL() << "after operation " << op;
         }
     }
-    EXPECT_GT(h.printer.sheetsPrinted, 1000);
+    EXPECT_GT(printer.sheetsPrinted, 1000);
     std::printf("random presses: %d operations, %lld sheets checked\n", kOperations,
-                static_cast<long long>(h.printer.sheetsPrinted));
+                static_cast<long long>(printer.sheetsPrinted));
 }
 
 }  // namespace

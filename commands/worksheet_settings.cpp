@@ -1,6 +1,5 @@
-#include "worksheet_settings.h"
+#include "commands/worksheet_settings.h"
 
-#include <charconv>
 #include <limits>
 
 namespace horomi {

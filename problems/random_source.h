@@ -4,20 +4,15 @@
 
 namespace horomi {
 
-// The clock the random source reseeds from. Production reads the machine's
-// monotonic counter; tests script the readings to replay exact seeds.
+// The clock the random source reseeds from. The program reads the machine's
+// monotonic counter (platform/system_clock.h); tests script the readings to
+// replay exact seeds.
 class Clock {
 public:
     virtual ~Clock() = default;
     // The low 32 bits of a high-resolution monotonic counter, or of a
     // millisecond tick count where no such counter can be read.
     virtual std::uint32_t seedReading() = 0;
-};
-
-// The machine's own clock.
-class SystemClock final : public Clock {
-public:
-    std::uint32_t seedReading() override;
 };
 
 // The one shared pseudo-random source of the program: a 32-bit linear

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "../reference_reading.h"
-#include "worksheet_settings.h"
+#include "commands/tests/reference_reading.h"
+#include "commands/worksheet_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -1,11 +1,11 @@
-#include "worksheet_settings.h"
+#include "commands/worksheet_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "reference_reading.h"
+#include "commands/tests/reference_reading.h"
 
 namespace horomi {
 namespace {
@@ -67,20 +67,11 @@ TEST(WorksheetSettings, WritingAndSteppingRules) {
     }
 }
 
-TEST(WorksheetSettings, InitialValuesAndTheSheetCountBox) {
-    PlainTextBox box("1");
-    WorksheetSettings settings(box);
+TEST(WorksheetSettings, InitialValues) {
+    const WorksheetSettings settings;
     EXPECT_EQ(settings.rows, 10);
     EXPECT_EQ(settings.columns, 3);
-    EXPECT_EQ(settings.sheetCount(), 1);
-    EXPECT_EQ(settings.counterDisplay, 0);
     EXPECT_EQ(settings.mixSizeIndex, 1);
-
-    box.setText("1.5");
-    EXPECT_EQ(settings.sheetCount(), 0);
-    EXPECT_EQ(box.text(), "1.5") << "reading never changes the text";
-    settings.setSheetCount(-3);
-    EXPECT_EQ(box.text(), "-3");
 }
 
 }  // namespace

@@ -1,0 +1,305 @@
+#include "commands/worksheets.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+#include "printing/testing/recording_printer.h"
+#include "problems/testing/scripted_clock.h"
+
+namespace horomi {
+namespace {
+
+using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+Key keyOf(const ProblemRecord& r) { return {r.num1, r.op1, r.num2, r.op2, r.num3}; }
+
+// Which family each problem belongs to.
+const std::map<Key, Family>& familyIndex() {
+    static const std::map<Key, Family> index = [] {
+        std::map<Key, Family> m;
+        for (std::size_t f = 0; f < kFamilyCount; ++f) {
+            ProblemList list;
+            kProblemFamilies[f].run(list);
+            for (std::int32_t i = 0; i < list.count(); ++i)
+                m[keyOf(list.records()[static_cast<std::size_t>(i)])] = static_cast<Family>(f);
+        }
+        return m;
+    }();
+    return index;
+}
+
+// The button of the table with that object name.
+const ButtonRow& button(std::string_view name) {
+    for (const ButtonRow& b : kButtons) {
+        if (b.name == name) return b;
+    }
+    throw std::out_of_range(std::string(name));
+}
+
+class WorksheetsTest : public ::testing::Test {
+protected:
+    WorksheetsTest() : clock(seed), random(clock), worksheets(random, glyphs) {
+        random.reseedFromClock();
+        worksheets.reset();
+    }
+
+    std::size_t problemsOnJob(std::size_t job) const { return printer.count(job, PictureId::Image13); }
+
+    // A press as the window makes it: the box read once, then shown as the
+    // command leaves it.
+    void press(const Command& command) {
+        const std::int32_t sheets = readSpinText(box);
+        box = sheetCountTextAfter(command, box);
+        worksheets.run(command, sheets, printer);
+    }
+    void press(std::string_view name) { press(button(name).command); }
+
+    const std::uint64_t seed = testSeed();
+    const ::testing::ScopedTrace trace{__FILE__, __LINE__, seedTrace(seed)};
+    SeededClock clock;
+    RandomSource random;
+    RecordingPrinter printer;
+    const GlyphSet glyphs;
+    std::string box = "1";
+    Worksheets worksheets;
+};
+
+// What each worksheet button prints, written out: the grid and the families.
+struct Expected {
+    const char* name;
+    std::int32_t rows;
+    std::int32_t columns;
+    std::set<Family> families;
+};
+using F = Family;
+const std::set<Family> kPlusPlus{F::TwoPlusTwoPlusTwo, F::NinePlusOnePlusTwo};
+const std::set<Family> kMinusMinus{F::NineMinusTwoMinusTwo, F::TenMinusTwoMinusTwo,
+                                   F::TwelveMinusTwoMinusTwo};
+const std::set<Family> kMinusPlus{F::NineMinusThreePlusTwo, F::TenMinusThreePlusTwo,
+                                  F::TwelveMinusTwoPlusTwo};
+const std::set<Family> kPlusMinus{F::ThreePlusThreeMinusTwo, F::NinePlusOneMinusTwo};
+const Expected kExpected[] = {
+    {"BitBtn4", 10, 2, kPlusPlus},   {"BitBtn9", 10, 3, kPlusPlus},
+    {"BitBtn13", 15, 3, kPlusPlus},  {"BitBtn17", 15, 4, kPlusPlus},
+    {"BitBtn21", 20, 4, kPlusPlus},  {"BitBtn5", 10, 2, kMinusMinus},
+    {"BitBtn10", 10, 3, kMinusMinus}, {"BitBtn14", 15, 3, kMinusMinus},
+    {"BitBtn18", 15, 4, kMinusMinus}, {"BitBtn22", 20, 4, kMinusMinus},
+    {"BitBtn6", 10, 2, kMinusPlus},  {"BitBtn11", 10, 3, kMinusPlus},
+    {"BitBtn15", 15, 3, kMinusPlus}, {"BitBtn19", 15, 4, kMinusPlus},
+    {"BitBtn23", 20, 4, kMinusPlus}, {"BitBtn7", 10, 2, kPlusMinus},
+    {"BitBtn12", 10, 3, kPlusMinus}, {"BitBtn16", 15, 3, kPlusMinus},
+    {"BitBtn20", 15, 4, kPlusMinus}, {"BitBtn24", 20, 4, kPlusMinus},
+    {"BitBtn30", 10, 2, {F::TwoPlusTwoPlusTwo}},      {"BitBtn38", 10, 3, {F::TwoPlusTwoPlusTwo}},
+    {"BitBtn34", 10, 2, {F::NinePlusOnePlusTwo}},     {"BitBtn44", 10, 3, {F::NinePlusOnePlusTwo}},
+    {"BitBtn31", 10, 2, {F::NineMinusTwoMinusTwo}},   {"BitBtn41", 10, 3, {F::NineMinusTwoMinusTwo}},
+    {"BitBtn35", 10, 2, {F::TenMinusTwoMinusTwo}},    {"BitBtn45", 10, 3, {F::TenMinusTwoMinusTwo}},
+    {"BitBtn39", 10, 2, {F::TwelveMinusTwoMinusTwo}}, {"BitBtn48", 10, 3, {F::TwelveMinusTwoMinusTwo}},
+    {"BitBtn32", 10, 2, {F::NineMinusThreePlusTwo}},  {"BitBtn42", 10, 3, {F::NineMinusThreePlusTwo}},
+    {"BitBtn36", 10, 2, {F::TenMinusThreePlusTwo}},   {"BitBtn46", 10, 3, {F::TenMinusThreePlusTwo}},
+    {"BitBtn40", 10, 2, {F::TwelveMinusTwoPlusTwo}},  {"BitBtn49", 10, 3, {F::TwelveMinusTwoPlusTwo}},
+    {"BitBtn33", 10, 2, {F::ThreePlusThreeMinusTwo}}, {"BitBtn43", 10, 3, {F::ThreePlusThreeMinusTwo}},
+    {"BitBtn37", 10, 2, {F::NinePlusOneMinusTwo}},    {"BitBtn47", 10, 3, {F::NinePlusOneMinusTwo}},
+};
+
+TEST_F(WorksheetsTest, TheTableHoldsFortyWorksheetButtonsFiveMixedAndThePrinterSettings) {
+    std::map<CommandKind, int> kinds;
+    std::set<std::string_view> names;
+    for (const ButtonRow& b : kButtons) {
+        ++kinds[b.command.kind];
+        names.insert(b.name);
+    }
+    EXPECT_EQ(names.size(), kButtons.size());
+    EXPECT_EQ(kinds[CommandKind::Worksheet], 40);
+    EXPECT_EQ(kinds[CommandKind::Mixed], 5);
+    EXPECT_EQ(kinds[CommandKind::PrinterSettings], 1);
+    EXPECT_EQ(button("BitBtn8").caption, "プリンタ設定");
+    const std::map<std::string_view, std::int32_t> perPress{
+        {"BitBtn4", 201}, {"BitBtn5", 246}, {"BitBtn6", 366}, {"BitBtn7", 285},
+        {"BitBtn30", 120}, {"BitBtn34", 81}, {"BitBtn31", 120}, {"BitBtn35", 45},
+        {"BitBtn39", 81}, {"BitBtn32", 240}, {"BitBtn36", 45}, {"BitBtn40", 81},
+        {"BitBtn33", 204}, {"BitBtn37", 81}};
+    for (const auto& [name, count] : perPress) {
+        EXPECT_EQ(button(name).command.problemCount(), count) << name;
+    }
+}
+
+TEST_F(WorksheetsTest, EveryCommandSetsItsSizeAppendsItsFamiliesAndPrints) {
+    for (const Expected& want : kExpected) {
+        SCOPED_TRACE(want.name);
+        worksheets.reset();
+        printer.jobs.clear();
+        box = "2";
+        press(want.name);
+
+        const WorksheetSettings& s = worksheets.settings();
+        EXPECT_EQ(s.rows, want.rows);
+        EXPECT_EQ(s.columns, want.columns);
+        const ProblemList& list = worksheets.problems();
+        std::int32_t total = 0;
+        for (const Family f : want.families) total += family(f).count;
+        ASSERT_EQ(list.count(), total);
+        EXPECT_EQ(list.counterDisplay(), total + 1);
+        std::map<Family, std::int32_t> perFamily;
+        for (std::int32_t i = 0; i < list.count(); ++i)
+            ++perFamily[familyIndex().at(keyOf(list.records()[static_cast<std::size_t>(i)]))];
+        for (const Family f : want.families) EXPECT_EQ(perFamily[f], family(f).count);
+        EXPECT_EQ(perFamily.size(), want.families.size());
+
+        ASSERT_EQ(printer.jobs.size(), 2u);
+        const auto perSheet = static_cast<std::size_t>(want.rows * want.columns);
+        EXPECT_EQ(problemsOnJob(0), perSheet);
+        EXPECT_EQ(problemsOnJob(1),
+                  std::min(perSheet, static_cast<std::size_t>(list.count()) - perSheet));
+    }
+}
+
+TEST_F(WorksheetsTest, ASheetCountThatIsNotPositivePrintsNothingButStillAppends) {
+    for (const char* text : {"0", "-3", "", "abc", "1.5"}) {
+        box = text;
+        printer.jobs.clear();
+        press("BitBtn4");
+        EXPECT_TRUE(printer.jobs.empty()) << text;
+        EXPECT_EQ(box, text);
+    }
+    EXPECT_EQ(worksheets.problems().count(), 5 * 201);
+}
+
+TEST_F(WorksheetsTest, ProblemsAccumulateAcrossCommandsUntilTheyWouldNotFit) {
+    for (int presses = 1; presses <= 4; ++presses) {
+        press("BitBtn6");  // 366 a press
+        EXPECT_EQ(worksheets.problems().count(), 366 * presses);
+    }
+    // The fifth press would need 1830 slots: the list starts afresh.
+    press("BitBtn6");
+    EXPECT_EQ(worksheets.problems().count(), 366);
+    EXPECT_EQ(worksheets.problems().nextFree(), 367);
+
+    for (int presses = 0; presses < 50; ++presses) {
+        press(kExpected[static_cast<std::size_t>(presses * 7) % std::size(kExpected)].name);
+        ASSERT_LE(worksheets.problems().nextFree(), kProblemCapacity + 1);
+    }
+}
+
+TEST_F(WorksheetsTest, MixedCommandsPrintFreshQuotaSheets) {
+    press("BitBtn4");  // what an earlier command leaves
+    const std::pair<const char*, std::int32_t> mixed[] = {
+        {"BitBtn25", 1}, {"BitBtn26", 2}, {"BitBtn27", 3}, {"BitBtn28", 4}, {"BitBtn29", 5}};
+    for (const auto& [name, index] : mixed) {
+        SCOPED_TRACE(name);
+        const MixQuota& quota = *mixQuotaFor(index);
+        printer.jobs.clear();
+        box = "3";
+        press(name);
+
+        EXPECT_EQ(box, "1");
+        EXPECT_EQ(worksheets.settings().mixSizeIndex, 1);
+        EXPECT_EQ(worksheets.settings().rows, quota.rows);
+        EXPECT_EQ(worksheets.settings().columns, quota.columns);
+        ASSERT_EQ(printer.jobs.size(), 3u);
+        for (std::size_t job = 0; job < 3; ++job)
+            EXPECT_EQ(problemsOnJob(job), static_cast<std::size_t>(quota.total));
+
+        const ProblemList& list = worksheets.problems();
+        ASSERT_EQ(list.count(), quota.total);
+        std::set<Key> distinct;
+        std::array<std::int32_t, kFamilyCount> perFamily{};
+        for (std::int32_t i = 0; i < list.count(); ++i) {
+            const ProblemRecord& r = list.records()[static_cast<std::size_t>(i)];
+            distinct.insert(keyOf(r));
+            ++perFamily[static_cast<std::size_t>(familyIndex().at(keyOf(r)))];
+        }
+        EXPECT_EQ(distinct.size(), static_cast<std::size_t>(quota.total));
+        for (std::size_t f = 0; f < kFamilyCount; ++f) EXPECT_EQ(perFamily[f], quota.quota(f));
+    }
+}
+
+TEST_F(WorksheetsTest, MixedCommandWithNoSheetsOnlySetsTheSize) {
+    press("BitBtn4");
+    const auto before = worksheets.problems().records();
+    box = "abc";
+    printer.jobs.clear();
+    press("BitBtn28");  // "60": 20 x 3
+    EXPECT_TRUE(printer.jobs.empty());
+    EXPECT_EQ(box, "1");
+    EXPECT_EQ(worksheets.settings().rows, 20);
+    EXPECT_EQ(worksheets.settings().columns, 3);
+    EXPECT_EQ(worksheets.problems().records(), before);
+}
+
+TEST_F(WorksheetsTest, FailedPrintingKeepsWhatWasDoneAndResetsTheMixedSize) {
+    printer.failOnEndDoc = 1;
+    box = "3";
+    EXPECT_THROW(press("BitBtn29"), Error);  // "80"
+    EXPECT_EQ(printer.finishedJobs(), 1u);
+    EXPECT_EQ(worksheets.settings().mixSizeIndex, 1);
+    EXPECT_EQ(box, "1");
+    EXPECT_EQ(worksheets.problems().count(), 80);
+
+    printer.jobs.clear();
+    printer.failOnEndDoc.reset();
+    printer.failOnPageSize = true;
+    box = "1";
+    EXPECT_THROW(press("BitBtn9"), Error);
+    EXPECT_EQ(worksheets.problems().count(), 80 + 201);
+    EXPECT_EQ(worksheets.settings().columns, 3);
+    EXPECT_TRUE(printer.jobs.empty());
+}
+
+TEST_F(WorksheetsTest, AnUnknownMixedSizePrintsNothing) {
+    worksheets.settings().mixSizeIndex = 9;
+    worksheets.printMixedWorksheets(1, printer);
+    EXPECT_TRUE(printer.jobs.empty());
+    EXPECT_EQ(worksheets.settings().rows, 10) << "the grid stays as it was";
+}
+
+TEST_F(WorksheetsTest, FillTestProblemsDrawsFiveValuesPerSlotInOrder) {
+    ScriptedClock fixed;
+    RandomSource seeded(fixed);
+    Worksheets w(seeded, glyphs);
+    w.reset();
+    seeded.setState(2010);
+    RandomSource replay(fixed);
+    replay.setState(2010);
+
+    w.fillTestProblems();
+    const ProblemList& list = w.problems();
+    EXPECT_EQ(list.nextFree(), 1);
+    for (std::size_t i = 0; i < 1000; ++i) {
+        const ProblemRecord& r = list.records()[i];
+        ASSERT_EQ(r.num1, replay.randomBelow(18) + 1);
+        ASSERT_EQ(r.num2, replay.randomBelow(8) + 1);
+        ASSERT_EQ(r.num3, replay.randomBelow(8) + 1);
+        ASSERT_EQ(r.op1, replay.randomReal() >= 0.5 ? CodeMinus : CodePlus);
+        ASSERT_EQ(r.op2, replay.randomReal() >= 0.5 ? CodeMinus : CodePlus);
+        ASSERT_EQ(r.eq, CodeEquals);
+    }
+    EXPECT_TRUE(list.records()[1000].isEmpty());
+    EXPECT_EQ(seeded.state(), replay.state());
+
+    // Printing reads by position, so the test problems print with an empty list.
+    w.settings().rows = 10;
+    w.settings().columns = 2;
+    w.printSheets(1, printer);
+    EXPECT_EQ(printer.jobs.size(), 1u);
+}
+
+TEST_F(WorksheetsTest, RandomDigitsFallIntoSixColumns) {
+    const auto digits = worksheets.randomDigits();
+    std::map<std::int32_t, int> perColumn;
+    for (const RandomDigit& d : digits) {
+        ++perColumn[d.x];
+        EXPECT_GE(d.digit, 0);
+        EXPECT_LE(d.digit, 9);
+        EXPECT_FALSE(d.x == 40 && d.y == 0);
+    }
+    EXPECT_EQ(perColumn, (std::map<std::int32_t, int>{{40, 19}, {140, 20}, {240, 20}, {340, 20}, {440, 20}, {540, 1}}));
+    EXPECT_EQ(digits.back().x, 540);
+    EXPECT_EQ(digits.back().y, 0);
+}
+
+}  // namespace
+}  // namespace horomi

@@ -1,0 +1,106 @@
+#include "commands/worksheets.h"
+
+#include "printing/print_worksheets.h"
+#include "problems/shuffle.h"
+
+namespace horomi {
+
+Worksheets::Worksheets(RandomSource& random, const GlyphSet& glyphs)
+    : m_random(&random), m_glyphs(&glyphs) {}
+
+void Worksheets::reset() {
+    m_problems.ClearProblems();
+    m_mixBuffer.fill(ProblemRecord{});
+    m_settings.mixSizeIndex = 1;
+}
+
+void Worksheets::run(const Command& command, std::int32_t sheetCount, Printer& printer) {
+    switch (command.kind) {
+    case CommandKind::Worksheet:
+        runWorksheetCommand(command, sheetCount, printer);
+        break;
+    case CommandKind::Mixed: {
+        if (command.mixSizeIndex == 0) {
+            printMixedWorksheets(sheetCount, printer);
+            break;
+        }
+        // The size goes back to 1 however printing ends.
+        struct ResetSize {
+            WorksheetSettings& settings;
+            ~ResetSize() { settings.mixSizeIndex = 1; }
+        } reset{m_settings};
+        m_settings.mixSizeIndex = command.mixSizeIndex;
+        printMixedWorksheets(sheetCount, printer);
+        break;
+    }
+    case CommandKind::PrinterSettings:
+        break;
+    }
+}
+
+void Worksheets::runWorksheetCommand(const Command& command, std::int32_t sheetCount,
+                                     Printer& printer) {
+    m_settings.rows = command.rows;
+    m_settings.columns = command.columns;
+    if (command.problemCount() > m_problems.freeSlots()) {
+        m_problems.ClearProblems();
+    }
+    for (const Family f : command.families()) {
+        appendFamily(f);
+    }
+    shuffleProblems();
+    printSheets(sheetCount, printer);
+}
+
+void Worksheets::printMixedWorksheets(std::int32_t sheetCount, Printer& printer) {
+    const MixQuota* quota = mixQuotaFor(m_settings.mixSizeIndex);
+    if (quota == nullptr) {
+        return;  // no such size: nothing to print
+    }
+    m_settings.rows = quota->rows;
+    m_settings.columns = quota->columns;
+    if (sheetCount <= 0) {
+        return;
+    }
+    printer.beginCommand();
+    for (std::int32_t sheet = 0; sheet < sheetCount; ++sheet) {
+        AssembleMixedSheet(m_problems, m_mixBuffer, *quota, *m_random);
+        PrintWorksheets(printer, *m_glyphs, m_problems, {m_settings.rows, m_settings.columns, 1});
+    }
+}
+
+void Worksheets::printSheets(std::int32_t sheetCount, Printer& printer) {
+    printer.beginCommand();
+    PrintWorksheets(printer, *m_glyphs, m_problems,
+                    {m_settings.rows, m_settings.columns, sheetCount});
+}
+
+void Worksheets::shuffleProblems() { ShuffleProblems(m_problems, *m_random); }
+
+void Worksheets::fillTestProblems() {
+    for (std::int32_t i = 0; i < 1000; ++i) {
+        ProblemRecord r;
+        r.num1 = m_random->randomBelow(18) + 1;
+        r.num2 = m_random->randomBelow(8) + 1;
+        r.num3 = m_random->randomBelow(8) + 1;
+        r.op1 = m_random->randomReal() >= 0.5 ? CodeMinus : CodePlus;
+        r.op2 = m_random->randomReal() >= 0.5 ? CodeMinus : CodePlus;
+        r.eq = CodeEquals;
+        m_problems.setRecord(i, r);
+    }
+}
+
+std::array<RandomDigit, 100> Worksheets::randomDigits() {
+    std::array<RandomDigit, 100> digits{};
+    for (std::int32_t i = 1; i <= 100; ++i) {
+        const std::int32_t d = m_random->randomBelow(10);
+        digits[static_cast<std::size_t>(i - 1)] = {(i / 20) * 100 + 40, (i % 20) * 15, d};
+    }
+    return digits;
+}
+
+std::string sheetCountTextAfter(const Command& command, std::string_view text) {
+    return command.kind == CommandKind::Mixed ? std::string("1") : std::string(text);
+}
+
+}  // namespace horomi

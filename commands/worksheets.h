@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "commands/command_table.h"
+#include "commands/worksheet_settings.h"
+#include "printing/glyph_set.h"
+#include "printing/printer.h"
+#include "problems/mixed_worksheet.h"
+#include "problems/problem_families.h"
+#include "problems/problem_list.h"
+#include "problems/random_source.h"
+
+namespace horomi {
+
+// A digit that the developer routine writes onto the window.
+struct RandomDigit {
+    std::int32_t x;
+    std::int32_t y;
+    std::int32_t digit;
+};
+
+// Everything the window's commands do, without the window: the problem list,
+// the mix buffer, the settings and the glyph selection of the run, and the
+// operations behind every button. The sheet count comes in as a number, read
+// from the box once per command; sheets go to the printer passed in. Errors
+// of the printer propagate as Error; what was done before stays done.
+class Worksheets {
+public:
+    Worksheets(RandomSource& random, const GlyphSet& glyphs);
+    Worksheets(const Worksheets&) = delete;
+    Worksheets& operator=(const Worksheets&) = delete;
+
+    // The start state: an empty list, an empty mix buffer, mixed size 1.
+    void reset();
+
+    // A worksheet or mixed button; a printer settings command does nothing here.
+    void run(const Command& command, std::int32_t sheetCount, Printer& printer);
+
+    // Worksheet button: set the grid, append the families, shuffle, print.
+    // When the families do not fit into the free slots the list is emptied
+    // first, so that the sheets show this command's kinds of problem.
+    void runWorksheetCommand(const Command& command, std::int32_t sheetCount, Printer& printer);
+
+    // Mixed sheets of the selected size, each assembled afresh and printed
+    // as one sheet.
+    void printMixedWorksheets(std::int32_t sheetCount, Printer& printer);
+
+    // The single steps that the hidden controls reach.
+    void printSheets(std::int32_t sheetCount, Printer& printer);  // the list as it stands
+    void clearProblems() { m_problems.ClearProblems(); }
+    void shuffleProblems();
+    void appendFamily(Family f) { family(f).run(m_problems); }
+    void selectGlyph() { SelectGlyph(*m_glyphs, m_selection); }
+
+    // Developer routines: 1000 random problems written over slots 1..1000
+    // (nextFree stays), and 100 random digits for the window.
+    void fillTestProblems();
+    std::array<RandomDigit, 100> randomDigits();
+
+    const ProblemList& problems() const { return m_problems; }
+    const MixBuffer& mixBuffer() const { return m_mixBuffer; }
+    const WorksheetSettings& settings() const { return m_settings; }
+    WorksheetSettings& settings() { return m_settings; }
+    const GlyphSelection& glyphSelection() const { return m_selection; }
+    const GlyphSet& glyphs() const { return *m_glyphs; }
+
+private:
+    RandomSource* m_random;
+    const GlyphSet* m_glyphs;
+    WorksheetSettings m_settings;
+    GlyphSelection m_selection;
+    ProblemList m_problems;
+    MixBuffer m_mixBuffer{};
+};
+
+// What the sheet-count box shows after a command: a mixed command reads it
+// and sets it to "1"; every other command leaves it as typed.
+std::string sheetCountTextAfter(const Command& command, std::string_view text);
+
+}  // namespace horomi
