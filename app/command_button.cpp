@@ -6,8 +6,11 @@ namespace horomi {
 
 void CommandButton::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
-        click();
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // A held key repeats its press; only the first one clicks.
+        if (!event->isAutoRepeat()) {
+            click();
+        }
         event->accept();
         return;
     }

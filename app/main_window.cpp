@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QFont>
@@ -13,6 +14,7 @@
 #include <QPixmap>
 
 #include "app/command_button.h"
+#include "app/print_run.h"
 #include "platform/sheet_printer.h"
 #include "app/error_report.h"
 #include "app/printer_setup.h"
@@ -228,12 +230,44 @@ void MainWindow::runCommand(const Command& command) {
         guarded([this] { openPrinterSettings(); });
         return;
     }
+    if (m_run != nullptr) {
+        return;  // one run at a time
+    }
     const std::int32_t sheets = m_sheetCount->sheetCount();
     m_sheetCount->setText(sheetCountTextAfter(command, m_sheetCount->text()));
-    guarded([&] { m_worksheets->run(command, sheets, *m_printer); });
+    runPrinting([this, &command, sheets](Printer& printer) {
+        m_worksheets->run(command, sheets, printer);
+    });
 }
 
-void MainWindow::printList() { m_worksheets->printSheets(m_sheetCount->sheetCount(), *m_printer); }
+void MainWindow::printList() {
+    if (m_run != nullptr) {
+        return;
+    }
+    const std::int32_t sheets = m_sheetCount->sheetCount();
+    runPrinting([this, sheets](Printer& printer) { m_worksheets->printSheets(sheets, printer); });
+}
+
+void MainWindow::runPrinting(const std::function<void(Printer&)>& work) {
+    PrintRun run(*this, *m_printer);
+    m_run = &run;
+    guarded([&] { run.exec(work); });
+    m_run = nullptr;
+    if (m_closeAfterRun) {
+        close();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Closing stops a run as cancel does; the window goes once it has ended.
+    if (m_run != nullptr) {
+        m_run->cancel();
+        m_closeAfterRun = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
 
 void MainWindow::openPrinterSettings() { m_setup->exec(this, m_printer->settings()); }
 

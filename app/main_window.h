@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 namespace horomi {
 
 class DigitOverlay;
+class PrintRun;
 class ErrorReport;
 class PrinterSetup;
 class SheetCountBox;
@@ -46,9 +48,13 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
+    // Runs printing work off the window's thread (PrintRun), reporting an
+    // error that ends it.
+    void runPrinting(const std::function<void(Printer&)>& work);
     // Runs a handler, reporting an error that ends it.
     template <typename Handler>
     void guarded(Handler&& handler);
@@ -60,6 +66,8 @@ private:
     SheetCountBox* m_sheetCount = nullptr;
     DigitOverlay* m_digits = nullptr;
     std::unique_ptr<Worksheets> m_worksheets;
+    PrintRun* m_run = nullptr;  // the run in progress
+    bool m_closeAfterRun = false;
 };
 
 }  // namespace horomi

@@ -25,7 +25,7 @@
 #include <QString>
 
 #include "printing/error.h"
-#include "printing/testing/forwarding_printer.h"
+#include "printing/forwarding_printer.h"
 #include "printing/glyph_set.h"
 #include "printing/print_worksheets.h"
 #include "problems/problem_families.h"
@@ -97,7 +97,7 @@ void runSize(QtPrinter& qtPrinter, const GlyphSet& glyphs, const ProblemList& li
 
     const auto start = SteadyClock::now();
     for (int sheet = 0; sheet < sheets; ++sheet) {
-        printer.beginCommand();
+        printer.beginCommand(1);
         PrintWorksheets(printer, glyphs, list, settings);
     }
     const double total = std::chrono::duration<double>(SteadyClock::now() - start).count();
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
         horomi::TimingPrinter timing(toFile);
         const horomi::SheetSettings settings{20, 4, 1};
         for (int sheet = 0; sheet < sheets; ++sheet) {
-            timing.beginCommand();
+            timing.beginCommand(1);
             horomi::PrintWorksheets(timing, glyphs, list, settings);
         }
         std::printf("80 problems to a file instead: per sheet median %.1f ms; %ju bytes\n",

@@ -62,17 +62,19 @@ void Worksheets::printMixedWorksheets(std::int32_t sheetCount, Printer& printer)
     if (sheetCount <= 0) {
         return;
     }
-    printer.beginCommand();
+    printer.beginCommand(quota->total > 0 ? sheetCount : 0);
     for (std::int32_t sheet = 0; sheet < sheetCount; ++sheet) {
         AssembleMixedSheet(m_problems, m_mixBuffer, *quota, *m_random);
         PrintWorksheets(printer, *m_glyphs, m_problems, {m_settings.rows, m_settings.columns, 1});
     }
+    printer.endCommand();
 }
 
 void Worksheets::printSheets(std::int32_t sheetCount, Printer& printer) {
-    printer.beginCommand();
-    PrintWorksheets(printer, *m_glyphs, m_problems,
-                    {m_settings.rows, m_settings.columns, sheetCount});
+    const SheetSettings sheets{m_settings.rows, m_settings.columns, sheetCount};
+    printer.beginCommand(sheetsToPrint(m_problems, sheets));
+    PrintWorksheets(printer, *m_glyphs, m_problems, sheets);
+    printer.endCommand();
 }
 
 void Worksheets::shuffleProblems() { ShuffleProblems(m_problems, *m_random); }

@@ -195,7 +195,7 @@ std::int32_t QtPrinter::pageHeight() { return m_impl->pageRect().height(); }
 
 std::int32_t QtPrinter::pageWidth() { return m_impl->pageRect().width(); }
 
-void QtPrinter::beginCommand() { m_impl->filesThisCommand = 0; }
+void QtPrinter::beginCommand(std::int32_t) { m_impl->filesThisCommand = 0; }
 
 void QtPrinter::beginDoc() {
     Impl& d = *m_impl;
@@ -246,6 +246,7 @@ void QtPrinter::endDoc() {
         }
         d.lastJobId = 0;
         d.lastOutputFile = file;
+        sheetDelivered();
         return;
     }
 #if HOROMI_USE_CUPS
@@ -262,6 +263,7 @@ void QtPrinter::endDoc() {
     d.lastJobId = 0;
 #endif
     d.lastOutputFile.clear();
+    sheetDelivered();
 }
 
 void QtPrinter::abortDoc() noexcept { m_impl->discardJob(); }

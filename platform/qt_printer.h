@@ -32,7 +32,7 @@ public:
 
     std::int32_t pageHeight() override;
     std::int32_t pageWidth() override;
-    void beginCommand() override;
+    void beginCommand(std::int32_t plannedSheets) override;
     void beginDoc() override;
     void stretchDraw(const Rect& rect, const Picture& picture) override;
     void endDoc() override;

@@ -12,4 +12,11 @@ public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
+// Thrown out of a print run that the user cancelled: no further sheet starts,
+// and nothing is reported.
+class RunCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "印刷を取り消しました"; }
+};
+
 }  // namespace horomi

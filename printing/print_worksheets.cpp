@@ -95,6 +95,22 @@ void drawSheet(Sheet& sheet, const ProblemList& list, std::int64_t number) {
 
 }  // namespace
 
+std::int32_t sheetsToPrint(const ProblemList& list, SheetSettings settings) {
+    if (settings.rows < 1 || settings.columns < 1 || settings.sheetCount < 1) {
+        return 0;
+    }
+    // The page size does not change which slots a sheet shows.
+    const WorksheetLayout layout = computeWorksheetLayout(1, 1, settings.rows, settings.columns);
+    std::int32_t sheets = 0;
+    for (std::int64_t number = 0; number < settings.sheetCount; ++number) {
+        if (recordIndex(layout, number, 1, 1) < 0) {
+            break;
+        }
+        sheets += sheetHasProblems(layout, list, number) ? 1 : 0;
+    }
+    return sheets;
+}
+
 void PrintWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList& list,
                      SheetSettings settings) {
     const std::int32_t pageHeight = printer.pageHeight();

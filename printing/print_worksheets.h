@@ -28,4 +28,7 @@ struct SheetSettings {
 void PrintWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList& list,
                      SheetSettings settings);
 
+// The jobs PrintWorksheets opens for the same list and settings.
+std::int32_t sheetsToPrint(const ProblemList& list, SheetSettings settings);
+
 }  // namespace horomi

@@ -31,17 +31,23 @@ public:
     virtual std::int32_t pageHeight() = 0;
     virtual std::int32_t pageWidth() = 0;
 
-    // A command is starting: outputs to a file are numbered afresh from here,
-    // so that no sheet of one command overwrites another of the same command.
-    virtual void beginCommand() {}
+    // A command is starting that prints at most plannedSheets sheets: outputs
+    // to a file are numbered afresh from here, so that no sheet of one
+    // command overwrites another of the same command.
+    virtual void beginCommand(std::int32_t plannedSheets) { static_cast<void>(plannedSheets); }
 
     virtual void beginDoc() = 0;
     // Draws the whole picture scaled to fill the rectangle, opaque.
     virtual void stretchDraw(const Rect& rect, const Picture& picture) = 0;
-    // Ends the page and hands the job to the spooler; throws if it did not get there.
+    // Ends the page and hands the job on. A printer may deliver it in the
+    // background: a failure then surfaces at a later beginDoc or endDoc, at
+    // the latest at endCommand.
     virtual void endDoc() = 0;
     // Cancels the open job after a failure between beginDoc and endDoc.
     virtual void abortDoc() noexcept = 0;
+    // Returns once every job handed on has reached its destination; throws
+    // the first failure among them.
+    virtual void endCommand() {}
 };
 
 }  // namespace horomi

@@ -27,7 +27,7 @@
 #include "app/tests/recording_error_report.h"
 #include "platform/qt_printer.h"
 #include "platform/testing/private_cups.h"
-#include "printing/testing/forwarding_printer.h"
+#include "printing/forwarding_printer.h"
 #include "problems/testing/scripted_clock.h"
 
 namespace horomi {
@@ -58,6 +58,8 @@ public:
         : BasicForwardingPrinter(printer), m_printer(&printer) {}
 
     QPrinter& settings() override { return m_printer->settings(); }
+    void beginRun(RunProgress& progress) override { m_printer->beginRun(progress); }
+    void endRun() noexcept override { m_printer->endRun(); }
 
     void beginDoc() override {
         ++begun;

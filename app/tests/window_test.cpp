@@ -42,12 +42,15 @@ public:
         return m_settings.pageRect(QPrinter::DevicePixel).toRect().height();
     }
     std::int32_t pageWidth() override { return m_settings.pageRect(QPrinter::DevicePixel).toRect().width(); }
-    void beginCommand() override { RecordingPrinter::beginCommand(); }
+    void beginCommand(std::int32_t n) override { RecordingPrinter::beginCommand(n); }
     void beginDoc() override { RecordingPrinter::beginDoc(); }
     void stretchDraw(const Rect& rect, const Picture& picture) override {
         RecordingPrinter::stretchDraw(rect, picture);
     }
-    void endDoc() override { RecordingPrinter::endDoc(); }
+    void endDoc() override {
+        RecordingPrinter::endDoc();
+        sheetDelivered();
+    }
     void abortDoc() noexcept override { RecordingPrinter::abortDoc(); }
 
 private:

@@ -142,9 +142,24 @@ std::vector<int> imageDrawings(const fs::path& pdf) {
     return objects;
 }
 
-ServerOverride::ServerOverride(const std::string& server) { cupsSetServer(server.c_str()); }
+ServerOverride::ServerOverride(const std::string& server) {
+    // libcups keeps the server per thread and reads CUPS_SERVER in each new
+    // one: set both, so that print runs on threads of their own follow.
+    if (const char* was = std::getenv("CUPS_SERVER")) {
+        m_previous = was;
+    }
+    setenv("CUPS_SERVER", server.c_str(), 1);
+    cupsSetServer(server.c_str());
+}
 
-ServerOverride::~ServerOverride() { cupsSetServer(nullptr); }
+ServerOverride::~ServerOverride() {
+    if (m_previous) {
+        setenv("CUPS_SERVER", m_previous->c_str(), 1);
+    } else {
+        unsetenv("CUPS_SERVER");
+    }
+    cupsSetServer(nullptr);
+}
 
 OwnQueue::OwnQueue(const std::string& purpose)
     : m_name(QStringLiteral("horomi-%1-%2").arg(QString::fromStdString(purpose)).arg(getpid())) {

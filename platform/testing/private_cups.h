@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,13 +55,17 @@ int pageCount(const std::filesystem::path& pdf);
 // The image objects a PDF file draws, one entry per drawing (pdfimages -list).
 std::vector<int> imageDrawings(const std::filesystem::path& pdf);
 
-// Points libcups in this process at another server for as long as it lives.
+// Points libcups in this process, on every thread, at another server for as
+// long as it lives.
 class ServerOverride {
 public:
     explicit ServerOverride(const std::string& server);
-    ~ServerOverride();  // back to CUPS_SERVER
+    ~ServerOverride();  // back to CUPS_SERVER as it was
     ServerOverride(const ServerOverride&) = delete;
     ServerOverride& operator=(const ServerOverride&) = delete;
+
+private:
+    std::optional<std::string> m_previous;
 };
 
 // A queue of the shared server of its own, so that a test can reject or

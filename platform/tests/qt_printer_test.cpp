@@ -312,7 +312,7 @@ TEST_F(QtPrinterTest, SheetsOfOneCommandGoToNumberedFiles) {
     QtPrinter printer;
     printer.settings().setOutputFileName(QString::fromStdString((folder / "sheet.pdf").string()));
 
-    printer.beginCommand();
+    printer.beginCommand(1);
     std::vector<std::string> written;
     for (int sheet = 0; sheet < 3; ++sheet) {
         drawSheet(printer);
@@ -327,7 +327,7 @@ TEST_F(QtPrinterTest, SheetsOfOneCommandGoToNumberedFiles) {
     }
 
     // A new command starts again at the chosen name.
-    printer.beginCommand();
+    printer.beginCommand(1);
     drawSheet(printer);
     EXPECT_EQ(printer.lastOutputFile(), (folder / "sheet.pdf").string());
     EXPECT_FALSE(fs::exists(folder / "sheet-4.pdf"));

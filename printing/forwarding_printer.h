@@ -4,8 +4,8 @@
 
 namespace horomi {
 
-// Passes every call of the Printer interface on to another printer; a test or
-// a benchmark derives from it and overrides the calls it watches. Base may be
+// Passes every call of the Printer interface on to another printer; a
+// decorator derives from it and overrides the calls it watches. Base may be
 // an interface derived from Printer; its further methods are the deriver's.
 template <typename Base = Printer>
 class BasicForwardingPrinter : public Base {
@@ -14,13 +14,14 @@ public:
 
     std::int32_t pageHeight() override { return m_inner->pageHeight(); }
     std::int32_t pageWidth() override { return m_inner->pageWidth(); }
-    void beginCommand() override { m_inner->beginCommand(); }
+    void beginCommand(std::int32_t plannedSheets) override { m_inner->beginCommand(plannedSheets); }
     void beginDoc() override { m_inner->beginDoc(); }
     void stretchDraw(const Rect& rect, const Picture& picture) override {
         m_inner->stretchDraw(rect, picture);
     }
     void endDoc() override { m_inner->endDoc(); }
     void abortDoc() noexcept override { m_inner->abortDoc(); }
+    void endCommand() override { m_inner->endCommand(); }
 
 private:
     Printer* m_inner;

@@ -1,0 +1,127 @@
+#include "app/print_run.h"
+
+#include <exception>
+#include <thread>
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/qt_glue.h"
+#include "app/window_controls.h"
+#include "platform/sheet_printer.h"
+
+namespace horomi {
+namespace {
+
+bool isInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+PrintRun::PrintRun(QWidget& window, SheetPrinter& printer) : m_window(&window), m_printer(&printer) {}
+
+PrintRun::~PrintRun() = default;
+
+void PrintRun::exec(const std::function<void(Printer&)>& work) {
+    ProgressPrinter printer(*m_printer, m_progress);
+    std::exception_ptr failure;
+    QEventLoop loop;
+
+    qApp->installEventFilter(this);
+    QTimer dialogDelay;
+    dialogDelay.setSingleShot(true);
+    connect(&dialogDelay, &QTimer::timeout, this, &PrintRun::showDialog);
+    dialogDelay.start(kDialogDelayMs);
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, &PrintRun::updateDialog);
+    ticker.start(50);
+
+    m_printer->beginRun(m_progress);
+    std::thread worker([&] {
+        try {
+            work(printer);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        m_printer->endRun();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+
+    qApp->removeEventFilter(this);
+    delete m_dialog;
+    m_dialog = nullptr;
+    if (failure && !m_progress.cancelRequested.load()) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void PrintRun::cancel() { m_progress.cancelRequested.store(true); }
+
+void PrintRun::showDialog() {
+    if (m_dialog != nullptr) {
+        return;
+    }
+    m_dialog = new QProgressDialog(m_window);
+    m_dialog->setWindowTitle(toQString(kApplicationTitle));
+    m_dialog->setCancelButtonText(QStringLiteral("キャンセル"));
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    m_dialog->setMinimumDuration(0);
+    connect(m_dialog, &QProgressDialog::canceled, this, &PrintRun::cancel);
+    updateDialog();
+    m_dialog->show();
+}
+
+void PrintRun::updateDialog() {
+    if (m_dialog == nullptr) {
+        return;
+    }
+    const int planned = std::max(m_progress.planned.load(), 1);
+    const int done = std::min(m_progress.done.load(), planned);
+    m_dialog->setMaximum(planned);
+    m_dialog->setValue(done);
+    m_dialog->setLabelText(QStringLiteral("%1 / %2 枚").arg(done).arg(m_progress.planned.load()));
+}
+
+bool PrintRun::eventFilter(QObject* watched, QEvent* event) {
+    if (!isInput(event->type())) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != m_window) {
+        return false;  // the progress dialog's own input passes
+    }
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cancel();
+    }
+    return true;
+}
+
+}  // namespace horomi
