@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -35,22 +36,32 @@ void appendInt(std::string& out, std::int64_t value) {
 
 }  // namespace
 
-PdfImage encodePdfImage(const Bitmap& bitmap) {
+PdfImage encodePdfImage(const Bitmap& bitmap, int bitsPerComponent) {
     const auto width = static_cast<std::size_t>(bitmap.width > 0 ? bitmap.width : 0);
     const auto height = static_cast<std::size_t>(bitmap.height > 0 ? bitmap.height : 0);
     if (width == 0 || height == 0 || bitmap.rgb.size() / 3 / width < height) {
         throw Error("画像を読めません");
     }
 
-    // Rows start on a byte: two pixels a byte, the first in the high nibble.
-    const std::size_t rowBytes = (width + 1) / 2;
+    if (bitsPerComponent != 4 && bitsPerComponent != 8) {
+        throw Error("画像の階調が正しくありません");
+    }
+
+    // Rows start on a byte. At 4 bits two pixels share a byte, the first in
+    // the high nibble; at 8 bits level n is n * 17.
+    const bool nibbles = bitsPerComponent == 4;
+    const std::size_t rowBytes = nibbles ? (width + 1) / 2 : width;
     std::vector<std::uint8_t> packed(rowBytes * height, 0);
     for (std::size_t y = 0; y < height; ++y) {
         const std::uint8_t* source = bitmap.rgb.data() + y * width * 3;
         std::uint8_t* row = packed.data() + y * rowBytes;
         for (std::size_t x = 0; x < width; ++x) {
             const std::uint8_t level = grayOf(source + x * 3);
-            row[x / 2] = static_cast<std::uint8_t>(row[x / 2] | (x % 2 == 0 ? level << 4 : level));
+            if (nibbles) {
+                row[x / 2] = static_cast<std::uint8_t>(row[x / 2] | (x % 2 == 0 ? level << 4 : level));
+            } else {
+                row[x] = static_cast<std::uint8_t>(level * 17);
+            }
         }
     }
 
@@ -65,13 +76,16 @@ PdfImage encodePdfImage(const Bitmap& bitmap) {
     PdfImage image;
     image.width = bitmap.width;
     image.height = bitmap.height;
+    image.bitsPerComponent = bitsPerComponent;
     std::string& object = image.object;
     object.reserve(compressedSize + 160);
-    object += "<</Type/XObject/Subtype/Image/Width ";
+    object += "<</Subtype/Image/Width ";  // /Type is optional for an XObject
     appendInt(object, bitmap.width);
     object += "/Height ";
     appendInt(object, bitmap.height);
-    object += "/ColorSpace/DeviceGray/BitsPerComponent 4/Filter/FlateDecode/Length ";
+    object += "/ColorSpace/DeviceGray/BitsPerComponent ";
+    appendInt(object, bitsPerComponent);
+    object += "/Filter/FlateDecode/Length ";
     appendInt(object, static_cast<std::int64_t>(compressedSize));
     object += ">>\nstream\n";
     object.append(reinterpret_cast<const char*>(compressed.data()), compressedSize);
@@ -87,7 +101,12 @@ const PdfImage& PdfPictureSet::image(const Picture& picture) const {
                     std::to_string(static_cast<std::int32_t>(picture.id())));
     }
     // A throwing encoder leaves the flag unset, so the next call tries again.
-    std::call_once(m_once[slot], [&] { m_images[slot] = encodePdfImage(picture.bitmap()); });
+    std::call_once(m_once[slot], [&] {
+        const Bitmap& bitmap = picture.bitmap();
+        PdfImage packed = encodePdfImage(bitmap, 4);
+        PdfImage wide = encodePdfImage(bitmap, 8);
+        m_images[slot] = std::move(wide.object.size() < packed.object.size() ? wide : packed);
+    });
     return m_images[slot];
 }
 

@@ -49,7 +49,7 @@ void appendXrefEntry(std::string& out, std::size_t offset) {
 
 // The content stream compresses well (the same few operators over and over);
 // the fastest level already takes it to about a fifth.
-constexpr int kContentLevel = 1;
+constexpr int kContentLevel = 9;
 
 }  // namespace
 

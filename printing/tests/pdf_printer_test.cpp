@@ -52,16 +52,24 @@ TEST(PdfImageTest, GrayThresholdedToSixteenLevelsTwoPixelsAByte) {
             bitmap.rgb.insert(bitmap.rgb.end(), pixel, pixel + 3);
         }
     }
-    const PdfImage image = encodePdfImage(bitmap);
-    EXPECT_EQ(image.width, 3);
-    EXPECT_EQ(image.height, 3);
-    EXPECT_NE(image.object.find("/Width 3/Height 3/ColorSpace/DeviceGray/BitsPerComponent 4"),
+    // Levels 0 1 / 8 14 15 / 5 15 0.
+    const PdfImage packed = encodePdfImage(bitmap, 4);
+    EXPECT_EQ(packed.width, 3);
+    EXPECT_EQ(packed.height, 3);
+    EXPECT_NE(packed.object.find("/Width 3/Height 3/ColorSpace/DeviceGray/BitsPerComponent 4/"),
               std::string::npos);
-    // Levels 0 1 / 8 14 15 / 5 15 0; each row padded to a whole byte.
-    EXPECT_EQ(inflateImage(image), (std::vector<std::uint8_t>{0x00, 0x10, 0x8E, 0xF0, 0x5F, 0x00}));
+    // Each row padded to a whole byte.
+    EXPECT_EQ(inflateImage(packed),
+              (std::vector<std::uint8_t>{0x00, 0x10, 0x8E, 0xF0, 0x5F, 0x00}));
 
-    EXPECT_THROW(encodePdfImage(Bitmap{}), Error);
-    EXPECT_THROW(encodePdfImage(Bitmap{3, 3, std::vector<std::uint8_t>(26)}), Error);
+    const PdfImage wide = encodePdfImage(bitmap, 8);
+    EXPECT_NE(wide.object.find("/BitsPerComponent 8/"), std::string::npos);
+    EXPECT_EQ(inflateImage(wide),
+              (std::vector<std::uint8_t>{0, 0, 17, 136, 238, 255, 85, 255, 0}));
+
+    EXPECT_THROW(encodePdfImage(Bitmap{}, 4), Error);
+    EXPECT_THROW(encodePdfImage(Bitmap{3, 3, std::vector<std::uint8_t>(26)}, 8), Error);
+    EXPECT_THROW(encodePdfImage(bitmap, 2), Error);
 }
 
 struct PageCase {
