@@ -199,11 +199,9 @@ TEST(PdfPrinterTest, JobsOpenCloseAndFailAsAPrinterMust) {
 }
 
 TEST(PdfPrinterTest, PrintersOnTwoThreadsShareOnePictureSet) {
-    GlyphSet glyphs;
-    ProblemList list;
-    appendFixedProblems(list, 80);
-    // Both threads select through glyph sets of their own; the pictures, and
-    // so their encoding, come from the shared one.
+    // Every picture is first asked for by both threads at about the same
+    // time: each is encoded once, and both documents carry the same bytes.
+    const GlyphSet glyphs;
     const PdfPictureSet pictures(glyphs);
     std::array<BufferSink, 2> sinks;
     std::vector<std::thread> threads;
