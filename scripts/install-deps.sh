@@ -16,6 +16,8 @@ packages=(
     clang libclang-rt-14-dev
     # the private print server of the tests, and reading what it printed
     cups cups-client cups-bsd poppler-utils
+    # checking the PDF documents the program writes
+    qpdf
     # screenshots of the real window
     xvfb xauth x11-utils
 )

@@ -1,0 +1,229 @@
+#include "printing/pdf_printer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <zlib.h>
+
+#include "printing/error.h"
+
+namespace horomi {
+namespace {
+
+void appendInt(std::string& out, std::int64_t value) {
+    std::array<char, 24> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.append(digits.data(), result.ptr);
+}
+
+// PDF numbers have no exponent: fixed notation, trailing zeros dropped.
+void appendReal(std::string& out, double value) {
+    std::array<char, 64> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                      std::chars_format::fixed, 6);
+    const char* begin = digits.data();
+    const char* end = result.ptr;
+    if (std::find(begin, end, '.') != end) {
+        while (end[-1] == '0') {
+            --end;
+        }
+        if (end[-1] == '.') {
+            --end;
+        }
+    }
+    if (end - begin == 2 && begin[0] == '-' && begin[1] == '0') {
+        ++begin;
+    }
+    out.append(begin, end);
+}
+
+// A cross-reference entry: exactly 20 bytes.
+void appendXrefEntry(std::string& out, std::size_t offset) {
+    std::array<char, 21> entry{};
+    std::snprintf(entry.data(), entry.size(), "%010zu 00000 n\r\n", offset);
+    out.append(entry.data(), 20);
+}
+
+// The content stream compresses well (the same few operators over and over);
+// the fastest level already takes it to about a fifth.
+constexpr int kContentLevel = 9;
+
+}  // namespace
+
+// One deflate stream for every job: its state is allocated once.
+struct PdfPrinter::Deflater {
+    z_stream stream{};
+
+    Deflater() {
+        if (deflateInit(&stream, kContentLevel) != Z_OK) {
+            throw Error("PDF の圧縮を始められません");
+        }
+    }
+    ~Deflater() { deflateEnd(&stream); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    void compress(const std::string& input, std::string& output) {
+        if (deflateReset(&stream) != Z_OK) {
+            throw Error("PDF を圧縮できません");
+        }
+        output.resize(deflateBound(&stream, static_cast<uLong>(input.size())));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+        stream.avail_in = static_cast<uInt>(input.size());
+        stream.next_out = reinterpret_cast<Bytef*>(output.data());
+        stream.avail_out = static_cast<uInt>(output.size());
+        if (deflate(&stream, Z_FINISH) != Z_STREAM_END) {
+            throw Error("PDF を圧縮できません");
+        }
+        output.resize(stream.total_out);
+    }
+};
+
+PdfPrinter::PdfPrinter(const PdfPageGeometry& geometry, const PdfPictureSet& pictures,
+                       PdfJobSink& sink)
+    : m_geometry(geometry), m_pictures(pictures), m_sink(sink) {
+    const Rect& area = geometry.printableArea;
+    if (!(geometry.paperWidth > 0) || !(geometry.paperHeight > 0) || geometry.resolution <= 0 ||
+        !std::isfinite(geometry.paperWidth) || !std::isfinite(geometry.paperHeight) ||
+        area.width() <= 0 || area.height() <= 0) {
+        throw Error("用紙の大きさが正しくありません");
+    }
+    m_deflater = std::make_unique<Deflater>();
+}
+
+PdfPrinter::~PdfPrinter() = default;
+
+std::int32_t PdfPrinter::pageHeight() { return m_geometry.printableArea.height(); }
+
+std::int32_t PdfPrinter::pageWidth() { return m_geometry.printableArea.width(); }
+
+void PdfPrinter::beginCommand(std::int32_t) { m_sink.beginCommand(); }
+
+void PdfPrinter::beginDoc() {
+    if (m_open) {
+        throw Error("印刷ジョブがすでに開いています");
+    }
+    m_open = true;
+    m_used.fill(nullptr);
+    m_content.clear();
+    // From here on the content draws in device pixels of the printable
+    // area, y downwards, as the pages of a PDF QPrinter do.
+    const double scale = 72.0 / m_geometry.resolution;
+    appendReal(m_content, scale);
+    m_content += " 0 0 ";
+    appendReal(m_content, -scale);
+    m_content += ' ';
+    appendReal(m_content, m_geometry.printableArea.left * scale);
+    m_content += ' ';
+    appendReal(m_content, m_geometry.paperHeight - m_geometry.printableArea.top * scale);
+    m_content += " cm\n";
+}
+
+void PdfPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
+    if (!m_open) {
+        throw Error("印刷ジョブが開いていません");
+    }
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        return;
+    }
+    const auto slot = static_cast<std::size_t>(picture.id());
+    const PdfImage& image = m_pictures.image(picture);  // checks the id
+    m_used[slot] = &image;
+    // The unit square of image space, first row at its top, onto the
+    // rectangle; y grows downwards here.
+    m_content += "q ";
+    appendInt(m_content, rect.width());
+    m_content += " 0 0 ";
+    appendInt(m_content, -std::int64_t{rect.height()});
+    m_content += ' ';
+    appendInt(m_content, rect.left);
+    m_content += ' ';
+    appendInt(m_content, rect.bottom);
+    m_content += " cm/I";
+    appendInt(m_content, static_cast<std::int64_t>(slot));
+    m_content += " Do Q\n";
+}
+
+void PdfPrinter::writeDocument() {
+    m_deflater->compress(m_content, m_compressed);
+
+    std::string& out = m_document;
+    out.clear();
+    std::array<std::size_t, 4 + kPdfPictureSlots> offsets{};
+    std::size_t objects = 0;
+    const auto beginObject = [&] {
+        offsets[objects++] = out.size();
+        appendInt(out, static_cast<std::int64_t>(objects));
+        out += " 0 obj\n";
+    };
+
+    // A binary comment line after the header tells transfer programs that
+    // the file is binary.
+    out += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    beginObject();
+    out += "<</Type/Catalog/Pages 2 0 R>>\nendobj\n";
+    beginObject();
+    out += "<</Type/Pages/Kids[3 0 R]/Count 1>>\nendobj\n";
+
+    beginObject();
+    out += "<</Type/Page/Parent 2 0 R/MediaBox[0 0 ";
+    appendReal(out, m_geometry.paperWidth);
+    out += ' ';
+    appendReal(out, m_geometry.paperHeight);
+    out += "]/Resources<</XObject<<";
+    std::int64_t imageObject = 5;
+    for (std::size_t slot = 0; slot < m_used.size(); ++slot) {
+        if (m_used[slot] != nullptr) {
+            out += "/I";
+            appendInt(out, static_cast<std::int64_t>(slot));
+            out += ' ';
+            appendInt(out, imageObject++);
+            out += " 0 R";
+        }
+    }
+    out += ">>>>/Contents 4 0 R>>\nendobj\n";
+
+    beginObject();
+    out += "<</Filter/FlateDecode/Length ";
+    appendInt(out, static_cast<std::int64_t>(m_compressed.size()));
+    out += ">>\nstream\n";
+    out += m_compressed;
+    out += "\nendstream\nendobj\n";
+
+    for (const PdfImage* image : m_used) {
+        if (image != nullptr) {
+            beginObject();
+            out += image->object;
+            out += "\nendobj\n";
+        }
+    }
+
+    const std::size_t xref = out.size();
+    out += "xref\n0 ";
+    appendInt(out, static_cast<std::int64_t>(objects + 1));
+    out += "\n0000000000 65535 f\r\n";
+    for (std::size_t i = 0; i < objects; ++i) {
+        appendXrefEntry(out, offsets[i]);
+    }
+    out += "trailer\n<</Size ";
+    appendInt(out, static_cast<std::int64_t>(objects + 1));
+    out += "/Root 1 0 R>>\nstartxref\n";
+    appendInt(out, static_cast<std::int64_t>(xref));
+    out += "\n%%EOF\n";
+}
+
+void PdfPrinter::endDoc() {
+    if (!m_open) {
+        throw Error("印刷ジョブが開いていません");
+    }
+    m_open = false;
+    writeDocument();
+    m_sink.write(std::as_bytes(std::span<const char>(m_document)));
+}
+
+void PdfPrinter::abortDoc() noexcept { m_open = false; }
+
+}  // namespace horomi

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "printing/pdf_pictures.h"
+#include "printing/printer.h"
+
+namespace horomi {
+
+// The page a PdfPrinter draws on.
+struct PdfPageGeometry {
+    // The paper in PDF points (1/72 inch), as it lies: a landscape sheet is
+    // wider than tall. It becomes the page's MediaBox.
+    double paperWidth = 0;
+    double paperHeight = 0;
+    // Device pixels per inch.
+    std::int32_t resolution = 0;
+    // The printable area in device pixels, measured from the paper's top-left
+    // corner: left/top are the margins, its width and height are what
+    // pageWidth()/pageHeight() report.
+    Rect printableArea;
+};
+
+// Where finished documents go: a file, a print server's job, a test's buffer.
+class PdfJobSink {
+public:
+    virtual ~PdfJobSink() = default;
+    // A command is starting (see Printer::beginCommand).
+    virtual void beginCommand() {}
+    // One finished one-page PDF. The bytes are valid only during the call.
+    // May throw Error when the document cannot be delivered.
+    virtual void write(std::span<const std::byte> pdf) = 0;
+};
+
+// A printer that writes each job as a one-page PDF document and hands it to
+// a sink. Device pixel (x, y) of the printable area lands where a PDF
+// QPrinter of the same paper, margins and resolution would put it:
+//   x_pt = (left + x) * 72 / resolution
+//   y_pt = paperHeight - (top + y) * 72 / resolution
+// Pictures come pre-encoded from the shared PdfPictureSet; a document
+// carries each picture its page draws once, and no other. The document
+// buffers are kept from job to job. Not thread-safe: one printer per thread,
+// any number of them sharing one PdfPictureSet.
+class PdfPrinter final : public Printer {
+public:
+    // Throws Error for a geometry without paper, resolution or printable area.
+    // pictures and sink must outlive the printer.
+    PdfPrinter(const PdfPageGeometry& geometry, const PdfPictureSet& pictures, PdfJobSink& sink);
+    ~PdfPrinter() override;
+    PdfPrinter(const PdfPrinter&) = delete;
+    PdfPrinter& operator=(const PdfPrinter&) = delete;
+
+    std::int32_t pageHeight() override;
+    std::int32_t pageWidth() override;
+    void beginCommand(std::int32_t plannedSheets) override;
+    void beginDoc() override;
+    void stretchDraw(const Rect& rect, const Picture& picture) override;
+    // Writes the document and passes it to the sink; the job is closed
+    // whether or not the sink throws.
+    void endDoc() override;
+    void abortDoc() noexcept override;
+
+private:
+    struct Deflater;
+
+    void writeDocument();
+
+    PdfPageGeometry m_geometry;
+    const PdfPictureSet& m_pictures;
+    PdfJobSink& m_sink;
+    std::unique_ptr<Deflater> m_deflater;
+    bool m_open = false;
+    std::string m_content;     // the page's drawing operators
+    std::string m_compressed;  // the same, deflated
+    std::string m_document;
+    std::array<const PdfImage*, kPdfPictureSlots> m_used{};
+};
+
+}  // namespace horomi
