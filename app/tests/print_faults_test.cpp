@@ -168,7 +168,7 @@ TEST_F(PrintFaultsTest, EachSheetOfACommandIsOneJobOfOnePageOnTheServer) {
     for (std::size_t sheet = 0; sheet < 3; ++sheet) {
         const fs::path file = jobFile(server, printer.jobIds[sheet]);
         SCOPED_TRACE(file.string());
-        ASSERT_TRUE(waitForFile(file, 10s));
+        ASSERT_TRUE(waitForJob(server, printer.jobIds[sheet], 10s));
         EXPECT_EQ(pageCount(file), 1);
         EXPECT_EQ(imageDrawings(file).size(), drawingsForSlots(list, sheet * 20, 20));
         std::printf("20-problem sheet %zu: %s\n", sheet + 1, file.c_str());
@@ -182,7 +182,7 @@ TEST_F(PrintFaultsTest, EachSheetOfACommandIsOneJobOfOnePageOnTheServer) {
     EXPECT_EQ(station.sheetCountBox()->text(), "1");
     EXPECT_EQ(list.count(), 45);
     const fs::path mixed = jobFile(server, printer.jobIds[3]);
-    ASSERT_TRUE(waitForFile(mixed, 10s));
+    ASSERT_TRUE(waitForJob(server, printer.jobIds[3], 10s));
     EXPECT_EQ(pageCount(mixed), 1);
     EXPECT_EQ(imageDrawings(mixed).size(), drawingsForSlots(list, 0, 45));
     std::printf("mixed 45 sheet: %s\n", mixed.c_str());
@@ -362,7 +362,7 @@ TEST_F(PrintFaultsTest, AFaultEndsTheCommandAndTheServerHoldsWhatTheProgramBelie
         }
         if (server) {
             for (const int job : printer.jobIds) {
-                EXPECT_TRUE(waitForFile(jobFile(server->dir(), job), 10s)) << "job " << job;
+                EXPECT_TRUE(waitForJob(server->dir(), job, 10s));
             }
             EXPECT_EQ(server->heldJobs(), printer.accepted);
             if (c.fault != Fault::QueueDisabled) {

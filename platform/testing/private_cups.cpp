@@ -1,8 +1,12 @@
 #include "platform/testing/private_cups.h"
 
 #include <cstdlib>
+#include <deque>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <thread>
+#include <utility>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -72,7 +76,8 @@ void serverScript(const QString& command, const fs::path& serverDir, const QStri
     }
     int exitCode = 0;
     runProgram(scriptPath(), arguments, &exitCode);
-    ASSERT_EQ(exitCode, 0) << command.toStdString() << " " << serverDir;
+    ASSERT_EQ(exitCode, 0) << command.toStdString() << " " << serverDir << "\n"
+                           << serverLogTail(serverDir);
 }
 
 QString jobsOf(const QString& queue, const QString& which, const std::string& server) {
@@ -116,6 +121,45 @@ bool waitForFile(const fs::path& file, std::chrono::milliseconds timeout) {
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+::testing::AssertionResult waitForJob(const fs::path& serverDir, int jobId,
+                                      std::chrono::milliseconds timeout) {
+    const fs::path file = jobFile(serverDir, jobId);
+    if (waitForFile(file, timeout)) {
+        return ::testing::AssertionSuccess() << "job " << jobId << " saved as " << file.string();
+    }
+    const QString unfinished =
+        jobsOf({}, QStringLiteral("not-completed"), serverSocket(serverDir)).trimmed();
+    return ::testing::AssertionFailure()
+           << "job " << jobId << " was not saved within " << timeout.count() << " ms as "
+           << file.string() << "\nunfinished jobs of the server: "
+           << (unfinished.isEmpty() ? std::string("none") : unfinished.toStdString()) << "\n"
+           << serverLogTail(serverDir);
+}
+
+std::string serverLogTail(const fs::path& serverDir, int lines) {
+    std::ostringstream out;
+    for (const char* name : {"error_log", "cupsd.out"}) {
+        const fs::path log = serverDir / "log" / name;
+        std::ifstream in(log);
+        if (!in) {
+            out << "--- " << log.string() << ": cannot be read\n";
+            continue;
+        }
+        std::deque<std::string> last;
+        for (std::string line; std::getline(in, line);) {
+            last.push_back(std::move(line));
+            if (last.size() > static_cast<std::size_t>(lines)) {
+                last.pop_front();
+            }
+        }
+        out << "--- " << log.string() << " (last " << last.size() << " lines)\n";
+        for (const std::string& line : last) {
+            out << line << '\n';
+        }
+    }
+    return out.str();
 }
 
 int pageCount(const fs::path& pdf) {
@@ -175,19 +219,14 @@ void OwnQueue::script(const char* command) const {
 }
 
 OwnServer::OwnServer() : m_parent(std::make_unique<QTemporaryDir>()) {
-    // A short folder: the socket path must fit a unix socket address. The
-    // server's backend runs as another user (lp) and must reach its folder.
-    const fs::path parent = m_parent->path().toStdString();
-    fs::permissions(parent, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
-    m_dir = parent / "cups";
+    m_dir = fs::path(m_parent->path().toStdString()) / "cups";
     serverScript(QStringLiteral("start"), m_dir);
     m_running = fs::exists(m_dir / "cups.sock");
 }
 
 OwnServer::~OwnServer() {
-    if (m_running) {
-        runProgram(scriptPath(), {QStringLiteral("stop"), qpath(m_dir)});
-    }
+    // Also when stopped: stop removes the state the server kept for resume().
+    runProgram(scriptPath(), {QStringLiteral("stop"), qpath(m_dir)});
 }
 
 void OwnServer::script(const char* command) const {
@@ -195,28 +234,15 @@ void OwnServer::script(const char* command) const {
 }
 
 void OwnServer::stop() {
-    serverScript(QStringLiteral("stop"), m_dir);
+    serverScript(QStringLiteral("suspend"), m_dir);
     m_running = false;
 }
 
 void OwnServer::resume() {
     ASSERT_FALSE(m_running);
-    // As the script starts it, but on the folder as it stands; the pid file
-    // lets the script stop it again.
-    int exitCode = 0;
-    runProgram(QStringLiteral("sh"),
-               {QStringLiteral("-c"),
-                QStringLiteral("cupsd -f -c \"$1/cupsd.conf\" -s \"$1/cups-files.conf\" "
-                               ">\"$1/log/cupsd.out\" 2>&1 & echo $! >\"$1/cupsd.pid\""),
-                QStringLiteral("sh"), qpath(m_dir)},
-               &exitCode);
-    ASSERT_EQ(exitCode, 0);
-    m_running = true;
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!answering(socket())) {
-        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the server did not start again";
-        std::this_thread::sleep_for(50ms);
-    }
+    serverScript(QStringLiteral("resume"), m_dir);
+    m_running = answering(socket());
+    ASSERT_TRUE(m_running) << "the server did not start again\n" << serverLogTail(m_dir);
 }
 
 int OwnServer::heldJobs() const {

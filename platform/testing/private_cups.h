@@ -3,7 +3,8 @@
 // Helpers for tests that print for real on the private print server
 // (scripts/private-cups.sh), whose raw queues keep every job's document as
 // <server folder>/out/job-<id>.pdf. Failures of the server's script fail the
-// running GoogleTest test.
+// running GoogleTest test; a wait for a job that never comes ends with the
+// server's log.
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +15,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 class QTemporaryDir;
 
@@ -48,6 +51,16 @@ std::vector<std::filesystem::path> savedJobFiles(const std::filesystem::path& se
 
 // Polls every 20 ms until the file exists or the time is up.
 bool waitForFile(const std::filesystem::path& file, std::chrono::milliseconds timeout);
+
+// Waits (as waitForFile) for the document of a job of the server. A failure
+// names the file, lists the jobs the server has not finished and ends with
+// serverLogTail, so that a test says why its job never came.
+::testing::AssertionResult waitForJob(const std::filesystem::path& serverDir, int jobId,
+                                      std::chrono::milliseconds timeout);
+
+// The last lines of the server's error log and of cupsd's own output, each
+// under a heading with its path; says so where a log is missing.
+std::string serverLogTail(const std::filesystem::path& serverDir, int lines = 20);
 
 // The number of pages of a PDF file (pdfinfo), -1 when it cannot be read.
 int pageCount(const std::filesystem::path& pdf);
@@ -87,7 +100,7 @@ private:
 
 // A whole server of its own in a temporary folder, with the queue
 // horomi-test as its default, so that a test can stop it and count every job
-// it holds. Stopped when it goes.
+// it holds. Stopped and removed when it goes.
 class OwnServer {
 public:
     OwnServer();
@@ -101,6 +114,7 @@ public:
 
     // A command of the server's script on its default queue ("reject", ...).
     void script(const char* command) const;
+    // Stops the scheduler; the jobs it holds stay for resume().
     void stop();
     // Starts the stopped server again on its folder as it was left: jobs it
     // had accepted and not finished are still there and go on.

@@ -124,7 +124,7 @@ TEST_F(QtPrinterTest, EachSheetIsOneJobOfOnePageEmbeddingEachPictureOnce) {
     for (const int job : jobs) {
         SCOPED_TRACE("job " + std::to_string(job));
         const fs::path file = jobFile(serverDir(), job);
-        ASSERT_TRUE(waitForFile(file, 10s));
+        ASSERT_TRUE(waitForJob(serverDir(), job, 10s));
         EXPECT_EQ(pageCount(file), 1);
         EXPECT_EQ(embeddedImages(file).size(), 3u);
     }
@@ -140,7 +140,7 @@ TEST_F(QtPrinterTest, PictureFillsItsRectangleExactly) {
     printer.stretchDraw({3000, 3000, 2900, 3600}, black.picture);  // negative: draws nothing
     printer.endDoc();
     const fs::path file = jobFile(serverDir(), printer.lastJobId());
-    ASSERT_TRUE(waitForFile(file, 10s));
+    ASSERT_TRUE(waitForJob(serverDir(), printer.lastJobId(), 10s));
     EXPECT_EQ(embeddedImages(file).size(), 1u);
 
     // Render the rectangle with a margin at twice the printer's resolution:
@@ -201,7 +201,7 @@ TEST_F(QtPrinterTest, NoPrinterIsAnErrorUntilADefaultQueueAppears) {
     EXPECT_EQ(printer->settings().printerName(), QString());
     drawSheet(*printer);
     EXPECT_EQ(printer->settings().printerName(), QStringLiteral("horomi-test"));
-    EXPECT_TRUE(waitForFile(jobFile(serverDir(), printer->lastJobId()), 10s));
+    EXPECT_TRUE(waitForJob(serverDir(), printer->lastJobId(), 10s));
 }
 
 TEST_F(QtPrinterTest, QueueRejectingJobsIsAnErrorAndGetsNoJob) {
@@ -219,7 +219,7 @@ TEST_F(QtPrinterTest, QueueRejectingJobsIsAnErrorAndGetsNoJob) {
     // Once the queue accepts again, the same printer prints.
     queue.script("accept");
     drawSheet(printer);
-    EXPECT_TRUE(waitForFile(jobFile(serverDir(), printer.lastJobId()), 10s));
+    EXPECT_TRUE(waitForJob(serverDir(), printer.lastJobId(), 10s));
 }
 
 TEST_F(QtPrinterTest, StoppedQueueHoldsTheJobWithoutError) {
@@ -232,7 +232,7 @@ TEST_F(QtPrinterTest, StoppedQueueHoldsTheJobWithoutError) {
     EXPECT_GT(job, 0);
     EXPECT_FALSE(waitForFile(jobFile(serverDir(), job), 300ms));
     queue.script("enable");
-    EXPECT_TRUE(waitForFile(jobFile(serverDir(), job), 10s));
+    EXPECT_TRUE(waitForJob(serverDir(), job, 10s));
 }
 
 TEST_F(QtPrinterTest, ServerGoneBeforeTheJobEndsIsAnError) {
@@ -265,7 +265,7 @@ TEST_F(QtPrinterTest, AbortedJobNeverReachesTheServer) {
     EXPECT_EQ(jobsOf(queue.name()), QString());
     // And the printer is ready for the next sheet.
     drawSheet(printer);
-    EXPECT_TRUE(waitForFile(jobFile(serverDir(), printer.lastJobId()), 10s));
+    EXPECT_TRUE(waitForJob(serverDir(), printer.lastJobId(), 10s));
 }
 
 TEST_F(QtPrinterTest, SpoolerPassesTheDocumentThroughUnchanged) {
@@ -280,7 +280,7 @@ TEST_F(QtPrinterTest, SpoolerPassesTheDocumentThroughUnchanged) {
 
     const int job = submitPdfJob("horomi-test", pdf);
     const fs::path file = jobFile(serverDir(), job);
-    ASSERT_TRUE(waitForFile(file, 10s));
+    ASSERT_TRUE(waitForJob(serverDir(), job, 10s));
     std::ifstream in(file, std::ios::binary);
     const std::string received((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());

@@ -33,6 +33,7 @@ constexpr PictureSize kJpegs[] = {
     {"Image10.jpg", 101, 142}, {"Image11.jpg", 101, 142}, {"Image12.jpg", 101, 142},
     {"Image13.jpg", 101, 142}, {"Image14.jpg", 35, 113},  {"Image15.jpg", 35, 113},
     {"Image17.jpg", 276, 109},
+    {"AnswerLabel.jpg", 276, 109},
 };
 
 constexpr PictureSize kPngs[] = {

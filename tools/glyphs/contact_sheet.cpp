@@ -66,7 +66,8 @@ QImage contactSheet(const QString& assetsDir) {
         painter, assetsDir,
         {"Image8.jpg", "Image9.jpg", "Image10.jpg", "Image11.jpg", "Image12.jpg", "Image13.jpg"},
         top, 2);
-    top = tilesRow(painter, assetsDir, {"Image14.jpg", "Image15.jpg", "Image17.jpg"}, top, 2);
+    top = tilesRow(painter, assetsDir,
+                   {"Image14.jpg", "Image15.jpg", "Image17.jpg", "AnswerLabel.jpg"}, top, 2);
     top = tilesRow(painter, assetsDir, {"Image16.png", "icon.png"}, top, 1);
     top = tilesRow(painter, assetsDir, {"printer.png"}, top, 1);
     top = tilesRow(painter, assetsDir, {"printer.png"}, top, 4);
@@ -87,7 +88,7 @@ QImage contactSheet(const QString& assetsDir) {
     const int GW = PW / 14, GH = PW / 10;
     const int A = std::min(PW / 12, RH / 2);
     const double scale = 0.25;
-    const QPoint origin(kGap, top);
+    QPoint origin(kGap, top);
     auto draw = [&](int left, int y, int right, int bottom, const QString& name) {
         const QRectF r(origin.x() + left * scale, origin.y() + y * scale, (right - left) * scale,
                        (bottom - y) * scale);
@@ -119,6 +120,16 @@ QImage contactSheet(const QString& assetsDir) {
         }
     }
     top += static_cast<int>(shownHeight * scale) + kGap;
+
+    // The header of an answer sheet: こたえ in the place of なまえ.
+    origin = QPoint(kGap, top);
+    const int headerHeight = M + GH + M / 2;
+    painter.setPen(QColor(150, 150, 150));
+    painter.drawRect(QRectF(origin, QSizeF(W * scale, headerHeight * scale)));
+    draw(3 * M, M, 3 * M + 3 * GW, M + GW, "AnswerLabel.jpg");
+    draw(3 * M + 3 * GW + GW / 2, M, 3 * M + 4 * GW, M + GH, "Image14.jpg");
+    draw(W - M - A, M, W - M - A + GW / 2, M + GH, "Image15.jpg");
+    top += static_cast<int>(headerHeight * scale) + kGap;
 
     // 12 - 2 - 2 = at half of its printed size, the glyphs side by side.
     painter.setPen(Qt::black);

@@ -2,6 +2,7 @@
 
 #include <QTransform>
 
+#include <array>
 #include <utility>
 
 namespace horomi::glyphs {
@@ -170,12 +171,35 @@ std::vector<Stroke> kanaE() {
     return {stroke(dot), stroke(body, StrokeEnd::Sweep)};
 }
 
-std::vector<Stroke> label() {
+// こたえ, in the same boxes as なまえ; え is the same え.
+std::vector<Stroke> kanaKo() {
+    QPainterPath top(QPointF(25, 30));
+    top.cubicTo(40, 27, 57, 23, 73, 24);
+    top.quadTo(70, 30, 62, 36);
+    QPainterPath bottom(QPointF(25, 58));
+    bottom.cubicTo(19, 74, 24, 86, 44, 87);
+    bottom.cubicTo(58, 88, 72, 85, 86, 80);
+    return {stroke(top, StrokeEnd::Sweep), stroke(bottom)};
+}
+
+std::vector<Stroke> kanaTa() {
+    QPainterPath slant(QPointF(36, 8));
+    slant.quadTo(32, 50, 12, 92);
+    QPainterPath upper(QPointF(57, 48));
+    upper.quadTo(72, 43, 89, 44);
+    QPainterPath lower(QPointF(57, 67));
+    lower.cubicTo(51, 80, 56, 90, 72, 90);
+    lower.cubicTo(80, 90, 87, 89, 93, 87);
+    return {stroke(line({10, 31}, {54, 25})), stroke(slant, StrokeEnd::Sweep),
+            stroke(upper, StrokeEnd::Sweep), stroke(lower)};
+}
+
+// Three kana side by side, each drawn in a 100 x 100 box, in a label picture.
+std::vector<Stroke> label(const std::array<std::vector<Stroke>, 3>& kana) {
     std::vector<Stroke> strokes;
     const double box = 82.0;
     const double centres[] = {52.0, 138.0, 224.0};
-    const std::vector<Stroke> kana[] = {kanaNa(), kanaMa(), kanaE()};
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < kana.size(); ++i) {
         QTransform toLabel;
         toLabel.translate(centres[i] - 0.5 * box, 0.5 * kLabelSize.height() - 0.5 * box);
         toLabel.scale(box / 100.0, box / 100.0);
@@ -202,7 +226,10 @@ std::vector<GlyphDrawing> glyphDrawings() {
         {QStringLiteral("Image14.jpg"), kParenthesisSize, parenthesis(true), kParenthesisBrush});
     drawings.push_back(
         {QStringLiteral("Image15.jpg"), kParenthesisSize, parenthesis(false), kParenthesisBrush});
-    drawings.push_back({QStringLiteral("Image17.jpg"), kLabelSize, label(), kLabelBrush});
+    drawings.push_back({QStringLiteral("Image17.jpg"), kLabelSize,
+                        label({kanaNa(), kanaMa(), kanaE()}), kLabelBrush});
+    drawings.push_back({QStringLiteral("AnswerLabel.jpg"), kLabelSize,
+                        label({kanaKo(), kanaTa(), kanaE()}), kLabelBrush});
     return drawings;
 }
 

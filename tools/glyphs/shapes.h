@@ -18,7 +18,7 @@ struct GlyphDrawing {
     double brushWidth;
 };
 
-// Image1 ... Image15 and Image17, in that order.
+// Image1 ... Image15, Image17 (なまえ) and AnswerLabel (こたえ), in that order.
 std::vector<GlyphDrawing> glyphDrawings();
 
 }  // namespace horomi::glyphs
