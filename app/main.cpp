@@ -10,6 +10,7 @@
 #include "app/window_controls.h"
 #include "platform/qt_printer.h"
 #include "platform/system_clock.h"
+#include "printing/glyph_set.h"
 #include "problems/random_source.h"
 
 int main(int argc, char* argv[]) {
@@ -22,10 +23,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(horomi::toQString(horomi::kApplicationTitle));
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(horomi::embeddedImage("icon.png"))));
 
-    horomi::QtPrinter printer;
+    const horomi::GlyphSet glyphs;
+    horomi::QtPrinter printer(glyphs);
     horomi::PrintDialogSetup setup;
     horomi::MessageBoxErrorReport errors;
-    horomi::MainWindow form(random, printer, setup, errors);
+    horomi::MainWindow form(random, glyphs, printer, setup, errors);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         form.move(screen->availableGeometry().center() - form.rect().center());

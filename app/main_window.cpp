@@ -117,10 +117,10 @@ const std::array<HiddenControl, 17> kHiddenControls{{
 
 }  // namespace
 
-MainWindow::MainWindow(RandomSource& random, SheetPrinter& printer, PrinterSetup& setup,
-                       ErrorReport& errors, QWidget* parent)
+MainWindow::MainWindow(RandomSource& random, const GlyphSet& glyphs, SheetPrinter& printer,
+                       PrinterSetup& setup, ErrorReport& errors, QWidget* parent)
     : QWidget(parent, Qt::Window), m_printer(&printer), m_setup(&setup), m_errors(&errors),
-      m_worksheets(std::make_unique<Worksheets>(random, m_glyphs)) {
+      m_worksheets(std::make_unique<Worksheets>(random, glyphs)) {
     setObjectName(QStringLiteral("Form1"));
     installFontSubstitutes();
     buildControls();

@@ -26,9 +26,10 @@ class SheetPrinter;
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
-    // printer takes the sheets, and setup edits its settings.
-    MainWindow(RandomSource& random, SheetPrinter& printer, PrinterSetup& setup,
-               ErrorReport& errors, QWidget* parent = nullptr);
+    // The sheets are drawn from glyphs and go to printer, whose settings
+    // setup edits.
+    MainWindow(RandomSource& random, const GlyphSet& glyphs, SheetPrinter& printer,
+               PrinterSetup& setup, ErrorReport& errors, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     const Worksheets& worksheets() const { return *m_worksheets; }
@@ -62,7 +63,6 @@ private:
     SheetPrinter* m_printer;
     PrinterSetup* m_setup;
     ErrorReport* m_errors;
-    const GlyphSet m_glyphs;
     SheetCountBox* m_sheetCount = nullptr;
     DigitOverlay* m_digits = nullptr;
     std::unique_ptr<Worksheets> m_worksheets;

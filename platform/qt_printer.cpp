@@ -1,24 +1,33 @@
 #include "platform/qt_printer.h"
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
+#include <QDir>
 #include <QPageLayout>
-#include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QRect>
-#include <QTemporaryFile>
 
 #include "printing/error.h"
+#include "printing/glyph_set.h"
+#include "printing/pdf_pictures.h"
+#include "printing/pdf_printer.h"
 #if HOROMI_USE_CUPS
 #include "platform/cups_spooler.h"
+#else
+#include <QImage>
+#include <QPainter>
+#include <QPrinterInfo>
 #endif
 
 namespace horomi {
@@ -27,11 +36,13 @@ namespace {
 // Shown as it stands; the window's error report adds the final stop.
 constexpr const char* kNoDefaultPrinter = "デフォルトプリンタが存在しません";
 
-enum class Target { File, Queue };
+// More numbered files than anyone keeps beside one name: past this the
+// folder is taken as unwritable rather than searched for ever.
+constexpr int kMaxNumberedFiles = 100000;
 
 std::string toUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-// The name of the n-th file of a command (n from 1): the chosen name, then
+// The n-th name of a chosen file (n from 1): the chosen name, then
 // "sheet-2.pdf", "sheet-3.pdf", ... beside it.
 QString numberedFileName(const QString& chosen, int n) {
     if (n <= 1) {
@@ -45,231 +56,421 @@ QString numberedFileName(const QString& chosen, int n) {
     return info.dir().filePath(name);
 }
 
+// The page as the settings give it: the paper in whole points and the
+// printable area in device pixels, rounded as Qt's own PDF engine rounds them,
+// so that a sheet lands where a PDF QPrinter of the same settings puts it.
+PdfPageGeometry geometryOf(const QPrinter& printer) {
+    const QPageLayout layout = printer.pageLayout();
+    const QRect paper = layout.fullRectPoints();
+    const int resolution = printer.resolution();
+    const QRect area = layout.paintRectPixels(resolution);
+    return {static_cast<double>(paper.width()), static_cast<double>(paper.height()), resolution,
+            {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()}};
+}
+
+// Writes each document to a file of its own: the chosen name if it is free,
+// else the next free numbered name. A file that exists is never opened.
+class FileSink final : public PdfJobSink {
+public:
+    FileSink(QString chosen, std::function<void(const std::string&)> written)
+        : m_chosen(std::move(chosen)), m_written(std::move(written)) {}
+
+    void beginCommand() override { m_next = 1; }
+
+    void write(std::span<const std::byte> pdf) override {
+        QFile file;
+        for (;; ++m_next) {
+            if (m_next > kMaxNumberedFiles) {
+                fail(m_chosen);
+            }
+            file.setFileName(numberedFileName(m_chosen, m_next));
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                break;
+            }
+            if (!QFileInfo::exists(file.fileName())) {
+                fail(file.fileName());
+            }
+        }
+        ++m_next;
+        const auto size = static_cast<qint64>(pdf.size());
+        const bool whole = file.write(reinterpret_cast<const char*>(pdf.data()), size) == size &&
+                           file.flush();
+        file.close();
+        if (!whole || file.error() != QFileDevice::NoError) {
+            file.remove();
+            fail(file.fileName());
+        }
+        m_written(toUtf8(file.fileName()));
+    }
+
+private:
+    [[noreturn]] static void fail(const QString& name) {
+        throw Error("ファイル「" + toUtf8(name) + "」に書き込めません");
+    }
+
+    QString m_chosen;
+    std::function<void(const std::string&)> m_written;
+    int m_next = 1;
+};
+
+#if HOROMI_USE_CUPS
+// Hands each document to a print queue through one session, on a thread of
+// its own: write() returns as soon as the submitter has taken the document,
+// so that the next sheet is drawn while this one is sent. Jobs go one at a
+// time, in order; a failure is thrown by the next write() or by finish(),
+// and no later document is sent after it.
+class QueueSink final : public PdfJobSink {
+public:
+    QueueSink(std::string queue, const std::atomic<bool>& cancel,
+              std::function<void(int)> accepted)
+        : m_accepted(std::move(accepted)),
+          m_thread([this, queue = std::move(queue), &cancel] { run(queue, cancel); }) {}
+
+    // The job under way is finished or, on cancel, cancelled on the server.
+    ~QueueSink() override {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void write(std::span<const std::byte> pdf) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [this] { return !m_busy; });
+        rethrowFailure();
+        m_document.assign(pdf.begin(), pdf.end());
+        m_busy = true;
+        lock.unlock();
+        m_wake.notify_all();
+    }
+
+    void finish() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [this] { return !m_busy; });
+        rethrowFailure();
+    }
+
+private:
+    void rethrowFailure() {
+        if (m_failure) {
+            std::rethrow_exception(std::exchange(m_failure, nullptr));
+        }
+    }
+
+    void run(const std::string& queue, const std::atomic<bool>& cancel) {
+        // Made here: the session belongs to the thread that uses it.
+        std::optional<CupsSession> session;
+        std::vector<std::byte> sending;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_busy || m_stop; });
+                if (!m_busy) {
+                    return;
+                }
+                sending.swap(m_document);
+            }
+            std::exception_ptr failure;
+            int job = 0;
+            try {
+                if (!session) {
+                    session.emplace(queue, cancel);
+                }
+                job = session->submit(sending);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!failure) {
+                m_accepted(job);
+            }
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_failure = failure;
+                m_busy = false;
+            }
+            m_wake.notify_all();
+        }
+    }
+
+    std::function<void(int)> m_accepted;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<std::byte> m_document;  // handed over, not yet taken
+    bool m_busy = false;                // a document is handed over or being sent
+    bool m_stop = false;
+    std::exception_ptr m_failure;
+    std::thread m_thread;  // last: it starts using the members above at once
+};
+#else
+// Windows: a queue job painted through Qt's native engine onto the printer
+// of the settings, which hands it to the system's spooler.
+class NativePrinter final : public Printer {
+public:
+    NativePrinter(QPrinter& printer, std::function<void()> delivered)
+        : m_printer(printer), m_delivered(std::move(delivered)) {}
+
+    std::int32_t pageHeight() override { return m_printer.pageRect(QPrinter::DevicePixel).toRect().height(); }
+    std::int32_t pageWidth() override { return m_printer.pageRect(QPrinter::DevicePixel).toRect().width(); }
+    void beginDoc() override {
+        if (!m_painter.begin(&m_printer)) {
+            throw Error("印刷ジョブを開始できません");
+        }
+    }
+    void stretchDraw(const Rect& rect, const Picture& picture) override {
+        if (!m_painter.isActive()) {
+            throw Error("印刷ジョブが開いていません");
+        }
+        if (rect.width() > 0 && rect.height() > 0) {
+            m_painter.drawImage(QRect(rect.left, rect.top, rect.width(), rect.height()), imageOf(picture));
+        }
+    }
+    void endDoc() override {
+        if (!m_painter.end()) {
+            throw Error("印刷ジョブを送信できませんでした");
+        }
+        m_delivered();
+    }
+    void abortDoc() noexcept override {
+        if (m_painter.isActive()) {
+            m_printer.abort();
+            m_painter.end();
+        }
+    }
+
+private:
+    // One QImage per picture, so that the engine keeps each picture once a job.
+    const QImage& imageOf(const Picture& picture) {
+        const std::size_t index = sheetPictureIndex(picture.id()).value_or(0);
+        QImage& image = m_images[index];
+        if (image.isNull()) {
+            const Bitmap& bitmap = picture.bitmap();
+            image = QImage(bitmap.rgb.data(), bitmap.width, bitmap.height,
+                           static_cast<qsizetype>(bitmap.width) * 3, QImage::Format_RGB888)
+                        .copy();
+        }
+        return image;
+    }
+
+    QPrinter& m_printer;
+    std::function<void()> m_delivered;
+    QPainter m_painter;
+    std::array<QImage, kSheetPictureCount> m_images;
+};
+#endif
+
 }  // namespace
 
 struct QtPrinter::Impl {
-    // A picture as Qt draws it. Every drawing of one picture passes the same
-    // QImage, so the PDF engine, which keys its images by cacheKey(),
-    // embeds each picture once per job however often it is drawn.
-    struct CachedImage {
-        const Picture* source = nullptr;
-        const std::byte* encoded = nullptr;
-        QImage image;
+    // Where the jobs of a run go, read from the settings at its first sheet.
+    struct Target {
+        PdfPageGeometry geometry;
+        QString file;       // a file chosen in the settings, else empty
+        std::string queue;  // else the queue the jobs go to
     };
 
-    QPrinter printer{QPrinter::HighResolution};
-    // Renders the jobs that go to a file or, on Unix, to the print server.
-    std::unique_ptr<QPrinter> renderer;
-    std::unique_ptr<QPainter> painter;
-    Target target = Target::Queue;
-    std::string queue;
-    QString outputFile;
-    std::unique_ptr<QTemporaryFile> spoolFile;
-    int filesThisCommand = 0;
-    int lastJobId = 0;
-    QString lastOutputFile;
-    std::array<CachedImage, kSheetPictureCount> images;
-
-    Impl() {
-        // The sheets are black handwriting on white. Gray output prints with
-        // black ink alone and keeps one channel per pixel in the document,
-        // a third of the data of colour.
+    explicit Impl(const GlyphSet& glyphs) : pictures(glyphs) {
+        // The sheets are black handwriting on white.
         printer.setColorMode(QPrinter::GrayScale);
         printer.setDocName(QString());
+        // The pictures are encoded once a run; start now, so that the first
+        // sheet does not wait for it.
+        warmUp = std::thread([this, &glyphs] {
+            try {
+                for (const PictureId id : kSheetPictures) pictures.image(glyphs.picture(id));
+            } catch (...) {
+                // The first sheet tries again and reports it.
+            }
+        });
     }
 
-    // Where a job would go now; throws when there is nowhere. Qt falls back
-    // to PDF output without a file name when no print queue exists; that
-    // state means no printer, never a job printed to nowhere. A program
-    // started while no printer was there takes the default queue once one
-    // appears, rather than asking for the printer settings.
-    Target currentTarget() {
-        if (!printer.outputFileName().isEmpty()) {
-            return Target::File;
+    ~Impl() { warmUp.join(); }
+
+    const std::atomic<bool>& cancelFlag(const RunProgress* progress) const {
+        return progress != nullptr ? progress->cancelRequested : neverCancelled;
+    }
+
+    // Where the jobs go, read from the settings at the first sheet of a run
+    // (outside a run: of a command).
+    const Target& target() {
+        if (!current) {
+            current = resolve();
         }
-        if (printer.printerName().isEmpty()) {
-            const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
-            if (!fallback.isNull()) {
-                printer.setPrinterName(fallback.printerName());
-            }
+        return *current;
+    }
+
+    Target resolve() {
+        finishSinks();
+        Target t{geometryOf(printer), printer.outputFileName(), {}};
+        if (!t.file.isEmpty()) {
+            return t;
         }
         if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty()) {
-            return Target::Queue;
+            t.queue = toUtf8(printer.printerName());
+            return t;
         }
+        // No queue chosen: the server's default, asked without a wait longer
+        // than the bounds, and again at the next run if there is none yet.
+#if HOROMI_USE_CUPS
+        if (std::optional<std::string> fallback = defaultQueue(kRunTimeouts)) {
+            t.queue = *fallback;
+            return t;
+        }
+#else
+        const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
+        if (!fallback.isNull()) {
+            t.queue = toUtf8(fallback.printerName());
+            return t;
+        }
+#endif
         throw Error(kNoDefaultPrinter);
     }
 
-    QRect pageRect() {
-        currentTarget();
-        return printer.pageRect(QPrinter::DevicePixel).toRect();
-    }
-
-    QPrinter& pdfRenderer(const QString& fileName) {
-        if (!renderer) {
-            renderer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            renderer->setOutputFormat(QPrinter::PdfFormat);
+    // The printer that draws this target's jobs, made at its first sheet.
+    Printer& jobPrinter(const RunProgress* progress) {
+        const Target& t = target();
+        if (job) {
+            return *job;
         }
-        // Same page, margins and resolution as the printer the setup
-        // configured, so that the page rectangle is the one reported.
-        renderer->setOutputFileName(fileName);
-        renderer->setResolution(printer.resolution());
-        renderer->setPageLayout(printer.pageLayout());
-        renderer->setColorMode(QPrinter::GrayScale);
-        renderer->setDocName(QString());
-        return *renderer;
-    }
-
-    QPaintDevice& openDevice() {
-        target = currentTarget();
-        if (target == Target::File) {
-            ++filesThisCommand;
-            outputFile = numberedFileName(printer.outputFileName(), filesThisCommand);
-            return pdfRenderer(outputFile);
+        if (!t.file.isEmpty()) {
+            fileSink = std::make_unique<FileSink>(t.file, [this](const std::string& file) {
+                writtenFiles.push_back(file);
+                delivered();
+            });
+            job = std::make_unique<PdfPrinter>(t.geometry, pictures, *fileSink);
+            return *job;
         }
 #if HOROMI_USE_CUPS
-        queue = toUtf8(printer.printerName());
-        spoolFile = std::make_unique<QTemporaryFile>();
-        spoolFile->setFileTemplate(QDir::tempPath() + QStringLiteral("/horomi-job-XXXXXX.pdf"));
-        if (!spoolFile->open()) {
-            spoolFile.reset();
-            throw Error("印刷データの一時ファイルを作れません: " + toUtf8(QDir::tempPath()));
-        }
-        spoolFile->close();
-        return pdfRenderer(spoolFile->fileName());
+        queueSink = std::make_unique<QueueSink>(t.queue, cancelFlag(progress), [this](int id) {
+            {
+                const std::lock_guard<std::mutex> lock(acceptedMutex);
+                acceptedJobIds.push_back(id);
+            }
+            delivered();
+        });
+        job = std::make_unique<PdfPrinter>(t.geometry, pictures, *queueSink);
 #else
-        return printer;
+        static_cast<void>(progress);
+        printer.setPrinterName(QString::fromStdString(t.queue));
+        job = std::make_unique<NativePrinter>(printer, delivered);
+#endif
+        return *job;
+    }
+
+    // Waits for the job being sent; throws its failure.
+    void finishJobs() {
+#if HOROMI_USE_CUPS
+        if (queueSink) {
+            queueSink->finish();
+        }
 #endif
     }
 
-    const QImage& imageOf(const Picture& picture) {
-        const std::optional<std::size_t> index = sheetPictureIndex(picture.id());
-        if (!index) {
-            throw Error("不明な画像です");
-        }
-        CachedImage& cached = images[*index];
-        if (cached.source != &picture || cached.encoded != picture.encoded().data()) {
-            const Bitmap& bitmap = picture.bitmap();
-            const std::size_t needed = static_cast<std::size_t>(bitmap.width) *
-                                       static_cast<std::size_t>(bitmap.height) * 3;
-            if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.rgb.size() < needed) {
-                throw Error("画像を読めません");
-            }
-            cached.image = QImage(bitmap.rgb.data(), bitmap.width, bitmap.height,
-                                  static_cast<qsizetype>(bitmap.width) * 3, QImage::Format_RGB888)
-                               .copy();
-            cached.source = &picture;
-            cached.encoded = picture.encoded().data();
-        }
-        return cached.image;
+    // Ends the sinks of the target, whatever became of their jobs.
+    void finishSinks() noexcept {
+        job.reset();
+        fileSink.reset();
+#if HOROMI_USE_CUPS
+        queueSink.reset();
+#endif
     }
 
-    void discardJob() noexcept {
-        try {
-            if (painter && painter->isActive()) {
-#if !HOROMI_USE_CUPS
-                if (target == Target::Queue) {
-                    printer.abort();
-                }
+    QPrinter printer{QPrinter::HighResolution};
+    PdfPictureSet pictures;
+    std::thread warmUp;
+    const std::atomic<bool> neverCancelled{false};
+    std::optional<Target> current;
+    std::unique_ptr<FileSink> fileSink;
+#if HOROMI_USE_CUPS
+    std::unique_ptr<QueueSink> queueSink;
 #endif
-                painter->end();
-            }
-            painter.reset();
-            spoolFile.reset();
-            if (target == Target::File && !outputFile.isEmpty()) {
-                QFile::remove(outputFile);
-            }
-            outputFile.clear();
-        } catch (...) {
-            // Nothing more can be done for a job that is being thrown away.
-        }
-    }
+    std::unique_ptr<Printer> job;
+    std::function<void()> delivered;
+    std::mutex acceptedMutex;
+    std::vector<int> acceptedJobIds;
+    std::vector<std::string> writtenFiles;
 };
 
-QtPrinter::QtPrinter() : m_impl(std::make_unique<Impl>()) {}
+QtPrinter::QtPrinter(const GlyphSet& glyphs) : m_impl(std::make_unique<Impl>(glyphs)) {
+    m_impl->delivered = [this] { sheetDelivered(); };
+}
 
-QtPrinter::~QtPrinter() { m_impl->discardJob(); }
+QtPrinter::~QtPrinter() { m_impl->finishSinks(); }
 
 QPrinter& QtPrinter::settings() { return m_impl->printer; }
 
-std::int32_t QtPrinter::pageHeight() { return m_impl->pageRect().height(); }
+void QtPrinter::beginRun(RunProgress& progress) {
+    SheetPrinter::beginRun(progress);
+    m_impl->current.reset();
+    m_impl->acceptedJobIds.clear();
+    m_impl->writtenFiles.clear();
+}
 
-std::int32_t QtPrinter::pageWidth() { return m_impl->pageRect().width(); }
+void QtPrinter::endRun() noexcept {
+    m_impl->finishSinks();
+    m_impl->current.reset();
+    SheetPrinter::endRun();
+}
 
-void QtPrinter::beginCommand(std::int32_t) { m_impl->filesThisCommand = 0; }
+std::int32_t QtPrinter::pageHeight() { return m_impl->target().geometry.printableArea.height(); }
+
+std::int32_t QtPrinter::pageWidth() { return m_impl->target().geometry.printableArea.width(); }
+
+void QtPrinter::beginCommand(std::int32_t plannedSheets) {
+    // Outside a run each command reads the settings afresh.
+    if (progress() == nullptr) {
+        m_impl->finishSinks();
+        m_impl->current.reset();
+    }
+    if (m_impl->job) {
+        m_impl->job->beginCommand(plannedSheets);
+    }
+}
 
 void QtPrinter::beginDoc() {
-    Impl& d = *m_impl;
-    if (d.painter) {
-        throw Error("印刷ジョブがすでに開いています");
+    if (cancelRequested()) {
+        throw RunCancelled();
     }
-    QPaintDevice& device = d.openDevice();
-    d.painter = std::make_unique<QPainter>();
-    if (!d.painter->begin(&device)) {
-        const bool toFile = d.target == Target::File;
-        const QString file = d.outputFile;
-        d.painter.reset();
-        d.spoolFile.reset();
-        d.outputFile.clear();
-        if (toFile) {
-            throw Error("ファイル「" + toUtf8(file) + "」に書き込めません");
-        }
-        throw Error("印刷ジョブを開始できません");
-    }
+    m_impl->jobPrinter(progress()).beginDoc();
 }
 
 void QtPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
-    Impl& d = *m_impl;
-    if (!d.painter) {
+    if (!m_impl->job) {
         throw Error("印刷ジョブが開いていません");
     }
-    if (rect.width() <= 0 || rect.height() <= 0) {
-        return;
-    }
-    // QRect's two-corner form would include the right and bottom edges.
-    d.painter->drawImage(QRect(rect.left, rect.top, rect.width(), rect.height()),
-                         d.imageOf(picture));
+    m_impl->job->stretchDraw(rect, picture);
 }
 
 void QtPrinter::endDoc() {
-    Impl& d = *m_impl;
-    if (!d.painter) {
+    if (!m_impl->job) {
         throw Error("印刷ジョブが開いていません");
     }
-    const bool ended = d.painter->end();
-    d.painter.reset();
-    if (d.target == Target::File) {
-        const QString file = std::exchange(d.outputFile, QString());
-        // The PDF engine reports no failed write; an empty file is one.
-        if (!ended || QFileInfo(file).size() == 0) {
-            QFile::remove(file);
-            throw Error("ファイル「" + toUtf8(file) + "」に書き込めません");
-        }
-        d.lastJobId = 0;
-        d.lastOutputFile = file;
-        sheetDelivered();
-        return;
+    m_impl->job->endDoc();
+    // Outside a run each sheet has reached its destination when this returns.
+    if (progress() == nullptr) {
+        m_impl->finishJobs();
     }
-#if HOROMI_USE_CUPS
-    // The temporary file goes when this returns or throws.
-    const std::unique_ptr<QTemporaryFile> spoolFile = std::move(d.spoolFile);
-    if (!ended) {
-        throw Error("印刷データを作れません");
-    }
-    d.lastJobId = submitPdfJob(d.queue, QFile::encodeName(spoolFile->fileName()).toStdString());
-#else
-    if (!ended) {
-        throw Error("印刷ジョブを送信できませんでした");
-    }
-    d.lastJobId = 0;
-#endif
-    d.lastOutputFile.clear();
-    sheetDelivered();
 }
 
-void QtPrinter::abortDoc() noexcept { m_impl->discardJob(); }
+void QtPrinter::abortDoc() noexcept {
+    if (m_impl->job) {
+        m_impl->job->abortDoc();
+    }
+}
 
-int QtPrinter::lastJobId() const { return m_impl->lastJobId; }
+void QtPrinter::endCommand() { m_impl->finishJobs(); }
 
-std::string QtPrinter::lastOutputFile() const { return toUtf8(m_impl->lastOutputFile); }
+const std::vector<int>& QtPrinter::acceptedJobIds() const { return m_impl->acceptedJobIds; }
+
+const std::vector<std::string>& QtPrinter::writtenFiles() const { return m_impl->writtenFiles; }
+
+int QtPrinter::lastJobId() const {
+    return m_impl->acceptedJobIds.empty() ? 0 : m_impl->acceptedJobIds.back();
+}
+
+std::string QtPrinter::lastOutputFile() const {
+    return m_impl->writtenFiles.empty() ? std::string() : m_impl->writtenFiles.back();
+}
 
 }  // namespace horomi

@@ -3,32 +3,41 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sheet_printer.h"
 
 namespace horomi {
 
-// The real printer, on Qt PrintSupport. One QPrinter lives as long as this
-// object; the printer settings dialog edits it through settings(), and what
-// it chooses (queue, paper, orientation, output file) holds for every later job.
+class GlyphSet;
+
+// The real printer. One QPrinter holds the settings that the printer settings
+// dialog edits (queue, paper, orientation, output file); every job follows
+// them. Each sheet is written as a one-page PDF by our own writer from the
+// glyph set's pictures, encoded once for the whole program, and goes:
+//  - to a PDF file when an output file is chosen: the chosen name if no file
+//    has it, else the next free name "name-2.pdf", "name-3.pdf", ...; an
+//    existing file is never overwritten;
+//  - else to the chosen print queue, or the print server's default queue,
+//    submitted from memory on one connection per run while the next sheet is
+//    drawn; every wait on the server is bounded and gives up on cancel;
+//  - else there is no printer: the run ends with "デフォルトプリンタが存在しません".
+// On Windows a queue job goes through Qt's native engine instead.
 //
-// Where a job goes, decided at each beginDoc:
-//  - an output file is chosen: a PDF file, the chosen name for the first job
-//    of a command and "name-2.pdf", "name-3.pdf", ... for the later ones;
-//  - else a print queue: on Unix the job is rendered to a private temporary
-//    PDF and handed to the print server, and endDoc throws unless the server
-//    accepted it; on Windows it goes through Qt's native engine;
-//  - else there is no printer, and every access throws.
-//
-// Requires a QGuiApplication. Not thread-safe.
+// Making it never waits on the print server. The settings belong to the
+// window's thread; a run uses the printer from its own thread between
+// beginRun and endRun, reading the settings once at its first sheet.
 class QtPrinter final : public SheetPrinter {
 public:
-    QtPrinter();
+    explicit QtPrinter(const GlyphSet& glyphs);
     ~QtPrinter() override;
     QtPrinter(const QtPrinter&) = delete;
     QtPrinter& operator=(const QtPrinter&) = delete;
 
     QPrinter& settings() override;
+
+    void beginRun(RunProgress& progress) override;
+    void endRun() noexcept override;
 
     std::int32_t pageHeight() override;
     std::int32_t pageWidth() override;
@@ -37,10 +46,13 @@ public:
     void stretchDraw(const Rect& rect, const Picture& picture) override;
     void endDoc() override;
     void abortDoc() noexcept override;
+    void endCommand() override;
 
-    // What became of the last job endDoc finished: the id the print server
-    // gave it (0 when it went elsewhere) and the file it was written to
-    // (empty when it went to a queue).
+    // What became of the jobs that reached their destination, in order: the
+    // ids the print server gave them, and the files written. Read them after
+    // endCommand or endRun.
+    const std::vector<int>& acceptedJobIds() const;
+    const std::vector<std::string>& writtenFiles() const;
     int lastJobId() const;
     std::string lastOutputFile() const;
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,29 +52,43 @@ public:
 };
 
 // The real printer, with count kept of the sheets the program believes it
-// printed: those whose endDoc returned.
+// printed: those the printer reports delivered (accepted by the server or
+// written to their file) when a run ends.
 class CountingPrinter final : public BasicForwardingPrinter<SheetPrinter> {
 public:
     explicit CountingPrinter(QtPrinter& printer)
         : BasicForwardingPrinter(printer), m_printer(&printer) {}
 
     QPrinter& settings() override { return m_printer->settings(); }
-    void beginRun(RunProgress& progress) override { m_printer->beginRun(progress); }
-    void endRun() noexcept override { m_printer->endRun(); }
+    void beginRun(RunProgress& progress) override {
+        m_progress = &progress;
+        m_begunThisRun = 0;
+        m_printer->beginRun(progress);
+    }
+    void endRun() noexcept override {
+        m_printer->endRun();
+        const std::vector<int>& ids = m_printer->acceptedJobIds();
+        jobIds.insert(jobIds.end(), ids.begin(), ids.end());
+        accepted += static_cast<int>(ids.size() + m_printer->writtenFiles().size());
+        m_progress = nullptr;
+    }
 
     void beginDoc() override {
-        ++begun;
-        BasicForwardingPrinter::beginDoc();
-    }
-    void endDoc() override {
-        BasicForwardingPrinter::endDoc();
-        ++accepted;
-        jobIds.push_back(m_printer->lastJobId());
-        if (m_hook && accepted == m_hookAfter) {
+        // The action waits for its sheets to be accepted, so that it falls
+        // between them and the next sheet however sending and drawing overlap.
+        if (m_hook && m_progress != nullptr && m_begunThisRun == m_hookAfter) {
+            const auto end = std::chrono::steady_clock::now() + 20s;
+            while (m_progress->done.load() < m_hookAfter && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(5ms);
+            }
             std::exchange(m_hook, nullptr)();
         }
+        ++begun;
+        ++m_begunThisRun;
+        BasicForwardingPrinter::beginDoc();
     }
-    // Runs the action once, right after the given number of accepted sheets.
+    // Runs the action once in the next run, as soon as its first
+    // acceptedSheets sheets have been accepted and before the next begins.
     void after(int acceptedSheets, std::function<void()> action) {
         m_hookAfter = acceptedSheets;
         m_hook = std::move(action);
@@ -81,10 +96,12 @@ public:
 
     int begun = 0;
     int accepted = 0;
-    std::vector<int> jobIds;  // of the accepted sheets, 0 for a file
+    std::vector<int> jobIds;  // of the sheets accepted by the server
 
 private:
     QtPrinter* m_printer;
+    RunProgress* m_progress = nullptr;
+    int m_begunThisRun = 0;
     std::function<void()> m_hook;
     int m_hookAfter = 0;
 };
@@ -93,9 +110,9 @@ private:
 // printer finds its default queue when it is made.
 class Station {
 public:
-    Station() : m_clock(m_seed), m_random(m_clock), m_counting(m_printer) {
+    Station() : m_clock(m_seed), m_random(m_clock), m_printer(m_glyphs), m_counting(m_printer) {
         m_random.reseedFromClock();
-        m_form = std::make_unique<MainWindow>(m_random, m_counting, setup, errors);
+        m_form = std::make_unique<MainWindow>(m_random, m_glyphs, m_counting, setup, errors);
         m_form->show();
         QApplication::setActiveWindow(m_form.get());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
@@ -127,6 +144,7 @@ private:
     const ::testing::ScopedTrace m_trace{__FILE__, __LINE__, seedTrace(m_seed)};
     SeededClock m_clock;
     RandomSource m_random;
+    const GlyphSet m_glyphs;
     QtPrinter m_printer;
     CountingPrinter m_counting;
     std::unique_ptr<MainWindow> m_form;
@@ -197,7 +215,8 @@ enum class Fault {
     FileNotWritable,
 };
 
-// What one press does to the printer: jobs opened, sheets accepted, and
+// What one press does to the printer: sheets begun (-1 where drawing the
+// next sheet may overlap the failing one's sending), sheets accepted, and
 // whether it ends in an error report.
 struct PressOutcome {
     int begun;
@@ -224,21 +243,21 @@ const FaultCase kFaults[] = {
     {"print server not running",
      Fault::ServerNotRunning,
      "印刷ジョブを送信できませんでした: 印刷サーバ「",
-     {1, 0, true},
-     {1, 0, true}},
+     {-1, 0, true},
+     {-1, 0, true}},
     {"queue not accepting jobs",
      Fault::QueueRejecting,
      "印刷ジョブを送信できませんでした: プリンタ「horomi-test」は印刷ジョブを受け付けていません.",
-     {1, 0, true},
-     {1, 0, true}},
+     {-1, 0, true},
+     {-1, 0, true}},
     // Held jobs are accepted jobs.
     {"queue disabled", Fault::QueueDisabled, "", {3, 3, false}, {2, 2, false}},
     // The server goes after the first sheet of each command.
     {"server stopped mid-command",
      Fault::ServerStopsMidCommand,
      "印刷ジョブを送信できませんでした: 印刷サーバ「",
-     {2, 1, true},
-     {2, 1, true}},
+     {-1, 1, true},
+     {-1, 1, true}},
     // The file cannot even be opened.
     {"print to an unwritable folder",
      Fault::FileNotWritable,
@@ -295,7 +314,11 @@ TEST_F(PrintFaultsTest, AFaultEndsTheCommandAndTheServerHoldsWhatTheProgramBelie
 
         const auto expectPress = [&](const PressOutcome& expected, int beganBefore,
                                      int acceptedBefore, std::size_t reportsBefore) {
-            EXPECT_EQ(printer.begun - beganBefore, expected.begun);
+            if (expected.begun >= 0) {
+                EXPECT_EQ(printer.begun - beganBefore, expected.begun);
+            } else {
+                EXPECT_GT(printer.begun - beganBefore, expected.accepted) << "the failing sheet began";
+            }
             EXPECT_EQ(printer.accepted - acceptedBefore, expected.accepted);
             ASSERT_EQ(station.errors.texts.size() - reportsBefore, expected.reported ? 1u : 0u);
             if (expected.reported) {
@@ -322,13 +345,14 @@ TEST_F(PrintFaultsTest, AFaultEndsTheCommandAndTheServerHoldsWhatTheProgramBelie
 
         if (c.fault == Fault::ServerStopsMidCommand) {
             server->resume();
-            printer.after(printer.accepted + 1, [&] { server->stop(); });
+            printer.after(1, [&] { server->stop(); });
         }
         const int begunBeforeMixed = printer.begun;
         const int acceptedBeforeMixed = printer.accepted;
         const std::size_t reportsBeforeMixed = station.errors.texts.size();
         station.press("BitBtn27", "2");
         expectPress(c.mixed, begunBeforeMixed, acceptedBeforeMixed, reportsBeforeMixed);
+        const int begunAfterMixed = printer.begun;
         EXPECT_EQ(worksheets.problems().count(), 45);
         EXPECT_EQ(worksheets.settings().rows, 15);
         EXPECT_EQ(worksheets.settings().columns, 3);
@@ -341,7 +365,7 @@ TEST_F(PrintFaultsTest, AFaultEndsTheCommandAndTheServerHoldsWhatTheProgramBelie
         const std::size_t reportsBeforeLast = station.errors.texts.size();
         station.press("BitBtn31", "0");
         EXPECT_EQ(worksheets.problems().count(), 165);
-        EXPECT_EQ(printer.begun, begunBeforeMixed + c.mixed.begun);
+        EXPECT_EQ(printer.begun, begunAfterMixed) << "a press of 0 sheets begins none";
         const std::size_t lastReports = station.errors.texts.size() - reportsBeforeLast;
         if (c.fault == Fault::NoPrinter) {
             ASSERT_EQ(lastReports, 1u);

@@ -137,7 +137,7 @@ std::string_view familyCaptionOf(const ProblemRecord& r) {
 
 class WindowTest : public ::testing::Test {
 protected:
-    WindowTest() : clock(seed), random(clock), form(random, printer, setup, errors) {
+    WindowTest() : clock(seed), random(clock), form(random, glyphs, printer, setup, errors) {
         random.reseedFromClock();
         form.show();
         form.activateWindow();
@@ -158,6 +158,7 @@ protected:
     const ::testing::ScopedTrace trace{__FILE__, __LINE__, seedTrace(seed)};
     SeededClock clock;
     RandomSource random;
+    const GlyphSet glyphs;
     RecordingSheetPrinter printer;
     RecordingSetup setup;
     RecordingErrorReport errors;
