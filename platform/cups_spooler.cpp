@@ -245,7 +245,9 @@ public:
         ensureOpen();
         http_t* http = m_http.get();
         m_watch.start();
-        http_status_t status = cupsSendRequest(http, request, resource, body.size());
+        // The length covers the request's attributes and the document.
+        http_status_t status =
+            cupsSendRequest(http, request, resource, ippLength(request) + body.size());
         std::size_t sent = 0;
         while (status == HTTP_STATUS_CONTINUE && sent < body.size()) {
             const std::size_t count = std::min(kChunk, body.size() - sent);
