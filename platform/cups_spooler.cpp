@@ -240,36 +240,58 @@ public:
     // Sends a request followed by `body` and returns the server's answer.
     // Throws when no answer came; `what` names the request for the message.
     // The answer may still carry an IPP error.
+    //
+    // The request is written here rather than by cupsSendRequest, whose
+    // waits for "100 Continue" and whose reconnects ignore the timeout
+    // callback and the cancel flag.
     Message exchange(ipp_t* request, const char* resource, std::span<const std::byte> body,
                      std::string_view what) {
         ensureOpen();
-        http_t* http = m_http.get();
-        m_watch.start();
-        // The length covers the request's attributes and the document.
-        http_status_t status =
-            cupsSendRequest(http, request, resource, ippLength(request) + body.size());
-        std::size_t sent = 0;
-        while (status == HTTP_STATUS_CONTINUE && sent < body.size()) {
-            const std::size_t count = std::min(kChunk, body.size() - sent);
-            status = cupsWriteRequestData(http, reinterpret_cast<const char*>(body.data() + sent),
-                                          count);
-            sent += count;
-            m_watch.progress();
-        }
-        Message response;
-        if (status == HTTP_STATUS_CONTINUE || status == HTTP_STATUS_OK) {
-            response.reset(cupsGetResponse(http, resource));
-        }
-        if (!response) {
+        // A second round only when the server asks for credentials.
+        for (int round = 0;; ++round) {
+            Message response = post(request, resource, body);
+            if (response && m_watch.outcome == Watch::Outcome::Waiting) {
+                return response;
+            }
+            if (m_watch.outcome == Watch::Outcome::Waiting && round == 0 &&
+                httpGetStatus(m_http.get()) == HTTP_STATUS_UNAUTHORIZED) {
+                httpFlush(m_http.get());
+                if (cupsDoAuthentication(m_http.get(), "POST", resource) == 0) {
+                    continue;
+                }
+            }
             failed(what);
         }
-        if (m_watch.outcome != Watch::Outcome::Waiting) {
-            failed(what);
-        }
-        return response;
     }
 
 private:
+    Message post(ipp_t* request, const char* resource, std::span<const std::byte> body) {
+        http_t* http = m_http.get();
+        m_watch.start();
+        httpClearFields(http);
+        httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+        httpSetLength(http, ippLength(request) + body.size());
+        if (httpPost(http, resource) != 0) {
+            return nullptr;
+        }
+        ippSetState(request, IPP_STATE_IDLE);
+        for (ipp_state_t state = IPP_STATE_IDLE; state != IPP_STATE_DATA;) {
+            state = ippWrite(http, request);
+            if (state == IPP_STATE_ERROR) {
+                return nullptr;
+            }
+        }
+        m_watch.progress();
+        for (std::size_t sent = 0; sent < body.size(); sent += kChunk) {
+            const std::size_t count = std::min(kChunk, body.size() - sent);
+            if (httpWrite2(http, reinterpret_cast<const char*>(body.data() + sent), count) < 0) {
+                return nullptr;
+            }
+            m_watch.progress();
+        }
+        return Message(cupsGetResponse(http, resource));
+    }
+
     // Whether the idle connection can carry another request: the server has
     // not closed it nor said it would.
     bool usable() const {
@@ -360,9 +382,7 @@ struct CupsSession::Impl {
     [[noreturn]] void notAccepting(ipp_t* response) {
         throw Error(queueText() + "は印刷ジョブを受け付けていません" + serverWords(response));
     }
-    [[noreturn]] void notFound() {
-        throw Error(queueText() + "が" + link.serverText() + "に見つかりません");
-    }
+    [[noreturn]] void notFound() { throw Error(queueText() + "が見つかりません"); }
 
     // Asks whether the queue exists and accepts jobs.
     void checkQueue() {
@@ -449,11 +469,11 @@ int CupsSession::submit(std::span<const std::byte> pdf) {
     SigpipeBlock sigpipe;
     try {
         return m_impl->submit(pdf);
-    } catch (const Error&) {
+    } catch (const Error& error) {
         // Whatever failed, the next submit starts afresh and asks again.
         m_impl->checked = false;
         m_impl->link.drop();
-        throw;
+        throw Error(std::string("印刷ジョブを送信できませんでした: ") + error.what());
     } catch (const RunCancelled&) {
         m_impl->checked = false;
         m_impl->link.drop();

@@ -45,8 +45,9 @@ inline constexpr Timeouts kQuickTimeouts{std::chrono::seconds(1), std::chrono::s
 // request, so the server holds a job only once its whole document arrived:
 // a failure or a cancel never leaves half a sheet on the server.
 //
-// Failures throw Error with a message for the user that names the server or
-// the queue and what went wrong. "name/instance" names an instance of a
+// Failures throw Error with a message for the user, "印刷ジョブを送信できません
+// でした: " and the cause, which names the server or the queue and what went
+// wrong; the server's own words, if any, follow in parentheses. "name/instance" names an instance of a
 // queue; the server is asked about the name. The queue name is passed to the
 // server as an argument only, so any text is safe.
 class CupsSession {

@@ -135,7 +135,7 @@ TEST_F(CupsSessionTest, EveryFaultEndsWithinItsBoundWithItsCauseAndLosesNoJob) {
         {"connection refused", Fault::RefusedPort, kShort, 0ms,
          {"印刷サーバ「127.0.0.1:", "」に接続できません"}},
         {"queue missing", Fault::MissingQueue, kShort, 0ms,
-         {"プリンタ「horomi-nowhere」が印刷サーバ「", "」に見つかりません"}},
+         {"プリンタ「horomi-nowhere」が見つかりません"}},
         {"queue rejecting", Fault::RejectingQueue, kShort, 0ms,
          {"プリンタ「horomi-test」は印刷ジョブを受け付けていません"}},
     };
