@@ -6,7 +6,7 @@
 //
 // CUPS_SERVER names a private print server (scripts/bench-session.sh starts
 // one) whose queue horomi-test is disabled, so that jobs are only queued and
-// no backend run is timed. Each way runs twice, alternating; the better run
+// no backend run is timed. Each way runs five times, alternating; the best run
 // of each counts.
 
 #include <algorithm>
@@ -40,6 +40,13 @@ std::vector<std::byte> documentOf(std::size_t size) {
                                      : static_cast<std::byte>((i * 7919) % 256);
     }
     return bytes;
+}
+
+// The server keeps at most a few hundred jobs: each run starts from none.
+void purgeJobs() {
+    if (cupsCancelJob2(CUPS_HTTP_DEFAULT, kQueue, CUPS_JOBID_ALL, 1) != IPP_STATUS_OK) {
+        throw std::runtime_error(std::string("purging jobs: ") + cupsLastErrorString());
+    }
 }
 
 struct HttpClose {
@@ -106,8 +113,10 @@ int main(int argc, char** argv) {
         horomi::sessionLoop(pdf, 3);
         double bare = 1e9;
         double session = 1e9;
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < 5; ++round) {
+            horomi::purgeJobs();
             bare = std::min(bare, horomi::bareLoop(pdf, count));
+            horomi::purgeJobs();
             session = std::min(session, horomi::sessionLoop(pdf, count));
         }
         std::printf("%d submissions of %zu bytes on one connection\n", count, bytes);

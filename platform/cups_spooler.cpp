@@ -1,6 +1,7 @@
 #include "platform/cups_spooler.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -61,10 +62,55 @@ std::string serverWords(ipp_t* response) {
             text = ippGetString(message, 0, nullptr);
         }
     }
-    if (text == nullptr || *text == '\0') {
-        text = cupsLastErrorString();
+    if ((text == nullptr || *text == '\0') && response != nullptr) {
+        text = ippErrorString(ippGetStatusCode(response));
     }
     return text != nullptr && *text != '\0' ? "（" + std::string(text) + "）" : std::string();
+}
+
+// An answer read whole into memory, for ippReadIO.
+struct MemorySource {
+    std::span<const char> rest;
+};
+
+ssize_t readMemory(void* context, ipp_uchar_t* buffer, size_t length) {
+    MemorySource& source = *static_cast<MemorySource*>(context);
+    const std::size_t count = std::min(length, source.rest.size());
+    std::memcpy(buffer, source.rest.data(), count);
+    source.rest = source.rest.subspan(count);
+    return static_cast<ssize_t>(count);
+}
+
+// Reads the answer to a request: its HTTP status, then its IPP message, taken
+// in one piece and parsed from memory (libcups would fetch it from the socket
+// a field at a time). Null when no whole answer came or its HTTP status is
+// not OK; httpGetStatus then tells which.
+Message readResponse(http_t* http) {
+    http_status_t status = HTTP_STATUS_CONTINUE;
+    while (status == HTTP_STATUS_CONTINUE && httpGetState(http) != HTTP_STATE_WAITING) {
+        status = httpUpdate(http);
+    }
+    if (status != HTTP_STATUS_OK) {
+        return nullptr;
+    }
+    std::vector<char> body;
+    std::array<char, 4096> piece{};
+    for (;;) {
+        const ssize_t count = httpRead2(http, piece.data(), piece.size());
+        if (count < 0) {
+            return nullptr;
+        }
+        if (count == 0) {
+            break;
+        }
+        body.insert(body.end(), piece.begin(), piece.begin() + count);
+    }
+    MemorySource source{body};
+    Message response(ippNew());
+    if (ippReadIO(&source, readMemory, 1, nullptr, response.get()) != IPP_STATE_DATA) {
+        return nullptr;
+    }
+    return response;
 }
 
 // Where the server is, as the constructing thread's libcups settings say.
@@ -289,7 +335,7 @@ private:
             }
             m_watch.progress();
         }
-        return Message(cupsGetResponse(http, resource));
+        return readResponse(http);
     }
 
     // Whether the idle connection can carry another request: the server has
