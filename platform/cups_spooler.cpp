@@ -527,8 +527,6 @@ int CupsSession::submit(std::span<const std::byte> pdf) {
     }
 }
 
-const std::string& CupsSession::serverName() const { return m_impl->link.server().host; }
-
 std::optional<std::string> defaultQueue(const Timeouts& timeouts) {
     SigpipeBlock sigpipe;
     static const std::atomic<bool> never{false};
@@ -555,7 +553,7 @@ int submitPdfJob(const std::string& queue, const std::filesystem::path& pdf) {
     std::ifstream file(pdf, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file && !file.eof()) {
-        throw Error("印刷データを読めません");
+        throw Error("印刷ジョブを送信できませんでした: 印刷データを読めません");
     }
     static const std::atomic<bool> never{false};
     CupsSession session(queue, never);

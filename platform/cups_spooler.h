@@ -23,7 +23,9 @@ public:
 // cancel flag once per `poll`.
 struct Timeouts {
     std::chrono::milliseconds connect;  // until the connection is open
-    std::chrono::milliseconds stall;    // a request without any progress
+    // A request without progress: no piece of its document taken (64 KiB
+    // each) and no answer.
+    std::chrono::milliseconds stall;
     std::chrono::milliseconds poll;
 };
 
@@ -43,7 +45,8 @@ inline constexpr Timeouts kQuickTimeouts{std::chrono::seconds(1), std::chrono::s
 // Every wait is bounded by the Timeouts and ends early when `cancel` becomes
 // true; the wait then throws RunCancelled. A document is sent as a single
 // request, so the server holds a job only once its whole document arrived:
-// a failure or a cancel never leaves half a sheet on the server.
+// a failure or a cancel never leaves half a sheet on the server. A document
+// that was sent whole before the failure or cancel may still print.
 //
 // Failures throw Error with a message for the user, "印刷ジョブを送信できません
 // でした: " and the cause, which names the server or the queue and what went
@@ -61,9 +64,6 @@ public:
     // Submits a PDF document as one job and returns the job id the server
     // gave it.
     int submit(std::span<const std::byte> pdf);
-
-    // The server as errors name it.
-    const std::string& serverName() const;
 
 private:
     struct Impl;
