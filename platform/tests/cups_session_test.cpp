@@ -234,31 +234,57 @@ TEST_F(CupsSessionTest, EveryFaultEndsWithinItsBoundWithItsCauseAndLosesNoJob) {
     }
 }
 
-TEST_F(CupsSessionTest, CancelEndsAHungWaitPromptlyWithoutAnError) {
+TEST_F(CupsSessionTest, CancelEndsAHungWaitPromptlyWithoutAnErrorOrHalfAJob) {
+    enum class Hang { Answer, Connection, Document };
     struct CancelRow {
         const char* name;
-        bool connecting;
+        Hang hang;
     };
-    const std::vector<CancelRow> rows{{"waiting for an answer", false},
-                                      {"waiting for the connection", true}};
+    const std::vector<CancelRow> rows{{"waiting for an answer", Hang::Answer},
+                                      {"waiting for the connection", Hang::Connection},
+                                      {"in the middle of a document", Hang::Document}};
+    const std::vector<std::byte> document = documentOf(2 * 1024 * 1024);
     for (const CancelRow& row : rows) {
         SCOPED_TRACE(row.name);
         std::optional<SilentServer> silent;
         std::optional<FullBacklog> backlog;
-        ServerOverride override(row.connecting ? backlog.emplace().address()
-                                               : silent.emplace().address());
+        std::optional<StallingForwarder> forwarder;
+        std::string address;
+        switch (row.hang) {
+        case Hang::Answer:
+            address = silent.emplace().address();
+            break;
+        case Hang::Connection:
+            address = backlog.emplace().address();
+            break;
+        case Hang::Document:
+            address = forwarder.emplace(server().socket()).socket();
+            break;
+        }
+        ServerOverride override(address);
         std::atomic<bool> cancel{false};
-        CupsSession session("horomi-test", cancel, kRunTimeouts);
-        std::jthread user([&cancel] {
-            std::this_thread::sleep_for(500ms);
-            cancel = true;
-        });
-        const auto start = SteadyClock::now();
-        EXPECT_THROW(session.submit(documentOf(1024)), RunCancelled);
-        const double spent = secondsSince(start);
+        std::vector<int> accepted;
+        double spent = 0;
+        {
+            CupsSession session("horomi-test", cancel, kRunTimeouts);
+            if (forwarder) {
+                accepted.push_back(session.submit(document));
+                forwarder->stallAfter(forwarder->forwarded() + document.size() / 2);
+            }
+            std::jthread user([&cancel] {
+                std::this_thread::sleep_for(500ms);
+                cancel = true;
+            });
+            const auto start = SteadyClock::now();
+            EXPECT_THROW(session.submit(document), RunCancelled);
+            spent = secondsSince(start);
+        }
+        forwarder.reset();
         EXPECT_LT(spent, 1.5);
-        std::printf("[ cancel   ] %-46s %6.2f s after the wait began (cancel at 0.5 s)\n", row.name,
-                    spent);
+        const int lost = lostJobs(accepted);
+        EXPECT_EQ(lost, 0);
+        std::printf("[ cancel   ] %-46s %6.2f s after the wait began (cancel at 0.5 s), lost %d\n",
+                    row.name, spent, lost);
     }
 }
 
