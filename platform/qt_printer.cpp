@@ -293,14 +293,14 @@ struct QtPrinter::Impl {
 
     // Where the jobs go, read from the settings at the first sheet of a run
     // (outside a run: of a command).
-    const Target& target() {
+    const Target& target(const RunProgress* progress) {
         if (!current) {
-            current = resolve();
+            current = resolve(cancelFlag(progress));
         }
         return *current;
     }
 
-    Target resolve() {
+    Target resolve(const std::atomic<bool>& cancel) {
         finishSinks();
         Target t{geometryOf(printer), printer.outputFileName(), {}};
         if (!t.file.isEmpty()) {
@@ -313,11 +313,16 @@ struct QtPrinter::Impl {
         // No queue chosen: the server's default, asked without a wait longer
         // than the bounds, and again at the next run if there is none yet.
 #if HOROMI_USE_CUPS
-        if (std::optional<std::string> fallback = defaultQueue(kRunTimeouts)) {
-            t.queue = *fallback;
-            return t;
+        try {
+            if (std::optional<std::string> fallback = defaultQueue(kRunTimeouts, cancel)) {
+                t.queue = *fallback;
+                return t;
+            }
+        } catch (const PrintServerUnreachable&) {
+            // No print server at all: no printer is set up.
         }
 #else
+        static_cast<void>(cancel);
         const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
         if (!fallback.isNull()) {
             t.queue = toUtf8(fallback.printerName());
@@ -329,7 +334,7 @@ struct QtPrinter::Impl {
 
     // The printer that draws this target's jobs, made at its first sheet.
     Printer& jobPrinter(const RunProgress* progress) {
-        const Target& t = target();
+        const Target& t = target(progress);
         if (job) {
             return *job;
         }
@@ -413,9 +418,13 @@ void QtPrinter::endRun() noexcept {
     SheetPrinter::endRun();
 }
 
-std::int32_t QtPrinter::pageHeight() { return m_impl->target().geometry.printableArea.height(); }
+std::int32_t QtPrinter::pageHeight() {
+    return m_impl->target(progress()).geometry.printableArea.height();
+}
 
-std::int32_t QtPrinter::pageWidth() { return m_impl->target().geometry.printableArea.width(); }
+std::int32_t QtPrinter::pageWidth() {
+    return m_impl->target(progress()).geometry.printableArea.width();
+}
 
 void QtPrinter::beginCommand(std::int32_t plannedSheets) {
     // Outside a run each command reads the settings afresh.

@@ -247,7 +247,7 @@ const FaultCase kFaults[] = {
      {-1, 0, true}},
     {"queue not accepting jobs",
      Fault::QueueRejecting,
-     "印刷ジョブを送信できませんでした: プリンタ「horomi-test」は印刷ジョブを受け付けていません.",
+     "印刷ジョブを送信できませんでした: プリンタ「horomi-test」は印刷ジョブを受け付けていません",
      {-1, 0, true},
      {-1, 0, true}},
     // Held jobs are accepted jobs.

@@ -22,8 +22,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cups_spooler.h"
 #include "printing/error.h"
+#include "printing/glyph_set.h"
 #include "printing/picture.h"
 #include "platform/testing/private_cups.h"
 
@@ -46,7 +46,7 @@ std::set<int> embeddedImages(const fs::path& pdf) {
 // A JPEG picture made here: white with a black block whose place tells the
 // pictures apart, or all black.
 struct TestPicture {
-    TestPicture(PictureId id, int variant) : jpeg(encode(variant)), picture(id, bytes()) {}
+    TestPicture(PictureId pictureId, int variant) : id(pictureId), jpeg(encode(variant)) {}
 
     static QByteArray encode(int variant) {
         QImage image(101, 142, QImage::Format_RGB888);
@@ -67,8 +67,8 @@ struct TestPicture {
         return std::as_bytes(std::span(jpeg.constData(), static_cast<std::size_t>(jpeg.size())));
     }
 
+    PictureId id;
     QByteArray jpeg;
-    Picture picture;
 };
 
 class QtPrinterTest : public ::testing::Test {
@@ -83,16 +83,16 @@ protected:
     void drawSheet(QtPrinter& printer) {
         printer.beginDoc();
         for (int i = 0; i < 5; ++i) {
-            printer.stretchDraw({100 + 200 * i, 100, 277 + 200 * i, 348}, one.picture);
-            printer.stretchDraw({100 + 200 * i, 500, 277 + 200 * i, 748}, two.picture);
+            printer.stretchDraw({100 + 200 * i, 100, 277 + 200 * i, 348}, one);
+            printer.stretchDraw({100 + 200 * i, 500, 277 + 200 * i, 748}, two);
         }
-        printer.stretchDraw({100, 900, 277, 1148}, three.picture);
+        printer.stretchDraw({100, 900, 277, 1148}, three);
         printer.endDoc();
     }
 
     std::string expectJobFails(QtPrinter& printer) {
         printer.beginDoc();
-        printer.stretchDraw({100, 100, 277, 348}, one.picture);
+        printer.stretchDraw({100, 100, 277, 348}, one);
         try {
             printer.endDoc();
         } catch (const Error& error) {
@@ -103,13 +103,26 @@ protected:
         return {};
     }
 
-    TestPicture one{PictureId::Image1, 0};
-    TestPicture two{PictureId::Image2, 3};
-    TestPicture three{PictureId::Image3, 6};
+    // The pictures a printer can print are those of its glyph set.
+    static GlyphSet glyphSetOf(std::initializer_list<const TestPicture*> pictures) {
+        std::array<std::span<const std::byte>, kSheetPictureCount> jpegs{};
+        for (const TestPicture* p : pictures) jpegs[*sheetPictureIndex(p->id)] = p->bytes();
+        return GlyphSet(jpegs);
+    }
+
+    const TestPicture oneJpeg{PictureId::Image1, 0};
+    const TestPicture twoJpeg{PictureId::Image2, 3};
+    const TestPicture threeJpeg{PictureId::Image3, 6};
+    const TestPicture blackJpeg{PictureId::Image13, -1};
+    const GlyphSet glyphs = glyphSetOf({&oneJpeg, &twoJpeg, &threeJpeg, &blackJpeg});
+    const Picture& one = glyphs.picture(PictureId::Image1);
+    const Picture& two = glyphs.picture(PictureId::Image2);
+    const Picture& three = glyphs.picture(PictureId::Image3);
+    const Picture& black = glyphs.picture(PictureId::Image13);
 };
 
 TEST_F(QtPrinterTest, EachSheetIsOneJobOfOnePageEmbeddingEachPictureOnce) {
-    QtPrinter printer;
+    QtPrinter printer(glyphs);
     const QRect page = printer.settings().pageRect(QPrinter::DevicePixel).toRect();
     EXPECT_EQ(printer.pageWidth(), page.width());
     EXPECT_EQ(printer.pageHeight(), page.height());
@@ -131,13 +144,12 @@ TEST_F(QtPrinterTest, EachSheetIsOneJobOfOnePageEmbeddingEachPictureOnce) {
 }
 
 TEST_F(QtPrinterTest, PictureFillsItsRectangleExactly) {
-    const TestPicture black{PictureId::Image13, -1};
-    QtPrinter printer;
+    QtPrinter printer(glyphs);
     const Rect rect{600, 1200, 900, 1500};
     printer.beginDoc();
-    printer.stretchDraw(rect, black.picture);
-    printer.stretchDraw({3000, 3000, 3000, 3600}, black.picture);  // empty: draws nothing
-    printer.stretchDraw({3000, 3000, 2900, 3600}, black.picture);  // negative: draws nothing
+    printer.stretchDraw(rect, black);
+    printer.stretchDraw({3000, 3000, 3000, 3600}, black);  // empty: draws nothing
+    printer.stretchDraw({3000, 3000, 2900, 3600}, black);  // negative: draws nothing
     printer.endDoc();
     const fs::path file = jobFile(serverDir(), printer.lastJobId());
     ASSERT_TRUE(waitForJob(serverDir(), printer.lastJobId(), 10s));
@@ -188,7 +200,7 @@ TEST_F(QtPrinterTest, NoPrinterIsAnErrorUntilADefaultQueueAppears) {
     std::unique_ptr<QtPrinter> printer;
     {
         const ServerOverride server((serverDir() / "no-such.sock").string());
-        printer = std::make_unique<QtPrinter>();
+        printer = std::make_unique<QtPrinter>(glyphs);
         try {
             printer->pageHeight();
             ADD_FAILURE() << "pageHeight did not throw";
@@ -197,17 +209,17 @@ TEST_F(QtPrinterTest, NoPrinterIsAnErrorUntilADefaultQueueAppears) {
         }
         EXPECT_THROW(printer->beginDoc(), Error);
     }
-    // The print server is back: the same printer finds its default queue.
-    EXPECT_EQ(printer->settings().printerName(), QString());
+    // The print server is back: the same printer finds its default queue,
+    // without it being written into the settings.
     drawSheet(*printer);
-    EXPECT_EQ(printer->settings().printerName(), QStringLiteral("horomi-test"));
+    EXPECT_EQ(printer->settings().printerName(), QString());
     EXPECT_TRUE(waitForJob(serverDir(), printer->lastJobId(), 10s));
 }
 
 TEST_F(QtPrinterTest, QueueRejectingJobsIsAnErrorAndGetsNoJob) {
     const OwnQueue queue("reject");
     queue.script("reject");
-    QtPrinter printer;
+    QtPrinter printer(glyphs);
     printer.settings().setPrinterName(queue.name());
     ASSERT_EQ(printer.settings().printerName(), queue.name());
 
@@ -225,7 +237,7 @@ TEST_F(QtPrinterTest, QueueRejectingJobsIsAnErrorAndGetsNoJob) {
 TEST_F(QtPrinterTest, StoppedQueueHoldsTheJobWithoutError) {
     const OwnQueue queue("disable");
     queue.script("disable");
-    QtPrinter printer;
+    QtPrinter printer(glyphs);
     printer.settings().setPrinterName(queue.name());
     drawSheet(printer);
     const int job = printer.lastJobId();
@@ -238,10 +250,10 @@ TEST_F(QtPrinterTest, StoppedQueueHoldsTheJobWithoutError) {
 TEST_F(QtPrinterTest, ServerGoneBeforeTheJobEndsIsAnError) {
     OwnServer ownServer;
     const ServerOverride server(ownServer.socket());
-    QtPrinter printer;
+    QtPrinter printer(glyphs);
     printer.pageHeight();
     printer.beginDoc();
-    printer.stretchDraw({100, 100, 277, 348}, one.picture);
+    printer.stretchDraw({100, 100, 277, 348}, one);
     ownServer.stop();
     try {
         printer.endDoc();
@@ -256,10 +268,10 @@ TEST_F(QtPrinterTest, ServerGoneBeforeTheJobEndsIsAnError) {
 
 TEST_F(QtPrinterTest, AbortedJobNeverReachesTheServer) {
     const OwnQueue queue("abort");
-    QtPrinter printer;
+    QtPrinter printer(glyphs);
     printer.settings().setPrinterName(queue.name());
     printer.beginDoc();
-    printer.stretchDraw({100, 100, 277, 348}, one.picture);
+    printer.stretchDraw({100, 100, 277, 348}, one);
     printer.abortDoc();
     printer.abortDoc();  // harmless when nothing is open
     EXPECT_EQ(jobsOf(queue.name()), QString());
@@ -268,40 +280,18 @@ TEST_F(QtPrinterTest, AbortedJobNeverReachesTheServer) {
     EXPECT_TRUE(waitForJob(serverDir(), printer.lastJobId(), 10s));
 }
 
-TEST_F(QtPrinterTest, SpoolerPassesTheDocumentThroughUnchanged) {
-    QTemporaryDir dir;
-    const fs::path pdf = fs::path(dir.path().toStdString()) / "document.pdf";
-    // Larger than one write to the server, and every byte value.
-    std::string document = "%PDF-1.4\n";
-    for (int i = 0; i < 200000; ++i) {
-        document += static_cast<char>((i * 7919) % 256);
-    }
-    std::ofstream(pdf, std::ios::binary) << document;
-
-    const int job = submitPdfJob("horomi-test", pdf);
-    const fs::path file = jobFile(serverDir(), job);
-    ASSERT_TRUE(waitForJob(serverDir(), job, 10s));
-    std::ifstream in(file, std::ios::binary);
-    const std::string received((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    EXPECT_TRUE(received == document)
-        << "received " << received.size() << " of " << document.size() << " bytes";
-}
-
-TEST_F(QtPrinterTest, SpoolerReportsAQueueThatDoesNotExist) {
-    QTemporaryDir dir;
-    const fs::path pdf = fs::path(dir.path().toStdString()) / "document.pdf";
-    std::ofstream(pdf, std::ios::binary) << "%PDF-1.4\n";
-    // The name is only ever an argument: shell syntax in it is just a name.
-    for (const std::string queue : {"no-such-queue", "x; touch /tmp/horomi-not-a-queue"}) {
+TEST_F(QtPrinterTest, AQueueNameIsOnlyEverAName) {
+    // Shell syntax in a chosen queue is just a name the server does not know.
+    for (const char* queue : {"no-such-queue", "x; touch /tmp/horomi-not-a-queue"}) {
         SCOPED_TRACE(queue);
-        try {
-            submitPdfJob(queue, pdf);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_EQ(std::string(error.what()), "印刷ジョブを送信できませんでした: プリンタ「" +
-                                                     queue + "」が見つかりません");
+        QtPrinter printer(glyphs);
+        printer.settings().setPrinterName(QString::fromUtf8(queue));
+        if (printer.settings().printerName() != QString::fromUtf8(queue)) {
+            GTEST_SKIP() << "Qt keeps only queues it knows as the printer name";
         }
+        const std::string message = expectJobFails(printer);
+        EXPECT_EQ(message, std::string("印刷ジョブを送信できませんでした: プリンタ「") + queue +
+                               "」が見つかりません");
     }
     EXPECT_FALSE(fs::exists("/tmp/horomi-not-a-queue"));
 }
@@ -309,7 +299,7 @@ TEST_F(QtPrinterTest, SpoolerReportsAQueueThatDoesNotExist) {
 TEST_F(QtPrinterTest, SheetsOfOneCommandGoToNumberedFiles) {
     QTemporaryDir dir;
     const fs::path folder = dir.path().toStdString();
-    QtPrinter printer;
+    QtPrinter printer(glyphs);
     printer.settings().setOutputFileName(QString::fromStdString((folder / "sheet.pdf").string()));
 
     printer.beginCommand(1);
@@ -326,11 +316,19 @@ TEST_F(QtPrinterTest, SheetsOfOneCommandGoToNumberedFiles) {
         EXPECT_EQ(pageCount(file), 1) << file;
     }
 
-    // A new command starts again at the chosen name.
+    // A later command overwrites nothing: it goes on with the next free
+    // name, here past a file someone else put there.
+    std::ofstream(folder / "sheet-5.pdf") << "kept";
     printer.beginCommand(1);
     drawSheet(printer);
-    EXPECT_EQ(printer.lastOutputFile(), (folder / "sheet.pdf").string());
-    EXPECT_FALSE(fs::exists(folder / "sheet-4.pdf"));
+    drawSheet(printer);
+    EXPECT_EQ(printer.lastOutputFile(), (folder / "sheet-6.pdf").string());
+    EXPECT_EQ(pageCount(folder / "sheet-4.pdf"), 1);
+    std::ifstream kept(folder / "sheet-5.pdf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    for (const std::string& file : written) {
+        EXPECT_EQ(pageCount(file), 1) << file << " is still the first command's sheet";
+    }
 }
 
 TEST_F(QtPrinterTest, FileInAFolderThatCannotBeWrittenIsAnError) {
@@ -338,16 +336,11 @@ TEST_F(QtPrinterTest, FileInAFolderThatCannotBeWrittenIsAnError) {
     // A path through a plain file: not even root can create it.
     const fs::path notAFolder = fs::path(dir.path().toStdString()) / "plain-file";
     std::ofstream(notAFolder) << "x";
-    QtPrinter printer;
+    QtPrinter printer(glyphs);
     printer.settings().setOutputFileName(
         QString::fromStdString((notAFolder / "sheet.pdf").string()));
-    try {
-        printer.beginDoc();
-        ADD_FAILURE() << "beginDoc did not throw";
-    } catch (const Error& error) {
-        EXPECT_NE(std::string(error.what()).find("sheet.pdf"), std::string::npos) << error.what();
-    }
-    printer.abortDoc();
+    const std::string message = expectJobFails(printer);
+    EXPECT_EQ(message, "ファイル「" + (notAFolder / "sheet.pdf").string() + "」に書き込めません");
 }
 
 }  // namespace

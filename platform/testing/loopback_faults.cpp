@@ -1,0 +1,354 @@
+#include "platform/testing/loopback_faults.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace horomi {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaxConnections = 32;
+
+[[noreturn]] void fail(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+sockaddr_in loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// A TCP socket listening on 127.0.0.1 on a port the kernel picks.
+int listenOnLoopback(int backlog, int* port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        fail("socket");
+    }
+    sockaddr_in address = loopback(0);
+    socklen_t length = sizeof(address);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, backlog) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(fd);
+        fail("listen on 127.0.0.1");
+    }
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
+// Starts a connection to 127.0.0.1:port without waiting for it.
+int startConnect(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        fail("socket");
+    }
+    sockaddr_in address = loopback(port);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 &&
+        errno != EINPROGRESS) {
+        close(fd);
+        fail("connect to 127.0.0.1");
+    }
+    return fd;
+}
+
+bool connectsWithin(int fd, int msec) {
+    pollfd wait{fd, POLLOUT, 0};
+    return poll(&wait, 1, msec) > 0;
+}
+
+sockaddr_un unixAddress(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) {
+        throw std::runtime_error("unix socket path too long: " + path);
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return address;
+}
+
+std::string loopbackAddress(int port) { return "127.0.0.1:" + std::to_string(port); }
+
+}  // namespace
+
+Wakeup::Wakeup() {
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_fds) != 0) {
+        fail("socketpair");
+    }
+}
+
+Wakeup::~Wakeup() {
+    close(m_fds[0]);
+    close(m_fds[1]);
+}
+
+void Wakeup::wake() {
+    const char byte = 1;
+    (void)!write(m_fds[1], &byte, 1);
+}
+
+SilentServer::SilentServer() {
+    m_listener = listenOnLoopback(kMaxConnections, &m_port);
+    m_thread = std::thread([this] { run(); });
+}
+
+SilentServer::~SilentServer() {
+    m_wakeup.wake();
+    m_thread.join();
+    close(m_listener);
+}
+
+std::string SilentServer::address() const { return loopbackAddress(m_port); }
+
+void SilentServer::run() {
+    std::vector<pollfd> fds{{m_wakeup.fd(), POLLIN, 0}, {m_listener, POLLIN, 0}};
+    std::array<char, 64 * 1024> sink{};
+    for (;;) {
+        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
+            break;
+        }
+        if (fds[0].revents != 0) {
+            break;
+        }
+        if ((fds[1].revents & POLLIN) != 0 && fds.size() < kMaxConnections + 2) {
+            const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) {
+                fds.push_back({client, POLLIN, 0});
+            }
+        }
+        for (std::size_t i = 2; i < fds.size(); ++i) {
+            if (fds[i].revents != 0 && fds[i].fd >= 0 &&
+                read(fds[i].fd, sink.data(), sink.size()) <= 0) {
+                // Gone: keep the slot, poll ignores a negative descriptor.
+                close(fds[i].fd);
+                fds[i].fd = -1;
+            }
+        }
+    }
+    for (std::size_t i = 2; i < fds.size(); ++i) {
+        if (fds[i].fd >= 0) {
+            close(fds[i].fd);
+        }
+    }
+}
+
+FullBacklog::FullBacklog() {
+    m_listener = listenOnLoopback(0, &m_port);
+    // Linux queues backlog + 1 connections; a few more make sure. Each try
+    // is checked with a probe that must stay unanswered.
+    for (int round = 0; round < 8 && !m_blocks; ++round) {
+        m_fillers.push_back(startConnect(m_port));
+        connectsWithin(m_fillers.back(), 50);
+        if (round < 1) {
+            continue;
+        }
+        const int probe = startConnect(m_port);
+        m_blocks = !connectsWithin(probe, 300);
+        m_fillers.push_back(probe);
+    }
+}
+
+FullBacklog::~FullBacklog() {
+    for (int fd : m_fillers) {
+        close(fd);
+    }
+    close(m_listener);
+}
+
+std::string FullBacklog::address() const { return loopbackAddress(m_port); }
+
+std::string refusingAddress() {
+    int port = 0;
+    const int fd = listenOnLoopback(1, &port);
+    close(fd);
+    return loopbackAddress(port);
+}
+
+StallingForwarder::StallingForwarder(std::string target)
+    : m_target(std::move(target)), m_limit(std::numeric_limits<std::size_t>::max()) {
+    // A short folder of its own: a unix socket path has room for about 100
+    // bytes.
+    std::string pattern = (fs::temp_directory_path() / "horomi-fwd-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        fail("mkdtemp");
+    }
+    m_dir = pattern;
+    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = unixAddress(socket());
+    if (m_listener < 0 ||
+        bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(m_listener, kMaxConnections) != 0) {
+        fail("listen on " + socket());
+    }
+    m_thread = std::thread([this] { run(); });
+}
+
+StallingForwarder::~StallingForwarder() {
+    m_wakeup.wake();
+    m_thread.join();
+    close(m_listener);
+    std::error_code ignored;
+    fs::remove_all(m_dir, ignored);
+}
+
+void StallingForwarder::run() {
+    // One direction of one connection: bytes read from `from` and not yet
+    // written to `to`.
+    struct Pipe {
+        int from;
+        int to;
+        bool request;  // client to server
+        std::vector<char> pending;
+    };
+    struct Pair {
+        int client;
+        int server;
+    };
+    std::vector<Pair> pairs;
+    std::vector<int> held;  // accepted after the stall, never served
+    std::vector<Pipe> pipes;
+    std::array<char, 64 * 1024> buffer{};
+
+    const auto closePair = [&](std::size_t index) {
+        const Pair pair = pairs[index];
+        close(pair.client);
+        close(pair.server);
+        std::erase_if(pipes, [&](const Pipe& pipe) {
+            return pipe.from == pair.client || pipe.from == pair.server;
+        });
+        pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(index));
+    };
+
+    for (;;) {
+        const bool stalled = m_forwarded.load() >= m_limit.load();
+        std::vector<pollfd> fds{{m_wakeup.fd(), POLLIN, 0}, {m_listener, POLLIN, 0}};
+        for (const Pipe& pipe : pipes) {
+            if (!pipe.pending.empty()) {
+                fds.push_back({pipe.to, POLLOUT, 0});
+            } else if (!stalled) {
+                fds.push_back({pipe.from, POLLIN, 0});
+            }
+        }
+        // Wakes now and then to see a new limit.
+        if (poll(fds.data(), fds.size(), 50) < 0 && errno != EINTR) {
+            break;
+        }
+        if (fds[0].revents != 0) {
+            break;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            const int total = static_cast<int>(pairs.size() + held.size());
+            if (client >= 0 && (stalled || total >= kMaxConnections)) {
+                held.push_back(client);
+            } else if (client >= 0) {
+                ++m_connections;
+                const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                const sockaddr_un address = unixAddress(m_target);
+                if (server < 0 || connect(server, reinterpret_cast<const sockaddr*>(&address),
+                                          sizeof(address)) != 0) {
+                    close(client);
+                    if (server >= 0) {
+                        close(server);
+                    }
+                } else {
+                    setNonBlocking(server);
+                    pairs.push_back({client, server});
+                    pipes.push_back({client, server, true, {}});
+                    pipes.push_back({server, client, false, {}});
+                }
+            }
+        }
+        std::vector<int> broken;
+        for (std::size_t f = 2; f < fds.size(); ++f) {
+            if (fds[f].revents == 0) {
+                continue;
+            }
+            const bool writing = fds[f].events == POLLOUT;
+            const auto pipe = std::find_if(pipes.begin(), pipes.end(), [&](const Pipe& p) {
+                return writing ? p.to == fds[f].fd && !p.pending.empty() : p.from == fds[f].fd;
+            });
+            if (pipe == pipes.end()) {
+                continue;
+            }
+            if (writing) {
+                const ssize_t count = send(pipe->to, pipe->pending.data(), pipe->pending.size(),
+                                           MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (count < 0 && errno != EAGAIN) {
+                    broken.push_back(pipe->from);
+                } else if (count > 0) {
+                    pipe->pending.erase(pipe->pending.begin(), pipe->pending.begin() + count);
+                }
+                continue;
+            }
+            std::size_t room = buffer.size();
+            if (pipe->request) {
+                room = std::min(room, m_limit.load() - std::min(m_limit.load(), m_forwarded.load()));
+            }
+            if (room == 0) {
+                continue;
+            }
+            const ssize_t count = recv(pipe->from, buffer.data(), room, MSG_DONTWAIT);
+            if (count == 0 || (count < 0 && errno != EAGAIN)) {
+                broken.push_back(pipe->from);
+            } else if (count > 0) {
+                pipe->pending.assign(buffer.begin(), buffer.begin() + count);
+                if (pipe->request) {
+                    m_forwarded += static_cast<std::size_t>(count);
+                }
+            }
+        }
+        for (int fd : broken) {
+            const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const Pair& p) {
+                return p.client == fd || p.server == fd;
+            });
+            if (pair != pairs.end()) {
+                closePair(static_cast<std::size_t>(pair - pairs.begin()));
+            }
+        }
+    }
+    while (!pairs.empty()) {
+        closePair(pairs.size() - 1);
+    }
+    for (int fd : held) {
+        close(fd);
+    }
+}
+
+pid_t serverPid(const fs::path& serverDir) {
+    std::ifstream file(serverDir / "cupsd.pid");
+    long pid = 0;
+    file >> pid;
+    return static_cast<pid_t>(pid);
+}
+
+StoppedProcess::StoppedProcess(pid_t pid) : m_pid(pid > 0 && kill(pid, SIGSTOP) == 0 ? pid : 0) {}
+
+void StoppedProcess::resume() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGCONT);
+        m_pid = 0;
+    }
+}
+
+}  // namespace horomi
