@@ -1,7 +1,9 @@
 #include "app/main_window.h"
 
 #include <array>
+#include <chrono>
 #include <exception>
+#include <optional>
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -15,6 +17,7 @@
 
 #include "app/command_button.h"
 #include "app/print_run.h"
+#include "platform/print_server.h"
 #include "platform/sheet_printer.h"
 #include "app/error_report.h"
 #include "app/printer_setup.h"
@@ -63,6 +66,10 @@ private:
 };
 
 namespace {
+
+// How long the printer settings wait for the print server before they open
+// without its printers.
+constexpr std::chrono::milliseconds kPrintServerProbe{1000};
 
 // Where a face of the original design is missing, the same pixel height in a
 // face that shows Japanese text.
@@ -269,7 +276,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void MainWindow::openPrinterSettings() { m_setup->exec(this, m_printer->settings()); }
+void MainWindow::openPrinterSettings() {
+    // The dialog lists the print server's printers and would wait on a server
+    // that does not answer for as long as it takes: ask the server first, off
+    // this thread and bounded, and show such a server as no printers.
+    bool answers = false;
+    waitOffThread(*this, [&answers] { answers = printServerAnswersWithin(kPrintServerProbe); });
+    std::optional<PrintServerMuted> muted;
+    if (!answers) {
+        muted.emplace();
+    }
+    m_setup->exec(this, m_printer->settings());
+}
 
 void MainWindow::drawRandomDigits() { m_digits->show(m_worksheets->randomDigits()); }
 

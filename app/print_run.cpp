@@ -41,6 +41,42 @@ bool isInput(QEvent::Type type) {
 
 }  // namespace
 
+WindowInputBlock::WindowInputBlock(QWidget& window, std::function<void()> onEscape)
+    : m_window(&window), m_onEscape(std::move(onEscape)) {
+    qApp->installEventFilter(this);
+}
+
+WindowInputBlock::~WindowInputBlock() { qApp->removeEventFilter(this); }
+
+bool WindowInputBlock::eventFilter(QObject* watched, QEvent* event) {
+    if (!isInput(event->type())) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != m_window) {
+        return false;
+    }
+    if (m_onEscape && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        m_onEscape();
+    }
+    return true;
+}
+
+void waitOffThread(QWidget& window, const std::function<void()>& work,
+                   std::function<void()> onEscape) {
+    const WindowInputBlock block(window, std::move(onEscape));
+    QEventLoop loop;
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Input is delivered, to be dropped by the block: excluded input would
+    // wait in the queue and replay afterwards.
+    loop.exec();
+    worker.join();
+}
+
 PrintRun::PrintRun(QWidget& window, SheetPrinter& printer) : m_window(&window), m_printer(&printer) {}
 
 PrintRun::~PrintRun() = default;
@@ -48,9 +84,7 @@ PrintRun::~PrintRun() = default;
 void PrintRun::exec(const std::function<void(Printer&)>& work) {
     ProgressPrinter printer(*m_printer, m_progress);
     std::exception_ptr failure;
-    QEventLoop loop;
 
-    qApp->installEventFilter(this);
     QTimer dialogDelay;
     dialogDelay.setSingleShot(true);
     connect(&dialogDelay, &QTimer::timeout, this, &PrintRun::showDialog);
@@ -60,19 +94,18 @@ void PrintRun::exec(const std::function<void(Printer&)>& work) {
     ticker.start(50);
 
     m_printer->beginRun(m_progress);
-    std::thread worker([&] {
-        try {
-            work(printer);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        m_printer->endRun();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+    waitOffThread(
+        *m_window,
+        [&] {
+            try {
+                work(printer);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            m_printer->endRun();
+        },
+        [this] { cancel(); });
 
-    qApp->removeEventFilter(this);
     delete m_dialog;
     m_dialog = nullptr;
     if (failure && !m_progress.cancelRequested.load()) {
@@ -107,21 +140,6 @@ void PrintRun::updateDialog() {
     m_dialog->setMaximum(planned);
     m_dialog->setValue(done);
     m_dialog->setLabelText(QStringLiteral("%1 / %2 枚").arg(done).arg(m_progress.planned.load()));
-}
-
-bool PrintRun::eventFilter(QObject* watched, QEvent* event) {
-    if (!isInput(event->type())) {
-        return false;
-    }
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget->window() != m_window) {
-        return false;  // the progress dialog's own input passes
-    }
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        cancel();
-    }
-    return true;
 }
 
 }  // namespace horomi

@@ -14,6 +14,29 @@ namespace horomi {
 class Printer;
 class SheetPrinter;
 
+// While it lives, clicks, keys and wheel turns meant for the window (or any
+// widget in it) are dropped: never queued to replay later. Escape calls
+// onEscape. Other windows, such as a progress dialog, get their input.
+class WindowInputBlock final : public QObject {
+    Q_OBJECT
+public:
+    WindowInputBlock(QWidget& window, std::function<void()> onEscape = {});
+    ~WindowInputBlock() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_onEscape;
+};
+
+// Runs work on a thread of its own and returns when it has ended; meanwhile
+// the window keeps painting and takes no input but Escape (onEscape). work
+// must touch no widget.
+void waitOffThread(QWidget& window, const std::function<void()>& work,
+                   std::function<void()> onEscape = {});
+
 // One print run off the window's thread. The work gets a printer that adds up
 // the planned sheets and stops between sheets on cancel; it must touch no
 // widget. While it runs the window keeps painting and takes no input: clicks
@@ -39,9 +62,6 @@ public:
     void cancel();
 
     const RunProgress& progress() const { return m_progress; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showDialog();

@@ -18,6 +18,7 @@
 #include <QPrinter>
 #include <QRect>
 
+#include "platform/print_server.h"
 #include "printing/error.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
@@ -270,13 +271,22 @@ struct QtPrinter::Impl {
         std::string queue;  // else the queue the jobs go to
     };
 
-    explicit Impl(const GlyphSet& glyphs) : pictures(glyphs) {
-        // The sheets are black handwriting on white.
-        printer.setColorMode(QPrinter::GrayScale);
-        printer.setDocName(QString());
+    explicit Impl(const GlyphSet& glyphs) : printer(makeSettings()), pictures(glyphs) {
         // The pictures are encoded once a run; start now, so that the first
         // sheet does not wait for it.
         warmUp = std::thread([this, &glyphs] {
+#if HOROMI_USE_CUPS
+            // The default queue as the program finds it at start: if the
+            // server is gone by the time a sheet is printed, the sheet goes
+            // there and the user learns that the server is gone.
+            try {
+                if (std::optional<std::string> queue = defaultQueue(kQuickTimeouts)) {
+                    rememberDefault(*queue);
+                }
+            } catch (...) {
+                // Looked up again when a run needs it.
+            }
+#endif
             try {
                 for (const PictureId id : kSheetPictures) pictures.image(glyphs.picture(id));
             } catch (...) {
@@ -285,7 +295,34 @@ struct QtPrinter::Impl {
         });
     }
 
-    ~Impl() { warmUp.join(); }
+    void awaitStartup() {
+        if (warmUp.joinable()) {
+            warmUp.join();
+        }
+    }
+
+    ~Impl() { awaitStartup(); }
+
+    void rememberDefault(const std::string& queue) {
+        const std::lock_guard<std::mutex> lock(defaultMutex);
+        knownDefault = queue;
+    }
+    std::optional<std::string> rememberedDefault() {
+        const std::lock_guard<std::mutex> lock(defaultMutex);
+        return knownDefault;
+    }
+
+    // Qt fills a new printer from the print server's list of printers, with
+    // no bound on the wait: the settings start without asking, on no queue
+    // (the server's default is looked up, bounded, when a run needs it).
+    static std::unique_ptr<QPrinter> makeSettings() {
+        const PrintServerMuted muted;
+        auto settings = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // The sheets are black handwriting on white.
+        settings->setColorMode(QPrinter::GrayScale);
+        settings->setDocName(QString());
+        return settings;
+    }
 
     const std::atomic<bool>& cancelFlag(const RunProgress* progress) const {
         return progress != nullptr ? progress->cancelRequested : neverCancelled;
@@ -302,12 +339,12 @@ struct QtPrinter::Impl {
 
     Target resolve(const std::atomic<bool>& cancel) {
         finishSinks();
-        Target t{geometryOf(printer), printer.outputFileName(), {}};
+        Target t{geometryOf(*printer), printer->outputFileName(), {}};
         if (!t.file.isEmpty()) {
             return t;
         }
-        if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty()) {
-            t.queue = toUtf8(printer.printerName());
+        if (printer->outputFormat() == QPrinter::NativeFormat && !printer->printerName().isEmpty()) {
+            t.queue = toUtf8(printer->printerName());
             return t;
         }
         // No queue chosen: the server's default, asked without a wait longer
@@ -315,11 +352,18 @@ struct QtPrinter::Impl {
 #if HOROMI_USE_CUPS
         try {
             if (std::optional<std::string> fallback = defaultQueue(kRunTimeouts, cancel)) {
+                rememberDefault(*fallback);
                 t.queue = *fallback;
                 return t;
             }
         } catch (const PrintServerUnreachable&) {
-            // No print server at all: no printer is set up.
+            // No print server runs now. With a default queue seen before, the
+            // sheet goes there and reports the server gone; without, no
+            // printer is set up.
+            if (std::optional<std::string> remembered = rememberedDefault()) {
+                t.queue = *remembered;
+                return t;
+            }
         }
 #else
         static_cast<void>(cancel);
@@ -357,8 +401,8 @@ struct QtPrinter::Impl {
         job = std::make_unique<PdfPrinter>(t.geometry, pictures, *queueSink);
 #else
         static_cast<void>(progress);
-        printer.setPrinterName(QString::fromStdString(t.queue));
-        job = std::make_unique<NativePrinter>(printer, delivered);
+        printer->setPrinterName(QString::fromStdString(t.queue));
+        job = std::make_unique<NativePrinter>(*printer, delivered);
 #endif
         return *job;
     }
@@ -381,9 +425,11 @@ struct QtPrinter::Impl {
 #endif
     }
 
-    QPrinter printer{QPrinter::HighResolution};
+    std::unique_ptr<QPrinter> printer;
     PdfPictureSet pictures;
     std::thread warmUp;
+    std::mutex defaultMutex;
+    std::optional<std::string> knownDefault;
     const std::atomic<bool> neverCancelled{false};
     std::optional<Target> current;
     std::unique_ptr<FileSink> fileSink;
@@ -403,7 +449,9 @@ QtPrinter::QtPrinter(const GlyphSet& glyphs) : m_impl(std::make_unique<Impl>(gly
 
 QtPrinter::~QtPrinter() { m_impl->finishSinks(); }
 
-QPrinter& QtPrinter::settings() { return m_impl->printer; }
+void QtPrinter::awaitStartup() { m_impl->awaitStartup(); }
+
+QPrinter& QtPrinter::settings() { return *m_impl->printer; }
 
 void QtPrinter::beginRun(RunProgress& progress) {
     SheetPrinter::beginRun(progress);

@@ -34,6 +34,11 @@ public:
     QtPrinter(const QtPrinter&) = delete;
     QtPrinter& operator=(const QtPrinter&) = delete;
 
+    // Returns once the work the printer starts in the background is done:
+    // the pictures encoded and the print server's default queue looked up
+    // (each bounded). Printing never needs to call it.
+    void awaitStartup();
+
     QPrinter& settings() override;
 
     void beginRun(RunProgress& progress) override;

@@ -112,6 +112,7 @@ class Station {
 public:
     Station() : m_clock(m_seed), m_random(m_clock), m_printer(m_glyphs), m_counting(m_printer) {
         m_random.reseedFromClock();
+        m_printer.awaitStartup();  // what it finds at start, as a user starting it would
         m_form = std::make_unique<MainWindow>(m_random, m_glyphs, m_counting, setup, errors);
         m_form->show();
         QApplication::setActiveWindow(m_form.get());
