@@ -25,6 +25,7 @@
 #include "app/main_window.h"
 #include "app/printer_setup.h"
 #include "app/sheet_count_box.h"
+#include "app/tests/counting_printer.h"
 #include "app/tests/recording_error_report.h"
 #include "platform/qt_printer.h"
 #include "platform/testing/private_cups.h"
@@ -49,61 +50,6 @@ public:
         }
     }
     std::function<void(QPrinter&)> choice;
-};
-
-// The real printer, with count kept of the sheets the program believes it
-// printed: those the printer reports delivered (accepted by the server or
-// written to their file) when a run ends.
-class CountingPrinter final : public BasicForwardingPrinter<SheetPrinter> {
-public:
-    explicit CountingPrinter(QtPrinter& printer)
-        : BasicForwardingPrinter(printer), m_printer(&printer) {}
-
-    QPrinter& settings() override { return m_printer->settings(); }
-    void beginRun(RunProgress& progress) override {
-        m_progress = &progress;
-        m_begunThisRun = 0;
-        m_printer->beginRun(progress);
-    }
-    void endRun() noexcept override {
-        m_printer->endRun();
-        const std::vector<int>& ids = m_printer->acceptedJobIds();
-        jobIds.insert(jobIds.end(), ids.begin(), ids.end());
-        accepted += static_cast<int>(ids.size() + m_printer->writtenFiles().size());
-        m_progress = nullptr;
-    }
-
-    void beginDoc() override {
-        // The action waits for its sheets to be accepted, so that it falls
-        // between them and the next sheet however sending and drawing overlap.
-        if (m_hook && m_progress != nullptr && m_begunThisRun == m_hookAfter) {
-            const auto end = std::chrono::steady_clock::now() + 20s;
-            while (m_progress->done.load() < m_hookAfter && std::chrono::steady_clock::now() < end) {
-                std::this_thread::sleep_for(5ms);
-            }
-            std::exchange(m_hook, nullptr)();
-        }
-        ++begun;
-        ++m_begunThisRun;
-        BasicForwardingPrinter::beginDoc();
-    }
-    // Runs the action once in the next run, as soon as its first
-    // acceptedSheets sheets have been accepted and before the next begins.
-    void after(int acceptedSheets, std::function<void()> action) {
-        m_hookAfter = acceptedSheets;
-        m_hook = std::move(action);
-    }
-
-    int begun = 0;
-    int accepted = 0;
-    std::vector<int> jobIds;  // of the sheets accepted by the server
-
-private:
-    QtPrinter* m_printer;
-    RunProgress* m_progress = nullptr;
-    int m_begunThisRun = 0;
-    std::function<void()> m_hook;
-    int m_hookAfter = 0;
 };
 
 // One window on one real printer, wired as the program wires them. The

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
+#include <thread>
 #include <set>
 #include <tuple>
 
@@ -12,7 +15,10 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QTest>
 
 #include "app/error_report.h"
@@ -43,14 +49,23 @@ public:
     }
     std::int32_t pageWidth() override { return m_settings.pageRect(QPrinter::DevicePixel).toRect().width(); }
     void beginCommand(std::int32_t n) override { RecordingPrinter::beginCommand(n); }
-    void beginDoc() override { RecordingPrinter::beginDoc(); }
     void stretchDraw(const Rect& rect, const Picture& picture) override {
         RecordingPrinter::stretchDraw(rect, picture);
     }
+    void beginDoc() override {
+        if (onBeginDoc) onBeginDoc(static_cast<int>(jobs.size()));
+        RecordingPrinter::beginDoc();
+    }
     void endDoc() override {
+        std::this_thread::sleep_for(sheetTime);
         RecordingPrinter::endDoc();
         sheetDelivered();
     }
+
+    // How long each sheet takes to reach the printer, and a hook run before
+    // each sheet with its 0-based number, both on the run's thread.
+    std::chrono::milliseconds sheetTime{0};
+    std::function<void(int)> onBeginDoc;
     void abortDoc() noexcept override { RecordingPrinter::abortDoc(); }
 
 private:
@@ -438,6 +453,97 @@ TEST_F(WindowTest, MaximisingEnlargesTheNavyAreaAndKeepsEveryControl) {
     QApplication::processEvents();
     EXPECT_EQ(form.maximumSize(), QSize(983, 349));
     EXPECT_EQ(form.size(), QSize(983, 349));
+}
+
+
+// The progress dialog of the run under way, once it shows.
+QProgressDialog* progressDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(WindowTest, ALongRunShowsItsProgressAndEscapeCancelsItBetweenSheets) {
+    printer.sheetTime = std::chrono::milliseconds(40);  // 50 sheets: two seconds
+    QString label;
+    bool shownEarly = true;
+    QTimer::singleShot(300, [&] { shownEarly = progressDialog() != nullptr; });
+    QTimer::singleShot(900, [&] {
+        QProgressDialog* dialog = progressDialog();
+        ASSERT_NE(dialog, nullptr) << "no progress shown after 0.9 s";
+        label = dialog->labelText();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    box()->setText("50");
+    QTest::mouseClick(control("BitBtn25"), Qt::LeftButton);  // mixed "20"
+
+    EXPECT_FALSE(shownEarly) << "the dialog waits half a second";
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+ / 50 枚$")).match(label).hasMatch())
+        << label.toStdString();
+    EXPECT_GE(printer.jobs.size(), 5u);
+    EXPECT_LT(printer.jobs.size(), 50u) << "no sheet starts after cancel";
+    EXPECT_EQ(printer.finishedJobs(), printer.jobs.size()) << "the sheet under way is finished";
+    EXPECT_TRUE(errors.texts.empty()) << "cancel is no error";
+    EXPECT_EQ(box()->text(), "1");
+    EXPECT_EQ(form.worksheets().settings().mixSizeIndex, 1);
+    EXPECT_EQ(form.worksheets().problems().count(), 20);
+    EXPECT_EQ(progressDialog(), nullptr);
+}
+
+TEST_F(WindowTest, InputDuringARunIsDroppedNotReplayedAfterIt) {
+    printer.sheetTime = std::chrono::milliseconds(20);
+    printer.onBeginDoc = [&](int sheet) {
+        if (sheet != 5) return;
+        // What a user does meanwhile: click another button, type into the box.
+        QMetaObject::invokeMethod(
+            &form,
+            [&] {
+                QTest::mouseClick(control("BitBtn4"), Qt::LeftButton);
+                QTest::mouseClick(box(), Qt::LeftButton);
+                QTest::keyClicks(box(), QStringLiteral("7"));
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    box()->setText("30");
+    QTest::mouseClick(control("BitBtn25"), Qt::LeftButton);
+    printer.onBeginDoc = nullptr;
+    QApplication::processEvents();
+
+    EXPECT_EQ(printer.jobs.size(), 30u);
+    EXPECT_EQ(box()->text(), "1") << "nothing typed during the run";
+    EXPECT_EQ(form.worksheets().problems().count(), 20) << "no other command ran";
+}
+
+TEST_F(WindowTest, AHeldReturnPressesItsButtonOnce) {
+    QWidget* button = control("BitBtn4");
+    button->setFocus();
+    for (int i = 0; i < 11; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), i > 0);
+        QApplication::sendEvent(button, &press);
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(button, &release);
+    EXPECT_EQ(printer.jobs.size(), 1u);
+    EXPECT_EQ(form.worksheets().problems().count(), 201);
+}
+
+TEST_F(WindowTest, ClosingTheWindowDuringARunStopsItAndThenCloses) {
+    printer.sheetTime = std::chrono::milliseconds(20);
+    printer.onBeginDoc = [&](int sheet) {
+        if (sheet == 5) QMetaObject::invokeMethod(&form, [&] { form.close(); }, Qt::QueuedConnection);
+    };
+    box()->setText("50");
+    QTest::mouseClick(control("BitBtn25"), Qt::LeftButton);
+    printer.onBeginDoc = nullptr;
+
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_GE(printer.jobs.size(), 5u);
+    EXPECT_LT(printer.jobs.size(), 50u);
+    EXPECT_EQ(printer.finishedJobs(), printer.jobs.size());
+    EXPECT_TRUE(errors.texts.empty());
 }
 
 }  // namespace
