@@ -305,7 +305,7 @@ public:
                     continue;
                 }
             }
-            failed(what);
+            failed(what, body);
         }
     }
 
@@ -313,6 +313,7 @@ private:
     Message post(ipp_t* request, const char* resource, std::span<const std::byte> body) {
         http_t* http = m_http.get();
         m_watch.start();
+        m_bodySent = false;
         httpClearFields(http);
         httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
         httpSetLength(http, ippLength(request) + body.size());
@@ -334,6 +335,7 @@ private:
             }
             m_watch.progress();
         }
+        m_bodySent = true;
         return readResponse(http);
     }
 
@@ -348,13 +350,19 @@ private:
         return poll(&idle, 1, 0) == 0;
     }
 
-    [[noreturn]] void failed(std::string_view what) {
+    [[noreturn]] void failed(std::string_view what, std::span<const std::byte> body) {
         const Watch::Outcome outcome = m_watch.outcome;
         const http_status_t answer = httpGetStatus(m_http.get());
         const int error = httpError(m_http.get());
         m_http.reset();
         if (outcome == Watch::Outcome::Cancelled || cancelled()) {
             throw RunCancelled();
+        }
+        if (outcome == Watch::Outcome::TimedOut && m_bodySent && !body.empty()) {
+            // The server has the whole document and may yet make a job of it.
+            throw Error(serverText() + "が応答しません（" + std::string(what) + "のあと" +
+                        secondsText(m_timeouts.stall) +
+                        "待ちました。このシートはあとで印刷されることがあります）");
         }
         if (outcome == Watch::Outcome::TimedOut) {
             throw Error(serverText() + "が応答しません（" + std::string(what) + "で" +
@@ -373,6 +381,7 @@ private:
 
     Server m_server;
     Timeouts m_timeouts;
+    bool m_bodySent = false;  // the last request's document went out whole
     Watch m_watch;
     Connection m_http;  // after m_watch, which its callback uses
 };

@@ -16,9 +16,11 @@
 
 #include <QApplication>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@
 #include "app/tests/counting_printer.h"
 #include "app/tests/recording_error_report.h"
 #include "platform/qt_printer.h"
+#include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
 #include "printing/forwarding_printer.h"
 #include "problems/testing/scripted_clock.h"
@@ -56,9 +59,14 @@ public:
 // printer finds its default queue when it is made.
 class Station {
 public:
-    Station() : m_clock(m_seed), m_random(m_clock), m_printer(m_glyphs), m_counting(m_printer) {
+    // awaitPrinter: let the printer finish looking around first, as it has
+    // by the time a user presses a button; else the window is made at once.
+    explicit Station(bool awaitPrinter = true)
+        : m_clock(m_seed), m_random(m_clock), m_printer(m_glyphs), m_counting(m_printer) {
         m_random.reseedFromClock();
-        m_printer.awaitStartup();  // what it finds at start, as a user starting it would
+        if (awaitPrinter) {
+            m_printer.awaitStartup();
+        }
         m_form = std::make_unique<MainWindow>(m_random, m_glyphs, m_counting, setup, errors);
         m_form->show();
         QApplication::setActiveWindow(m_form.get());
@@ -80,6 +88,7 @@ public:
         return m_form->findChild<SheetCountBox*>(QStringLiteral("SpinEdit5"));
     }
     const Worksheets& worksheets() const { return m_form->worksheets(); }
+    MainWindow& window() { return *m_form; }
     CountingPrinter& counting() { return m_counting; }
 
     ChoosingSetup setup;
@@ -351,6 +360,209 @@ TEST_F(PrintFaultsTest, AFaultEndsTheCommandAndTheServerHoldsWhatTheProgramBelie
             "fault %-30s presses 3  sheets believed printed %d  jobs held %d  "
             "difference %d\n",
             c.name, printer.accepted, held, held - printer.accepted);
+    }
+}
+
+
+using SteadyClock = std::chrono::steady_clock;
+
+double secondsSince(SteadyClock::time_point start) {
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+// A print server that misbehaves, as the printer meets it through CUPS_SERVER.
+struct Misbehaving {
+    const char* name;
+    std::function<std::string(OwnServer&)> make;  // the address of the fault
+};
+
+TEST_F(PrintFaultsTest, TheWindowAndThePrinterSettingsNeverWaitOnTheServer) {
+    std::unique_ptr<SilentServer> silent;
+    std::unique_ptr<FullBacklog> backlog;
+    std::unique_ptr<StoppedProcess> stopped;
+    const Misbehaving faults[] = {
+        {"accepts and never answers",
+         [&](OwnServer&) { return (silent = std::make_unique<SilentServer>())->address(); }},
+        {"connecting never completes",
+         [&](OwnServer&) { return (backlog = std::make_unique<FullBacklog>())->address(); }},
+        {"its process stopped",
+         [&](OwnServer& server) {
+             stopped = std::make_unique<StoppedProcess>(serverPid(server.dir()));
+             return server.socket();
+         }},
+        {"not running", [&](OwnServer&) { return refusingAddress(); }},
+    };
+    for (const Misbehaving& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        OwnServer server;
+        const ServerOverride route(fault.make(server));
+        if (backlog && !backlog->blocks()) {
+            GTEST_SKIP() << "this kernel answers a full backlog";
+        }
+
+        const auto start = SteadyClock::now();
+        Station station(false);
+        const double shown = secondsSince(start);
+        EXPECT_LT(shown, 1.0) << "the window waited on the print server";
+
+        // The settings dialog lists printers through the print server.
+        double listed = -1;
+        station.setup.choice = [&](QPrinter&) {
+            static_cast<void>(QPrinterInfo::availablePrinterNames());
+            listed = secondsSince(start);
+        };
+        const auto pressed = SteadyClock::now();
+        station.click("BitBtn8");
+        const double opened = secondsSince(pressed);
+        EXPECT_GE(listed, 0.0) << "the settings did not open";
+        EXPECT_LT(opened, 2.0) << "the printer settings waited on the print server";
+        EXPECT_TRUE(station.errors.texts.empty());
+        std::printf("start-up, server %-26s window %.2f s  printer settings %.2f s\n", fault.name,
+                    shown, opened);
+        stopped.reset();
+        silent.reset();
+        backlog.reset();
+    }
+}
+
+TEST_F(PrintFaultsTest, EveryWaitOnTheServerEndsWithinItsBoundNamingWhatDidNotAnswer) {
+    struct Row {
+        const char* name;
+        double bound;  // seconds the printer may wait before it gives up
+    };
+    // Bounds: connecting 5 s, a request without progress 15 s; the slack
+    // covers the run around the wait, and a sanitizer build.
+    constexpr double kSlack = 4.0;
+    const Row rows[] = {
+        {"accepts and never answers", 15},
+        {"connecting never completes", 5},
+        {"hangs in the middle of a document", 15},
+        {"its process stopped in the middle of a run", 15},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OwnServer server;
+        std::unique_ptr<SilentServer> silent;
+        std::unique_ptr<FullBacklog> backlog;
+        std::unique_ptr<StallingForwarder> forwarder;
+        std::unique_ptr<StoppedProcess> stopped;
+        std::string address = server.socket();
+        const std::string_view name = row.name;
+        if (name == "accepts and never answers") {
+            silent = std::make_unique<SilentServer>();
+            address = silent->address();
+        } else if (name == "connecting never completes") {
+            backlog = std::make_unique<FullBacklog>();
+            if (!backlog->blocks()) GTEST_SKIP() << "this kernel answers a full backlog";
+            address = backlog->address();
+        } else if (name == "hangs in the middle of a document") {
+            forwarder = std::make_unique<StallingForwarder>(server.socket());
+            address = forwarder->socket();
+        }
+        const ServerOverride route(address);
+        Station station;
+        CountingPrinter& printer = station.counting();
+        const char* button = "BitBtn31";
+        const char* sheets = "3";
+        SteadyClock::time_point faultAt{};
+        if (forwarder) {
+            // The first sheet goes through whole; the second hangs half sent.
+            forwarder->stallAfter(forwarder->forwarded() + 24000);
+        } else if (name == "its process stopped in the middle of a run") {
+            button = "BitBtn25";  // mixed "20", a sheet assembled afresh each time
+            sheets = "50";
+            printer.after(3, [&] {
+                stopped = std::make_unique<StoppedProcess>(serverPid(server.dir()));
+                faultAt = SteadyClock::now();
+            });
+        }
+        const auto start = SteadyClock::now();
+        station.press(button, sheets);
+        const double waited = secondsSince(faultAt == SteadyClock::time_point{} ? start : faultAt);
+
+        ASSERT_EQ(station.errors.texts.size(), 1u);
+        const QString& text = station.errors.texts.back();
+        EXPECT_TRUE(text.contains(QStringLiteral("が応答しません"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(address))) << text.toStdString();
+        EXPECT_LT(waited, row.bound + kSlack);
+        stopped.reset();
+        forwarder.reset();
+        int held = 0;
+        if (!silent && !backlog) {
+            for (const int job : printer.jobIds) EXPECT_TRUE(waitForJob(server.dir(), job, 10s));
+            held = server.heldJobs();
+        }
+        // Nothing counted as printed is missing. A sheet whose document went
+        // out whole before the server stopped answering may still print,
+        // and then the report says so.
+        const int lost = printer.accepted - held;
+        const int warned = held - printer.accepted;
+        EXPECT_EQ(lost > 0 ? lost : 0, 0) << "jobs lost";
+        EXPECT_LE(warned, text.contains(QStringLiteral("あとで印刷されることがあります")) ? 1 : 0)
+            << "a sheet printed that the report called not printed";
+        std::printf("server %-44s error after %5.2f s  sheets printed %2d  jobs held %2d  lost %d\n",
+                    row.name, waited, printer.accepted, held, lost > 0 ? lost : 0);
+        std::printf("    %s\n", text.toStdString().c_str());
+    }
+}
+
+TEST_F(PrintFaultsTest, CancelAndClosingStopARunAndLoseNoSheet) {
+    enum class Stop { Escape, CloseWindow, CancelButtonDuringAHang };
+    const std::pair<const char*, Stop> rows[] = {
+        {"Escape at sheet 20 of 50", Stop::Escape},
+        {"window closed at sheet 20 of 50", Stop::CloseWindow},
+        {"キャンセル while the server does not answer", Stop::CancelButtonDuringAHang},
+    };
+    for (const auto& [name, stop] : rows) {
+        SCOPED_TRACE(name);
+        OwnServer server;
+        std::unique_ptr<SilentServer> silent;
+        if (stop == Stop::CancelButtonDuringAHang) silent = std::make_unique<SilentServer>();
+        const ServerOverride route(silent ? silent->address() : server.socket());
+        Station station;
+        CountingPrinter& printer = station.counting();
+        MainWindow& window = station.window();
+        SteadyClock::time_point stoppedAt{};
+        if (stop == Stop::CancelButtonDuringAHang) {
+            QTimer::singleShot(1500, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                ASSERT_NE(modal, nullptr) << "no progress dialog during the wait";
+                auto* cancel = modal->findChild<QPushButton*>();
+                ASSERT_NE(cancel, nullptr);
+                EXPECT_EQ(cancel->text(), QStringLiteral("キャンセル"));
+                stoppedAt = SteadyClock::now();
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            });
+        } else {
+            printer.after(20, [&, stop = stop] {
+                QMetaObject::invokeMethod(
+                    &window,
+                    [&, stop] {
+                        stoppedAt = SteadyClock::now();
+                        if (stop == Stop::Escape) {
+                            QTest::keyClick(&window, Qt::Key_Escape);
+                        } else {
+                            window.close();
+                        }
+                    },
+                    Qt::BlockingQueuedConnection);
+            });
+        }
+        station.press("BitBtn25", "50");
+        const double toStop = secondsSince(stoppedAt);
+
+        EXPECT_TRUE(station.errors.texts.empty()) << "a stopped run is no error";
+        EXPECT_LT(toStop, 1.5) << "cancel waits at most one bounded poll";
+        EXPECT_EQ(window.isVisible(), stop != Stop::CloseWindow);
+        int held = 0;
+        if (!silent) {
+            EXPECT_EQ(printer.accepted, 20) << "no sheet starts after the stop";
+            for (const int job : printer.jobIds) EXPECT_TRUE(waitForJob(server.dir(), job, 10s));
+            held = server.heldJobs();
+        }
+        EXPECT_EQ(held, printer.accepted);
+        std::printf("%-44s stopped after %.2f s  sheets printed %2d  jobs held %2d  lost %d\n", name,
+                    toStop, printer.accepted, held, held - printer.accepted);
     }
 }
 
