@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "printing/page_recorder.h"
 #include "printing/testing/answer_reading.h"
 #include "printing/testing/recording_printer.h"
 #include "printing/worksheet_layout.h"
@@ -248,6 +249,27 @@ TEST_F(PrintWorksheetsTest, AFailureBetweenASheetAndItsKeySaysWhichSheetLacksIt)
         EXPECT_FALSE(p.jobs.back().finished && c.failOnEndDoc) << "the failing job is cancelled";
         EXPECT_EQ(p.finishedJobs(), c.failOnBeginDoc ? c.jobs : c.jobs - 1);
     }
+}
+
+TEST_F(PrintWorksheetsTest, ARecordingReplaysAsTheSameJobs) {
+    fillNumbered(60);
+    PrintWorksheets(printer, glyphs, list, {10, 3, 2, true});
+    PageRecorder recorder(4960, 7016);
+    PrintWorksheets(recorder, glyphs, list, {10, 3, 2, true});
+    ASSERT_EQ(recorder.pages().size(), 4u);
+    RecordingPrinter replayed;
+    recorder.replay(replayed);
+    ASSERT_EQ(replayed.jobs.size(), printer.jobs.size());
+    for (std::size_t j = 0; j < printer.jobs.size(); ++j) {
+        EXPECT_EQ(replayed.jobs[j].drawings, printer.jobs[j].drawings) << j;
+        EXPECT_TRUE(replayed.jobs[j].finished);
+    }
+
+    RecordingPrinter failing;
+    failing.failOnEndDoc = 1;
+    EXPECT_THROW(recorder.replay(failing), Error);
+    ASSERT_EQ(failing.jobs.size(), 2u);
+    EXPECT_TRUE(failing.jobs[1].aborted);
 }
 
 }  // namespace
