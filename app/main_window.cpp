@@ -13,10 +13,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
 
 #include "app/command_button.h"
 #include "app/print_run.h"
 #include "platform/sheet_printer.h"
+#include "printing/error.h"
 #include "printing/page_recorder.h"
 #include "printing/pdf_pictures.h"
 #include "app/error_report.h"
@@ -289,11 +291,23 @@ void MainWindow::printList() {
 }
 
 void MainWindow::preview(const std::function<void(Printer&)>& work) {
-    // The sheets are laid out for the printer's page as it is now; a page
-    // size that cannot be read is reported before anything changes.
+    // The sheets are laid out for the printer's page as it is now. Without a
+    // printer they are laid out for the paper of the printer settings, so
+    // that they can still be looked at and saved; 印刷 then reports the
+    // missing printer as a press does.
     std::unique_ptr<PageRecorder> recorder;
     guarded([&] {
-        recorder = std::make_unique<PageRecorder>(m_printer->pageWidth(), m_printer->pageHeight());
+        std::int32_t height = 0;
+        std::int32_t width = 0;
+        try {
+            height = m_printer->pageHeight();
+            width = m_printer->pageWidth();
+        } catch (const Error&) {
+            const QRect page = m_printer->settings().pageRect(QPrinter::DevicePixel).toRect();
+            height = page.height();
+            width = page.width();
+        }
+        recorder = std::make_unique<PageRecorder>(width, height);
         work(*recorder);
     });
     if (!recorder) {

@@ -36,6 +36,13 @@ void PageRecorder::abortDoc() noexcept {
 }
 
 void PageRecorder::replay(Printer& printer) const {
+    // As a press does, the page is read first: no printer is reported before
+    // any job, and sheets laid out for another page are not printed.
+    const std::int32_t height = printer.pageHeight();
+    const std::int32_t width = printer.pageWidth();
+    if (height != m_height || width != m_width) {
+        throw Error("用紙の大きさが確認したときと違います。もう一度押してください");
+    }
     printer.beginCommand(static_cast<std::int32_t>(m_pages.size()));
     for (const Page& page : m_pages) {
         printer.beginDoc();

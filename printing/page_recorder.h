@@ -39,7 +39,8 @@ public:
 
     // Prints every page again as one command: beginCommand with the page
     // count, then a job per page with the same drawings, then endCommand.
-    // A failure cancels the open job and propagates.
+    // Throws Error before any job when the printer's page is not the
+    // recorded one. A failure cancels the open job and propagates.
     void replay(Printer& printer) const;
 
 private:

@@ -584,6 +584,20 @@ TEST_F(PreviewTest, ClosingThePreviewPrintsNothingButKeepsThePress) {
     EXPECT_EQ(pdfFile.asked, 0);
 }
 
+TEST_F(PreviewTest, WithoutAPrinterThePreviewShowsThePaperAndPrintReportsIt) {
+    printer.failOnPageSize = true;
+    printer.failure = "デフォルトプリンタが存在しません";
+    QString label;
+    whenPreviewShows([&](PreviewDialog& d) {
+        label = pageLabel(d);
+        click(d, "PrintButton");
+    });
+    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+    EXPECT_EQ(label, "1 / 1");
+    EXPECT_EQ(errors.texts, (std::vector<QString>{QStringLiteral("デフォルトプリンタが存在しません.")}));
+    EXPECT_EQ(form.worksheets().problems().count(), 120);
+}
+
 TEST_F(PreviewTest, SavePdfWritesOneFileOfEveryPreviewedPage) {
     TempDir dir;
     pdfFile.answer = QString::fromStdString(dir.file("sheets.pdf").string());

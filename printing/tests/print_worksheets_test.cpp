@@ -270,6 +270,10 @@ TEST_F(PrintWorksheetsTest, ARecordingReplaysAsTheSameJobs) {
     EXPECT_THROW(recorder.replay(failing), Error);
     ASSERT_EQ(failing.jobs.size(), 2u);
     EXPECT_TRUE(failing.jobs[1].aborted);
+
+    RecordingPrinter turned(7016, 4960);
+    EXPECT_THROW(recorder.replay(turned), Error);
+    EXPECT_TRUE(turned.jobs.empty()) << "nothing laid out for another page is printed";
 }
 
 }  // namespace
