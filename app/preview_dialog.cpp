@@ -7,12 +7,14 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/qt_glue.h"
@@ -128,6 +130,7 @@ PreviewDialog::PreviewDialog(const PageRecorder& pages, std::function<void()> sa
     m_page->setObjectName(QStringLiteral("PreviewPage"));
     m_scroll->setWidget(m_page);
     m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->installEventFilter(this);
 
     auto* controls = new QHBoxLayout;
     m_previous = addButton(controls, "PreviousPageButton", "前へ");
@@ -156,6 +159,13 @@ PreviewDialog::PreviewDialog(const PageRecorder& pages, std::function<void()> sa
     connect(print, &QPushButton::clicked, this, &QDialog::accept);
     connect(pdf, &QPushButton::clicked, this, [savePdf = std::move(savePdf)] { savePdf(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // The arrows turn pages wherever the focus is; the buttons would take
+    // them to move the focus.
+    for (const auto& [key, step] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_PageUp, -1},
+                                    std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_PageDown, 1}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, [this, step] { showPage(m_current + step); });
+    }
 
     resize(720, 860);
     print->setFocus();
@@ -191,26 +201,13 @@ void PreviewDialog::updatePage() {
     m_page->showPage(m_current, scale);
 }
 
-void PreviewDialog::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_PageUp:
-        showPage(m_current - 1);
-        return;
-    case Qt::Key_Right:
-    case Qt::Key_PageDown:
-        showPage(m_current + 1);
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
-}
-
-void PreviewDialog::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (m_zoom <= 0) {
+bool PreviewDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Fit follows the room the view has, which the layout gives it after
+    // the dialog itself has been resized.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom <= 0) {
         updatePage();
     }
+    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace horomi
