@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
@@ -14,12 +15,18 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
 
 #include "app/command_button.h"
 #include "app/print_run.h"
 #include "platform/print_server.h"
 #include "platform/sheet_printer.h"
+#include "printing/error.h"
+#include "printing/page_recorder.h"
+#include "printing/pdf_pictures.h"
 #include "app/error_report.h"
+#include "app/pdf_export.h"
+#include "app/preview_dialog.h"
 #include "app/printer_setup.h"
 #include "app/qt_glue.h"
 #include "app/sheet_count_box.h"
@@ -211,6 +218,27 @@ void MainWindow::buildControls() {
     m_sheetCount->setPalette(p);
     m_sheetCount->setText(std::string(kSheetCountBox.caption));
     setTabOrder(previous, m_sheetCount);
+
+    previous = m_sheetCount;
+    for (const ControlLook& look : kCheckBoxes) {
+        auto* box = new QCheckBox(toQString(look.caption), this);
+        box->setObjectName(toQString(look.name));
+        box->setGeometry(look.left, look.top, look.width, look.height);
+        box->setFont(fontOf(look));
+        box->setFocusPolicy(Qt::StrongFocus);
+        QPalette boxPalette = box->palette();
+        boxPalette.setColor(QPalette::WindowText, colourOf(look.ink));
+        // The indicator is drawn in Base with its mark in Text: a white box
+        // with a black mark stands out on navy.
+        boxPalette.setColor(QPalette::Base, Qt::white);
+        boxPalette.setColor(QPalette::Text, Qt::black);
+        box->setPalette(boxPalette);
+        setTabOrder(previous, box);
+        previous = box;
+        (look.name == kAnswerKeyBox.name ? m_answerKeys : m_preview) = box;
+    }
+    m_pdfFileDialog = std::make_unique<PdfFileDialog>();
+    m_pdfFile = m_pdfFileDialog.get();
 }
 
 template <typename Handler>
@@ -242,9 +270,15 @@ void MainWindow::runCommand(const Command& command) {
     }
     const std::int32_t sheets = m_sheetCount->sheetCount();
     m_sheetCount->setText(sheetCountTextAfter(command, m_sheetCount->text()));
-    runPrinting([this, &command, sheets](Printer& printer) {
-        m_worksheets->run(command, sheets, printer);
-    });
+    const RunOptions options{m_answerKeys->isChecked()};
+    const auto work = [this, &command, sheets, options](Printer& printer) {
+        m_worksheets->run(command, sheets, printer, options);
+    };
+    if (m_preview->isChecked()) {
+        preview(work);
+    } else {
+        runPrinting(work);
+    }
 }
 
 void MainWindow::printList() {
@@ -252,7 +286,65 @@ void MainWindow::printList() {
         return;
     }
     const std::int32_t sheets = m_sheetCount->sheetCount();
-    runPrinting([this, sheets](Printer& printer) { m_worksheets->printSheets(sheets, printer); });
+    const RunOptions options{m_answerKeys->isChecked()};
+    const auto work = [this, sheets, options](Printer& printer) {
+        m_worksheets->printSheets(sheets, printer, options);
+    };
+    if (m_preview->isChecked()) {
+        preview(work);
+    } else {
+        runPrinting(work);
+    }
+}
+
+void MainWindow::preview(const std::function<void(Printer&)>& work) {
+    // The sheets are laid out for the printer's page as it is now. Without a
+    // printer they are laid out for the paper of the printer settings, so
+    // that they can still be looked at and saved; 印刷 then reports the
+    // missing printer as a press does.
+    std::unique_ptr<PageRecorder> recorder;
+    // Off the window's thread, as a print run: asking the printer for its
+    // page may wait on the print server.
+    runPrinting([&](Printer& printer) {
+        std::int32_t height = 0;
+        std::int32_t width = 0;
+        try {
+            height = printer.pageHeight();
+            width = printer.pageWidth();
+        } catch (const RunCancelled&) {
+            throw;
+        } catch (const Error&) {
+            const QRect page = m_printer->settings().pageRect(QPrinter::DevicePixel).toRect();
+            height = page.height();
+            width = page.width();
+        }
+        auto recording = std::make_unique<PageRecorder>(width, height);
+        work(*recording);
+        recorder = std::move(recording);
+    });
+    if (!recorder) {
+        return;
+    }
+    PreviewDialog* dialog = nullptr;
+    const auto savePdf = [this, &recorder, &dialog] {
+        const QString file = m_pdfFile->ask(dialog);
+        if (file.isEmpty()) {
+            return;
+        }
+        guarded([&] {
+            if (!m_pdfPictures) {
+                m_pdfPictures = std::make_unique<PdfPictureSet>(m_worksheets->glyphs());
+            }
+            writePdf(*recorder,
+                     pdfGeometryOf(m_printer->settings(), recorder->width(), recorder->height()),
+                     *m_pdfPictures, file);
+        });
+    };
+    PreviewDialog shown(*recorder, savePdf, this);
+    dialog = &shown;
+    if (shown.exec() == QDialog::Accepted) {
+        runPrinting([&recorder](Printer& printer) { recorder->replay(printer); });
+    }
 }
 
 void MainWindow::runPrinting(const std::function<void(Printer&)>& work) {

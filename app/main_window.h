@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+class QCheckBox;
+
 #include "commands/command_table.h"
 #include "commands/worksheets.h"
 #include "printing/glyph_set.h"
@@ -13,6 +15,8 @@
 namespace horomi {
 
 class DigitOverlay;
+class PdfFileQuestion;
+class PdfPictureSet;
 class PrintRun;
 class ErrorReport;
 class PrinterSetup;
@@ -47,6 +51,10 @@ public:
     // Writes 100 random digits onto the window until its next repaint.
     void drawRandomDigits();
 
+    // Where the preview asks for the file of its PDF; the system's save
+    // dialog unless set. question must outlive the window.
+    void setPdfFileQuestion(PdfFileQuestion& question) { m_pdfFile = &question; }
+
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -56,6 +64,9 @@ private:
     // Runs printing work off the window's thread (PrintRun), reporting an
     // error that ends it.
     void runPrinting(const std::function<void(Printer&)>& work);
+    // Runs printing work against a recording printer and shows what it
+    // printed; prints exactly that when the user says so.
+    void preview(const std::function<void(Printer&)>& work);
     // Runs a handler, reporting an error that ends it.
     template <typename Handler>
     void guarded(Handler&& handler);
@@ -64,6 +75,11 @@ private:
     PrinterSetup* m_setup;
     ErrorReport* m_errors;
     SheetCountBox* m_sheetCount = nullptr;
+    QCheckBox* m_answerKeys = nullptr;
+    QCheckBox* m_preview = nullptr;
+    std::unique_ptr<PdfFileQuestion> m_pdfFileDialog;
+    PdfFileQuestion* m_pdfFile = nullptr;
+    std::unique_ptr<PdfPictureSet> m_pdfPictures;  // encoded on the first export
     DigitOverlay* m_digits = nullptr;
     std::unique_ptr<Worksheets> m_worksheets;
     PrintRun* m_run = nullptr;  // the run in progress

@@ -61,6 +61,16 @@ constexpr TextLook lookOf(ButtonFace face) {
     return {Face::Tahoma, 13, false, Ink::Navy};
 }
 
+// The check boxes in the navy area right of the 混合 row, captioned in the
+// face of "枚数"; both unticked at start, in tab order after the sheet count.
+// The caption is their text; unticked is their start state.
+inline constexpr std::array<ControlLook, 2> kCheckBoxes{{
+    {"AnswerKeyBox", 420, 285, 130, 22, "こたえも印刷", Face::PGothic, 19, false, Ink::White},
+    {"PreviewBox", 560, 285, 130, 22, "印刷前に確認", Face::PGothic, 19, false, Ink::White},
+}};
+inline constexpr const ControlLook& kAnswerKeyBox = kCheckBoxes[0];
+inline constexpr const ControlLook& kPreviewBox = kCheckBoxes[1];
+
 inline constexpr ControlLook kSheetCountBox{"SpinEdit5", 816, 280, 121, 22, "1", Face::Tahoma, 11, false, Ink::Navy};
 
 struct PictureLook {

@@ -1,5 +1,8 @@
 #include "commands/worksheets.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "printing/print_worksheets.h"
 #include "problems/shuffle.h"
 
@@ -14,14 +17,15 @@ void Worksheets::reset() {
     m_settings.mixSizeIndex = 1;
 }
 
-void Worksheets::run(const Command& command, std::int32_t sheetCount, Printer& printer) {
+void Worksheets::run(const Command& command, std::int32_t sheetCount, Printer& printer,
+                     RunOptions options) {
     switch (command.kind) {
     case CommandKind::Worksheet:
-        runWorksheetCommand(command, sheetCount, printer);
+        runWorksheetCommand(command, sheetCount, printer, options);
         break;
     case CommandKind::Mixed: {
         if (command.mixSizeIndex == 0) {
-            printMixedWorksheets(sheetCount, printer);
+            printMixedWorksheets(sheetCount, printer, options);
             break;
         }
         // The size goes back to 1 however printing ends.
@@ -30,7 +34,7 @@ void Worksheets::run(const Command& command, std::int32_t sheetCount, Printer& p
             ~ResetSize() { settings.mixSizeIndex = 1; }
         } reset{m_settings};
         m_settings.mixSizeIndex = command.mixSizeIndex;
-        printMixedWorksheets(sheetCount, printer);
+        printMixedWorksheets(sheetCount, printer, options);
         break;
     }
     case CommandKind::PrinterSettings:
@@ -39,7 +43,7 @@ void Worksheets::run(const Command& command, std::int32_t sheetCount, Printer& p
 }
 
 void Worksheets::runWorksheetCommand(const Command& command, std::int32_t sheetCount,
-                                     Printer& printer) {
+                                     Printer& printer, RunOptions options) {
     m_settings.rows = command.rows;
     m_settings.columns = command.columns;
     if (command.problemCount() > m_problems.freeSlots()) {
@@ -49,10 +53,11 @@ void Worksheets::runWorksheetCommand(const Command& command, std::int32_t sheetC
         appendFamily(f);
     }
     shuffleProblems();
-    printSheets(sheetCount, printer);
+    printSheets(sheetCount, printer, options);
 }
 
-void Worksheets::printMixedWorksheets(std::int32_t sheetCount, Printer& printer) {
+void Worksheets::printMixedWorksheets(std::int32_t sheetCount, Printer& printer,
+                                      RunOptions options) {
     const MixQuota* quota = mixQuotaFor(m_settings.mixSizeIndex);
     if (quota == nullptr) {
         return;  // no such size: nothing to print
@@ -62,16 +67,19 @@ void Worksheets::printMixedWorksheets(std::int32_t sheetCount, Printer& printer)
     if (sheetCount <= 0) {
         return;
     }
-    printer.beginCommand(quota->total > 0 ? sheetCount : 0);
+    const std::int32_t jobsPerSheet = options.answerKeys ? 2 : 1;
+    const std::int64_t planned = quota->total > 0 ? std::int64_t{sheetCount} * jobsPerSheet : 0;
+    printer.beginCommand(static_cast<std::int32_t>(std::min<std::int64_t>(planned, INT32_MAX)));
     for (std::int32_t sheet = 0; sheet < sheetCount; ++sheet) {
         AssembleMixedSheet(m_problems, m_mixBuffer, *quota, *m_random);
-        PrintWorksheets(printer, *m_glyphs, m_problems, {m_settings.rows, m_settings.columns, 1});
+        PrintWorksheets(printer, *m_glyphs, m_problems,
+                        {m_settings.rows, m_settings.columns, 1, options.answerKeys, sheet});
     }
     printer.endCommand();
 }
 
-void Worksheets::printSheets(std::int32_t sheetCount, Printer& printer) {
-    const SheetSettings sheets{m_settings.rows, m_settings.columns, sheetCount};
+void Worksheets::printSheets(std::int32_t sheetCount, Printer& printer, RunOptions options) {
+    const SheetSettings sheets{m_settings.rows, m_settings.columns, sheetCount, options.answerKeys};
     printer.beginCommand(sheetsToPrint(m_problems, sheets));
     PrintWorksheets(printer, *m_glyphs, m_problems, sheets);
     printer.endCommand();

@@ -23,6 +23,12 @@ struct RandomDigit {
     std::int32_t digit;
 };
 
+// How a command prints, beyond its own settings.
+struct RunOptions {
+    // Every sheet is followed by its answer sheet.
+    bool answerKeys = false;
+};
+
 // Everything the window's commands do, without the window: the problem list,
 // the mix buffer, the settings and the glyph selection of the run, and the
 // operations behind every button. The sheet count comes in as a number, read
@@ -38,19 +44,22 @@ public:
     void reset();
 
     // A worksheet or mixed button; a printer settings command does nothing here.
-    void run(const Command& command, std::int32_t sheetCount, Printer& printer);
+    void run(const Command& command, std::int32_t sheetCount, Printer& printer,
+             RunOptions options = {});
 
     // Worksheet button: set the grid, append the families, shuffle, print.
     // When the families do not fit into the free slots the list is emptied
     // first, so that the sheets show this command's kinds of problem.
-    void runWorksheetCommand(const Command& command, std::int32_t sheetCount, Printer& printer);
+    void runWorksheetCommand(const Command& command, std::int32_t sheetCount, Printer& printer,
+                             RunOptions options = {});
 
     // Mixed sheets of the selected size, each assembled afresh and printed
     // as one sheet.
-    void printMixedWorksheets(std::int32_t sheetCount, Printer& printer);
+    void printMixedWorksheets(std::int32_t sheetCount, Printer& printer, RunOptions options = {});
 
     // The single steps that the hidden controls reach.
-    void printSheets(std::int32_t sheetCount, Printer& printer);  // the list as it stands
+    // The list as it stands.
+    void printSheets(std::int32_t sheetCount, Printer& printer, RunOptions options = {});
     void clearProblems() { m_problems.ClearProblems(); }
     void shuffleProblems();
     void appendFamily(Family f) { family(f).run(m_problems); }

@@ -11,9 +11,10 @@
 
 namespace horomi {
 
-// One more than the largest PictureId: the pictures are kept in a table
-// indexed by the id's number.
-inline constexpr std::size_t kPdfPictureSlots = 18;
+// One more than the largest PictureId of a sheet picture: the pictures are
+// kept in a table indexed by the id's number.
+inline constexpr std::size_t kPdfPictureSlots =
+    static_cast<std::size_t>(largestSheetPictureNumber()) + 1;
 
 // A picture as a PDF image XObject, ready to be copied into any document.
 struct PdfImage {

@@ -83,8 +83,8 @@ struct PdfPrinter::Deflater {
 };
 
 PdfPrinter::PdfPrinter(const PdfPageGeometry& geometry, const PdfPictureSet& pictures,
-                       PdfJobSink& sink)
-    : m_geometry(geometry), m_pictures(pictures), m_sink(sink) {
+                       PdfJobSink& sink, PdfDocuments documents)
+    : m_geometry(geometry), m_pictures(pictures), m_sink(sink), m_documents(documents) {
     const Rect& area = geometry.printableArea;
     if (!(geometry.paperWidth > 0) || !(geometry.paperHeight > 0) || geometry.resolution <= 0 ||
         !std::isfinite(geometry.paperWidth) || !std::isfinite(geometry.paperHeight) ||
@@ -100,14 +100,18 @@ std::int32_t PdfPrinter::pageHeight() { return m_geometry.printableArea.height()
 
 std::int32_t PdfPrinter::pageWidth() { return m_geometry.printableArea.width(); }
 
-void PdfPrinter::beginCommand(std::int32_t) { m_sink.beginCommand(); }
+void PdfPrinter::beginCommand(std::int32_t) {
+    m_pageCount = 0;
+    m_used.fill(nullptr);
+    m_sink.beginCommand();
+}
 
 void PdfPrinter::beginDoc() {
     if (m_open) {
         throw Error("印刷ジョブがすでに開いています");
     }
     m_open = true;
-    m_used.fill(nullptr);
+    m_usedOnPage.fill(nullptr);
     m_content.clear();
     // From here on the content draws in device pixels of the printable
     // area, y downwards, as the pages of a PDF QPrinter do.
@@ -131,7 +135,7 @@ void PdfPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
     }
     const auto slot = static_cast<std::size_t>(picture.id());
     const PdfImage& image = m_pictures.image(picture);  // checks the id
-    m_used[slot] = &image;
+    m_usedOnPage[slot] = &image;
     // The unit square of image space, first row at its top, onto the
     // rectangle; y grows downwards here.
     m_content += "q ";
@@ -147,12 +151,12 @@ void PdfPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
     m_content += " Do Q\n";
 }
 
+// Objects: 1 the catalog, 2 the page tree, then each page and its content
+// stream, then the pictures the pages draw.
 void PdfPrinter::writeDocument() {
-    m_deflater->compress(m_content, m_compressed);
-
     std::string& out = m_document;
     out.clear();
-    std::array<std::size_t, 4 + kPdfPictureSlots> offsets{};
+    std::vector<std::size_t> offsets(2 + 2 * m_pageCount + kPdfPictureSlots);
     std::size_t objects = 0;
     const auto beginObject = [&] {
         offsets[objects++] = out.size();
@@ -166,32 +170,49 @@ void PdfPrinter::writeDocument() {
     beginObject();
     out += "<</Type/Catalog/Pages 2 0 R>>\nendobj\n";
     beginObject();
-    out += "<</Type/Pages/Kids[3 0 R]/Count 1>>\nendobj\n";
+    out += "<</Type/Pages/Kids[";
+    for (std::size_t page = 0; page < m_pageCount; ++page) {
+        appendInt(out, static_cast<std::int64_t>(3 + 2 * page));
+        out += page + 1 < m_pageCount ? " 0 R " : " 0 R";
+    }
+    out += "]/Count ";
+    appendInt(out, static_cast<std::int64_t>(m_pageCount));
+    out += ">>\nendobj\n";
 
-    beginObject();
-    out += "<</Type/Page/Parent 2 0 R/MediaBox[0 0 ";
-    appendReal(out, m_geometry.paperWidth);
-    out += ' ';
-    appendReal(out, m_geometry.paperHeight);
-    out += "]/Resources<</XObject<<";
-    std::int64_t imageObject = 5;
+    // Every page names every picture of the document: a name it does not
+    // draw costs a few bytes and no object.
+    std::string resources = "/Resources<</XObject<<";
+    std::int64_t imageObject = static_cast<std::int64_t>(3 + 2 * m_pageCount);
     for (std::size_t slot = 0; slot < m_used.size(); ++slot) {
         if (m_used[slot] != nullptr) {
-            out += "/I";
-            appendInt(out, static_cast<std::int64_t>(slot));
-            out += ' ';
-            appendInt(out, imageObject++);
-            out += " 0 R";
+            resources += "/I";
+            appendInt(resources, static_cast<std::int64_t>(slot));
+            resources += ' ';
+            appendInt(resources, imageObject++);
+            resources += " 0 R";
         }
     }
-    out += ">>>>/Contents 4 0 R>>\nendobj\n";
+    resources += ">>>>";
 
-    beginObject();
-    out += "<</Filter/FlateDecode/Length ";
-    appendInt(out, static_cast<std::int64_t>(m_compressed.size()));
-    out += ">>\nstream\n";
-    out += m_compressed;
-    out += "\nendstream\nendobj\n";
+    for (std::size_t page = 0; page < m_pageCount; ++page) {
+        beginObject();
+        out += "<</Type/Page/Parent 2 0 R/MediaBox[0 0 ";
+        appendReal(out, m_geometry.paperWidth);
+        out += ' ';
+        appendReal(out, m_geometry.paperHeight);
+        out += ']';
+        out += resources;
+        out += "/Contents ";
+        appendInt(out, static_cast<std::int64_t>(objects + 1));
+        out += " 0 R>>\nendobj\n";
+
+        beginObject();
+        out += "<</Filter/FlateDecode/Length ";
+        appendInt(out, static_cast<std::int64_t>(m_pages[page].size()));
+        out += ">>\nstream\n";
+        out += m_pages[page];
+        out += "\nendstream\nendobj\n";
+    }
 
     for (const PdfImage* image : m_used) {
         if (image != nullptr) {
@@ -220,10 +241,36 @@ void PdfPrinter::endDoc() {
         throw Error("印刷ジョブが開いていません");
     }
     m_open = false;
-    writeDocument();
-    m_sink.write(std::as_bytes(std::span<const char>(m_document)));
+    if (m_documents == PdfDocuments::OnePerJob) {
+        m_pageCount = 0;
+        m_used.fill(nullptr);
+    }
+    // The page buffers are kept from document to document.
+    if (m_pages.size() <= m_pageCount) {
+        m_pages.resize(m_pageCount + 1);
+    }
+    m_deflater->compress(m_content, m_pages[m_pageCount++]);
+    for (std::size_t slot = 0; slot < m_used.size(); ++slot) {
+        if (m_usedOnPage[slot] != nullptr) {
+            m_used[slot] = m_usedOnPage[slot];
+        }
+    }
+    if (m_documents == PdfDocuments::OnePerJob) {
+        writeDocument();
+        m_sink.write(std::as_bytes(std::span<const char>(m_document)));
+    }
 }
 
 void PdfPrinter::abortDoc() noexcept { m_open = false; }
+
+void PdfPrinter::endCommand() {
+    if (m_documents == PdfDocuments::OnePerJob || m_pageCount == 0) {
+        return;
+    }
+    writeDocument();
+    m_pageCount = 0;
+    m_used.fill(nullptr);
+    m_sink.write(std::as_bytes(std::span<const char>(m_document)));
+}
 
 }  // namespace horomi

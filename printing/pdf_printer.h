@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "printing/pdf_pictures.h"
 #include "printing/printer.h"
@@ -37,8 +38,15 @@ public:
     virtual void write(std::span<const std::byte> pdf) = 0;
 };
 
-// A printer that writes each job as a one-page PDF document and hands it to
-// a sink. Device pixel (x, y) of the printable area lands where a PDF
+// How a PdfPrinter groups its pages into documents.
+enum class PdfDocuments {
+    OnePerJob,      // each job is a one-page document, handed on at endDoc
+    OnePerCommand,  // the jobs of a command are the pages of one document,
+                    // handed on at endCommand (nothing when it had no job)
+};
+
+// A printer that writes each job as a one-page PDF document (or each command
+// as a document of a page per job) and hands it to a sink. Device pixel (x, y) of the printable area lands where a PDF
 // QPrinter of the same paper, margins and resolution would put it:
 //   x_pt = (left + x) * 72 / resolution
 //   y_pt = paperHeight - (top + y) * 72 / resolution
@@ -50,7 +58,8 @@ class PdfPrinter final : public Printer {
 public:
     // Throws Error for a geometry without paper, resolution or printable area.
     // pictures and sink must outlive the printer.
-    PdfPrinter(const PdfPageGeometry& geometry, const PdfPictureSet& pictures, PdfJobSink& sink);
+    PdfPrinter(const PdfPageGeometry& geometry, const PdfPictureSet& pictures, PdfJobSink& sink,
+               PdfDocuments documents = PdfDocuments::OnePerJob);
     ~PdfPrinter() override;
     PdfPrinter(const PdfPrinter&) = delete;
     PdfPrinter& operator=(const PdfPrinter&) = delete;
@@ -61,9 +70,13 @@ public:
     void beginDoc() override;
     void stretchDraw(const Rect& rect, const Picture& picture) override;
     // Writes the document and passes it to the sink; the job is closed
-    // whether or not the sink throws.
+    // whether or not the sink throws. With OnePerCommand the page is kept for
+    // endCommand.
     void endDoc() override;
     void abortDoc() noexcept override;
+    // With OnePerCommand: writes the command's pages as one document and
+    // passes it to the sink.
+    void endCommand() override;
 
 private:
     struct Deflater;
@@ -73,12 +86,15 @@ private:
     PdfPageGeometry m_geometry;
     const PdfPictureSet& m_pictures;
     PdfJobSink& m_sink;
+    PdfDocuments m_documents;
     std::unique_ptr<Deflater> m_deflater;
     bool m_open = false;
-    std::string m_content;     // the page's drawing operators
-    std::string m_compressed;  // the same, deflated
+    std::string m_content;               // the open page's drawing operators
+    std::vector<std::string> m_pages;    // the document's pages, deflated
+    std::size_t m_pageCount = 0;         // of m_pages, the ones in use
     std::string m_document;
-    std::array<const PdfImage*, kPdfPictureSlots> m_used{};
+    std::array<const PdfImage*, kPdfPictureSlots> m_used{};  // by the document's pages
+    std::array<const PdfImage*, kPdfPictureSlots> m_usedOnPage{};
 };
 
 }  // namespace horomi

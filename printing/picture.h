@@ -23,15 +23,26 @@ enum class PictureId : std::int32_t {
     Image14,  // opening parenthesis
     Image15,  // closing parenthesis
     Image17 = 17,  // the label なまえ
+    AnswerLabel,   // the label こたえ, in place of なまえ on an answer sheet
 };
 
 // Every picture a sheet can show, in the order the program keeps them.
-inline constexpr std::size_t kSheetPictureCount = 16;
+inline constexpr std::size_t kSheetPictureCount = 17;
 inline constexpr std::array<PictureId, kSheetPictureCount> kSheetPictures{
     PictureId::Image1,  PictureId::Image2,  PictureId::Image3,  PictureId::Image4,
     PictureId::Image5,  PictureId::Image6,  PictureId::Image7,  PictureId::Image8,
     PictureId::Image9,  PictureId::Image10, PictureId::Image11, PictureId::Image12,
-    PictureId::Image13, PictureId::Image14, PictureId::Image15, PictureId::Image17};
+    PictureId::Image13, PictureId::Image14, PictureId::Image15, PictureId::Image17,
+    PictureId::AnswerLabel};
+
+// The largest number of a sheet picture's id.
+constexpr std::int32_t largestSheetPictureNumber() {
+    std::int32_t largest = 0;
+    for (const PictureId id : kSheetPictures) {
+        largest = static_cast<std::int32_t>(id) > largest ? static_cast<std::int32_t>(id) : largest;
+    }
+    return largest;
+}
 
 // Where a picture stands in kSheetPictures; none for an id that is not a
 // sheet picture.
@@ -44,6 +55,9 @@ constexpr std::optional<std::size_t> sheetPictureIndex(PictureId id) {
 
 // The file in assets/ a picture is made from, e.g. "Image17.jpg".
 inline std::string pictureFileName(PictureId id) {
+    if (id == PictureId::AnswerLabel) {
+        return "AnswerLabel.jpg";
+    }
     return "Image" + std::to_string(static_cast<std::int32_t>(id)) + ".jpg";
 }
 

@@ -1,7 +1,10 @@
 #include "printing/print_worksheets.h"
 
 #include <array>
+#include <cstdlib>
+#include <string>
 
+#include "printing/error.h"
 #include "printing/worksheet_layout.h"
 
 namespace horomi {
@@ -18,11 +21,37 @@ struct Sheet {
 
 // Draws CurrentGlyph after selecting the code: a code without a picture draws
 // the glyph selected before it, and nothing before the first selection.
-void drawGlyph(Sheet& sheet, std::int32_t code, std::int32_t x, std::int32_t y) {
+void drawGlyph(Sheet& sheet, std::int32_t code, const Rect& rect) {
     sheet.selection.CurrentGlyphCode = code;
     SelectGlyph(sheet.glyphs, sheet.selection);
     if (sheet.selection.CurrentGlyph != nullptr) {
-        sheet.printer.stretchDraw(glyphRect(sheet.layout, x, y), *sheet.selection.CurrentGlyph);
+        sheet.printer.stretchDraw(rect, *sheet.selection.CurrentGlyph);
+    }
+}
+void drawGlyph(Sheet& sheet, std::int32_t code, std::int32_t x, std::int32_t y) {
+    drawGlyph(sheet, code, glyphRect(sheet.layout, x, y));
+}
+
+// The result right of the problem's "=": a minus for a negative result, then
+// its digits, most significant first.
+void drawAnswer(Sheet& sheet, const ProblemRecord& record, std::int32_t x, std::int32_t y) {
+    const std::optional<std::int32_t> result = problemResult(record);
+    if (!result) {
+        return;
+    }
+    std::array<std::int32_t, 12> codes{};
+    std::int32_t count = 0;
+    std::int32_t rest = std::abs(*result);
+    do {
+        codes[static_cast<std::size_t>(count++)] = rest % 10;
+        rest /= 10;
+    } while (rest > 0);
+    if (*result < 0) {
+        codes[static_cast<std::size_t>(count++)] = CodeMinus;
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t code = codes[static_cast<std::size_t>(count - 1 - i)];
+        drawGlyph(sheet, code, answerGlyphRect(sheet.layout, x, y, i, count));
     }
 }
 
@@ -72,10 +101,12 @@ bool sheetHasProblems(const WorksheetLayout& layout, const ProblemList& list, st
     return false;
 }
 
-void drawSheet(Sheet& sheet, const ProblemList& list, std::int64_t number) {
+// A sheet, or with answers its answer sheet.
+void drawSheet(Sheet& sheet, const ProblemList& list, std::int64_t number, bool answers) {
     Printer& printer = sheet.printer;
     const WorksheetLayout& layout = sheet.layout;
-    printer.stretchDraw(nameLabelRect(layout), sheet.glyphs.picture(PictureId::Image17));
+    const PictureId label = answers ? PictureId::AnswerLabel : PictureId::Image17;
+    printer.stretchDraw(nameLabelRect(layout), sheet.glyphs.picture(label));
     printer.stretchDraw(openingParenthesisRect(layout), sheet.glyphs.picture(PictureId::Image14));
     printer.stretchDraw(closingParenthesisRect(layout), sheet.glyphs.picture(PictureId::Image15));
     for (std::int32_t r = 1; r <= layout.rows; ++r) {
@@ -88,12 +119,39 @@ void drawSheet(Sheet& sheet, const ProblemList& list, std::int64_t number) {
             const ProblemRecord& record = list.records()[static_cast<std::size_t>(index)];
             if (!record.isEmpty()) {
                 drawProblem(sheet, record, problemLeft(layout, c), y);
+                if (answers) {
+                    drawAnswer(sheet, record, problemLeft(layout, c), y);
+                }
             }
         }
     }
 }
 
+// One job: the page is cancelled when drawing or closing it fails.
+void printJob(Sheet& sheet, const ProblemList& list, std::int64_t number, bool answers) {
+    sheet.printer.beginDoc();
+    try {
+        drawSheet(sheet, list, number, answers);
+        sheet.printer.endDoc();
+    } catch (...) {
+        sheet.printer.abortDoc();
+        throw;
+    }
+}
+
 }  // namespace
+
+std::optional<std::int32_t> problemResult(const ProblemRecord& record) {
+    const auto shown = [](std::int32_t n) { return n >= 0 && n <= 99; };
+    const auto sign = [](std::int32_t op) {
+        return op == CodePlus ? 1 : op == CodeMinus ? -1 : 0;
+    };
+    if (!shown(record.num1) || !shown(record.num2) || !shown(record.num3) ||
+        sign(record.op1) == 0 || sign(record.op2) == 0 || record.eq != CodeEquals) {
+        return std::nullopt;
+    }
+    return record.num1 + sign(record.op1) * record.num2 + sign(record.op2) * record.num3;
+}
 
 std::int32_t sheetsToPrint(const ProblemList& list, SheetSettings settings) {
     if (settings.rows < 1 || settings.columns < 1 || settings.sheetCount < 1) {
@@ -108,7 +166,7 @@ std::int32_t sheetsToPrint(const ProblemList& list, SheetSettings settings) {
         }
         sheets += sheetHasProblems(layout, list, number) ? 1 : 0;
     }
-    return sheets;
+    return settings.answerKeys ? 2 * sheets : sheets;
 }
 
 void PrintWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList& list,
@@ -121,6 +179,7 @@ void PrintWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList
     const WorksheetLayout layout =
         computeWorksheetLayout(pageWidth, pageHeight, settings.rows, settings.columns);
     Sheet sheet{printer, glyphs, layout, {}};
+    std::int64_t printed = settings.sheetsBefore;
     for (std::int64_t number = 0; number < settings.sheetCount; ++number) {
         if (recordIndex(layout, number, 1, 1) < 0) {
             return;  // every later sheet lies past the list too
@@ -128,13 +187,17 @@ void PrintWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList
         if (!sheetHasProblems(layout, list, number)) {
             continue;
         }
-        printer.beginDoc();
+        printJob(sheet, list, number, false);
+        ++printed;
+        if (!settings.answerKeys) {
+            continue;
+        }
         try {
-            drawSheet(sheet, list, number);
-            printer.endDoc();
-        } catch (...) {
-            printer.abortDoc();
-            throw;
+            printJob(sheet, list, number, true);
+        } catch (const Error& error) {
+            // The sheet has gone out; the user must know which one lacks its answers.
+            throw Error(std::string(error.what()) + "（" + std::to_string(printed) +
+                        " 枚目のこたえは印刷されていません）");
         }
     }
 }

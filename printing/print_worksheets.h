@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "printing/glyph_set.h"
 #include "printing/printer.h"
@@ -13,7 +14,17 @@ struct SheetSettings {
     std::int32_t rows = 0;
     std::int32_t columns = 0;
     std::int32_t sheetCount = 0;
+    // Each sheet is followed by its answer sheet, a job of its own.
+    bool answerKeys = false;
+    // Sheets the command printed before this call: the first sheet of the
+    // call is sheet sheetsBefore + 1 in what the user is told.
+    std::int32_t sheetsBefore = 0;
 };
+
+// The result of a problem as its sheet shows it (num1 op1 num2 op2 num3);
+// none when the sheet does not show a whole problem: a number outside
+// 0..99, an operator other than plus or minus, or no equals sign.
+std::optional<std::int32_t> problemResult(const ProblemRecord& record);
 
 // Prints sheetCount sheets, each its own job of one page: the header, then
 // rows x columns problems taken by position from the list, sheet s showing
@@ -21,14 +32,21 @@ struct SheetSettings {
 // selection of the call's own. Reads nothing but its arguments, so a run may
 // print on a thread of its own while others read the same glyphs.
 //
+// With answerKeys each sheet's job is followed by the job of its answer
+// sheet: the same page with こたえ in place of なまえ and each problem's
+// result right of its "=" (answerGlyphRect).
+//
 // Empty slots and slots past the list's capacity stay blank; a sheet with no
 // problem to show opens no job; rows or columns below 1 print nothing. A
 // printer error cancels the open job and propagates: sheets printed before it
-// stay printed and no further sheet is started.
+// stay printed and no further sheet is started. An Error that stops a run
+// after a sheet and before the end of its answer sheet carries a note that
+// the answer sheet of that sheet was not printed.
 void PrintWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList& list,
                      SheetSettings settings);
 
-// The jobs PrintWorksheets opens for the same list and settings.
+// The jobs PrintWorksheets opens for the same list and settings, answer
+// sheets included.
 std::int32_t sheetsToPrint(const ProblemList& list, SheetSettings settings);
 
 }  // namespace horomi

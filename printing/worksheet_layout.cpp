@@ -50,4 +50,33 @@ Rect glyphRect(const WorksheetLayout& l, std::int32_t x, std::int32_t y) {
     return {x, y, x + l.glyphWidth, y + l.glyphHeight};
 }
 
+std::int32_t answerGap(const WorksheetLayout& l) {
+    const std::int32_t gap = l.columnShare / 12 - l.glyphWidth;
+    return gap > 0 ? gap : 1;
+}
+
+std::int32_t answerLeft(const WorksheetLayout& l, std::int32_t x) {
+    const std::int32_t equalsRight = x + 5 * l.advance + l.glyphWidth;
+    return equalsRight + answerGap(l);
+}
+
+std::int32_t answerEnd(const WorksheetLayout& l, std::int32_t x) {
+    const std::int32_t columnRight = x - l.glyphWidth + l.columnPitch;
+    return columnRight - answerGap(l);
+}
+
+Rect answerGlyphRect(const WorksheetLayout& l, std::int32_t x, std::int32_t y, std::int32_t i,
+                     std::int32_t count) {
+    const std::int32_t gap = answerGap(l);
+    const std::int32_t left = answerLeft(l, x);
+    const std::int32_t room = answerEnd(l, x) - left;
+    std::int32_t width = l.glyphWidth;
+    if (count * width + (count - 1) * gap > room) {
+        width = (room - (count - 1) * gap) / count;
+        width = width > 0 ? width : 0;
+    }
+    const std::int32_t glyphLeft = left + i * (width + gap);
+    return {glyphLeft, y, glyphLeft + width, y + l.glyphHeight};
+}
+
 }  // namespace horomi

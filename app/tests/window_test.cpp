@@ -7,10 +7,13 @@
 #include <map>
 #include <thread>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -22,10 +25,12 @@
 #include <QTest>
 
 #include "app/error_report.h"
+#include "app/preview_dialog.h"
 #include "app/printer_setup.h"
 #include "app/sheet_count_box.h"
 #include "app/tests/recording_error_report.h"
 #include "platform/sheet_printer.h"
+#include "printing/testing/pdf_test_support.h"
 #include "printing/testing/recording_printer.h"
 #include "printing/worksheet_layout.h"
 #include "problems/testing/scripted_clock.h"
@@ -543,6 +548,206 @@ TEST_F(WindowTest, ClosingTheWindowDuringARunStopsItAndThenCloses) {
     EXPECT_GE(printer.jobs.size(), 5u);
     EXPECT_LT(printer.jobs.size(), 50u);
     EXPECT_EQ(printer.finishedJobs(), printer.jobs.size());
+    EXPECT_TRUE(errors.texts.empty());
+}
+
+// Answers the file question of a PDF export with a file of the test's own.
+class RecordingPdfFileQuestion final : public PdfFileQuestion {
+public:
+    QString ask(QWidget*) override {
+        ++asked;
+        return answer;
+    }
+    QString answer;
+    int asked = 0;
+};
+
+// Runs act on the preview dialog once it is shown, from inside its modal loop.
+void whenPreviewShows(std::function<void(PreviewDialog&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+        if (auto* dialog = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(*dialog);
+        }
+    });
+    timer->start();
+}
+
+void click(QWidget& parent, const char* name) {
+    auto* button = parent.findChild<QPushButton*>(QString::fromUtf8(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QString pageLabel(PreviewDialog& dialog) {
+    return dialog.findChild<QLabel*>(QStringLiteral("PageLabel"))->text();
+}
+
+TEST_F(WindowTest, TheAnswerAndPreviewBoxesStandUntickedAfterTheSheetCount) {
+    struct Want {
+        const char* name;
+        QRect place;
+        const char* caption;
+    };
+    const Want boxes[] = {{"AnswerKeyBox", {420, 285, 130, 22}, "こたえも印刷"},
+                          {"PreviewBox", {560, 285, 130, 22}, "印刷前に確認"}};
+    for (const Want& want : boxes) {
+        SCOPED_TRACE(want.name);
+        auto* b = control<QCheckBox>(want.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->geometry(), want.place);
+        EXPECT_EQ(b->text(), QString::fromUtf8(want.caption));
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_FALSE(b->isChecked());
+        EXPECT_EQ(b->font().family(), control<QLabel>("Label8")->font().family());
+        EXPECT_EQ(b->font().pixelSize(), 19);
+        EXPECT_EQ(b->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+        EXPECT_EQ(b->palette().color(QPalette::Base), QColor(255, 255, 255)) << "a light indicator on navy";
+    }
+    box()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), control("AnswerKeyBox"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(control<QCheckBox>("AnswerKeyBox")->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), control("PreviewBox"));
+}
+
+TEST_F(WindowTest, WithAnswerKeysEachSheetIsFollowedByItsKey) {
+    control<QCheckBox>("AnswerKeyBox")->setChecked(true);
+    box()->setText("2");
+    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+    ASSERT_EQ(printer.jobs.size(), 4u);
+    for (std::size_t job = 0; job < 4; ++job) {
+        EXPECT_EQ(printer.jobs[job].drawings.at(0).picture,
+                  job % 2 == 0 ? PictureId::Image17 : PictureId::AnswerLabel);
+        EXPECT_EQ(problemsOn(job), 20u);
+    }
+    EXPECT_TRUE(errors.texts.empty());
+}
+
+// A second window on the same seed, pressed directly: what the preview
+// prints must be what it prints.
+class PreviewTest : public WindowTest {
+protected:
+    PreviewTest() : twinClock(seed), twinRandom(twinClock), twin(twinRandom, glyphs, twinPrinter, setup, errors) {
+        twinRandom.reseedFromClock();
+        form.setPdfFileQuestion(pdfFile);
+        control<QCheckBox>("PreviewBox")->setChecked(true);
+    }
+    // The same presses on both windows, with the same ticks and box text.
+    void pressBoth(const char* name, const char* sheets, bool keys) {
+        control<QCheckBox>("AnswerKeyBox")->setChecked(keys);
+        twin.findChild<QCheckBox*>(QStringLiteral("AnswerKeyBox"))->setChecked(keys);
+        box()->setText(sheets);
+        twin.findChild<SheetCountBox*>(QStringLiteral("SpinEdit5"))->setText(sheets);
+        QTest::mouseClick(twin.findChild<QWidget*>(QString::fromUtf8(name)), Qt::LeftButton);
+        QTest::mouseClick(control(name), Qt::LeftButton);
+    }
+
+    SeededClock twinClock;
+    RandomSource twinRandom;
+    RecordingSheetPrinter twinPrinter;
+    MainWindow twin;
+    RecordingPdfFileQuestion pdfFile;
+};
+
+TEST_F(PreviewTest, PrintFromThePreviewPrintsWhatADirectPressPrints) {
+    std::vector<QString> labels;
+    const auto printFromPreview = [&](PreviewDialog& d) {
+        labels.push_back(pageLabel(d));
+        click(d, "NextPageButton");
+        labels.push_back(pageLabel(d));
+        click(d, "PrintButton");
+    };
+    whenPreviewShows(printFromPreview);
+    pressBoth("BitBtn31", "2", true);
+    whenPreviewShows(printFromPreview);
+    pressBoth("BitBtn27", "3", false);  // mixed sheets, each assembled afresh
+    whenPreviewShows(printFromPreview);
+    pressBoth("BitBtn29", "1", true);
+
+    EXPECT_EQ(labels, (std::vector<QString>{"1 / 4", "2 / 4", "1 / 3", "2 / 3", "1 / 2", "2 / 2"}));
+    ASSERT_EQ(printer.jobs.size(), 4u + 3u + 2u);
+    ASSERT_EQ(printer.jobs.size(), twinPrinter.jobs.size());
+    for (std::size_t job = 0; job < printer.jobs.size(); ++job) {
+        EXPECT_EQ(printer.jobs[job].drawings, twinPrinter.jobs[job].drawings) << job;
+        EXPECT_TRUE(printer.jobs[job].finished);
+    }
+    EXPECT_EQ(box()->text(), "1");
+    EXPECT_EQ(form.worksheets().problems().records(), twin.worksheets().problems().records());
+    EXPECT_TRUE(errors.texts.empty());
+}
+
+TEST_F(PreviewTest, ClosingThePreviewPrintsNothingButKeepsThePress) {
+    whenPreviewShows([](PreviewDialog& d) { click(d, "CloseButton"); });
+    pressBoth("BitBtn31", "2", true);
+    EXPECT_TRUE(printer.jobs.empty());
+    EXPECT_EQ(twinPrinter.jobs.size(), 4u);
+    EXPECT_EQ(form.worksheets().problems().records(), twin.worksheets().problems().records());
+    EXPECT_EQ(pdfFile.asked, 0);
+}
+
+TEST_F(PreviewTest, WithoutAPrinterThePreviewShowsThePaperAndPrintReportsIt) {
+    printer.failOnPageSize = true;
+    printer.failure = "デフォルトプリンタが存在しません";
+    QString label;
+    whenPreviewShows([&](PreviewDialog& d) {
+        label = pageLabel(d);
+        click(d, "PrintButton");
+    });
+    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+    EXPECT_EQ(label, "1 / 1");
+    EXPECT_EQ(errors.texts, (std::vector<QString>{QStringLiteral("デフォルトプリンタが存在しません.")}));
+    EXPECT_EQ(form.worksheets().problems().count(), 120);
+}
+
+TEST_F(PreviewTest, SavePdfWritesOneFileOfEveryPreviewedPage) {
+    TempDir dir;
+    pdfFile.answer = QString::fromStdString(dir.file("sheets.pdf").string());
+    whenPreviewShows([](PreviewDialog& d) {
+        click(d, "SavePdfButton");
+        click(d, "CloseButton");
+    });
+    pressBoth("BitBtn21", "3", true);  // 80 problems a sheet
+    EXPECT_TRUE(printer.jobs.empty()) << "saving prints nothing";
+    EXPECT_EQ(pdfFile.asked, 1);
+    EXPECT_TRUE(errors.texts.empty()) << (errors.texts.empty() ? "" : errors.texts[0].toStdString());
+
+    const std::string file = pdfFile.answer.toStdString();
+    const CommandResult check = runCommand("qpdf --check " + file);
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    const CommandResult info = runCommand("pdfinfo " + file);
+    EXPECT_NE(info.output.find("Pages:           6\n"), std::string::npos) << info.output;
+    // pdfimages -list: a line per drawing, the page number first.
+    const CommandResult images = runCommand("pdfimages -list " + file);
+    std::istringstream lines(images.output);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    std::map<std::size_t, std::size_t> drawingsPerPage;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::size_t page = 0;
+        fields >> page;
+        ++drawingsPerPage[page];
+    }
+    ASSERT_EQ(twinPrinter.jobs.size(), 6u);
+    for (std::size_t job = 0; job < 6; ++job) {
+        EXPECT_EQ(drawingsPerPage[job + 1], twinPrinter.jobs[job].drawings.size()) << job;
+    }
+
+    // A question answered with nothing writes nothing.
+    pdfFile.answer.clear();
+    whenPreviewShows([](PreviewDialog& d) {
+        click(d, "SavePdfButton");
+        click(d, "CloseButton");
+    });
+    QTest::mouseClick(control("BitBtn21"), Qt::LeftButton);
+    EXPECT_EQ(pdfFile.asked, 2);
     EXPECT_TRUE(errors.texts.empty());
 }
 

@@ -8,7 +8,10 @@
 #include <string>
 #include <tuple>
 
+#include "printing/print_worksheets.h"
+#include "printing/testing/answer_reading.h"
 #include "printing/testing/recording_printer.h"
+#include "printing/worksheet_layout.h"
 #include "problems/testing/scripted_clock.h"
 
 namespace horomi {
@@ -285,6 +288,117 @@ TEST_F(WorksheetsTest, FillTestProblemsDrawsFiveValuesPerSlotInOrder) {
     w.settings().columns = 2;
     w.printSheets(1, printer);
     EXPECT_EQ(printer.jobs.size(), 1u);
+}
+
+// Checks a sheet and its key: the key holds the sheet's problems at their
+// places, each result right of its "=" reads back as the problem's result
+// from the list (from slot first on), and every answer glyph is whole,
+// clear of its "=", of its neighbours and of the next column.
+void expectKeyOf(const RecordingPrinter::Job& sheet, const RecordingPrinter::Job& key,
+                 const WorksheetLayout& layout, const ProblemList& list, std::size_t first) {
+    const auto answers = readAnswers(sheet, key);
+    ASSERT_TRUE(answers.has_value()) << "the key is its sheet with answers added";
+    ASSERT_EQ(answers->size(), static_cast<std::size_t>(layout.rows * layout.columns));
+    for (std::size_t p = 0; p < answers->size(); ++p) {
+        SCOPED_TRACE(p);
+        const AnswerReading& answer = (*answers)[p];
+        EXPECT_EQ(readNumber(answer.glyphs), problemResult(list.records()[first + p]));
+        const std::int32_t column =
+            1 + (answer.equals.rect.left - 5 * layout.advance - problemLeft(layout, 1)) /
+                    layout.columnPitch;
+        const std::int32_t columnEnd = problemLeft(layout, column + 1) - layout.glyphWidth;
+        std::int32_t clearFrom = answer.equals.rect.right;
+        for (const RecordingPrinter::Drawing& d : answer.glyphs) {
+            EXPECT_GT(d.rect.left, clearFrom);
+            EXPECT_EQ(d.rect.width(), layout.glyphWidth);
+            EXPECT_EQ(d.rect.top, answer.equals.rect.top);
+            EXPECT_EQ(d.rect.bottom, answer.equals.rect.bottom);
+            clearFrom = d.rect.right;
+        }
+        EXPECT_LT(clearFrom, columnEnd) << "column " << column;
+    }
+}
+
+TEST_F(WorksheetsTest, EverySheetSizeOnEveryPageIsFollowedByItsKey) {
+    // One button per sheet size, and every mixed size.
+    const char* const names[] = {"BitBtn4",  "BitBtn9",  "BitBtn13", "BitBtn17", "BitBtn21",
+                                 "BitBtn25", "BitBtn26", "BitBtn27", "BitBtn28", "BitBtn29"};
+    struct Page {
+        const char* name;
+        std::int32_t width, height;
+    };
+    const Page pages[] = {{"A4 portrait 600 dpi", 4960, 7016},
+                          {"A4 landscape 600 dpi", 7016, 4960},
+                          {"Letter portrait 600 dpi", 4900, 6400},
+                          {"Letter landscape 600 dpi", 6400, 4900}};
+    for (const Page& page : pages) {
+        for (const char* name : names) {
+            SCOPED_TRACE(std::string(page.name) + " " + name);
+            RecordingPrinter paper(page.width, page.height);
+            worksheets.reset();
+            const Command& command = button(name).command;
+            worksheets.run(command, 2, paper, {true});
+            ASSERT_EQ(paper.jobs.size(), 4u);
+            for (std::size_t job = 0; job < 4; ++job) {
+                EXPECT_EQ(paper.jobs[job].drawings.at(0).picture,
+                          job % 2 == 0 ? PictureId::Image17 : PictureId::AnswerLabel);
+            }
+            const WorksheetSettings& s = worksheets.settings();
+            const WorksheetLayout layout = computeWorksheetLayout(page.width, page.height, s.rows, s.columns);
+            // A mixed sheet is assembled afresh: the list holds the last one.
+            const bool mixed = command.kind == CommandKind::Mixed;
+            const auto perSheet = static_cast<std::size_t>(s.rows * s.columns);
+            expectKeyOf(paper.jobs[2], paper.jobs[3], layout, worksheets.problems(), mixed ? 0 : perSheet);
+            if (!mixed) expectKeyOf(paper.jobs[0], paper.jobs[1], layout, worksheets.problems(), 0);
+        }
+    }
+}
+
+TEST_F(WorksheetsTest, NegativeResultsOfTheTestFillFitOnTheSmallestAndLargestSheets) {
+    // Results of a minus and two digits, the longest the fill gives.
+    worksheets.fillTestProblems();
+    struct Case {
+        const char* name;
+        std::int32_t width, height, rows, columns;
+    };
+    const Case cases[] = {
+        {"A4 portrait, 20", 4960, 7016, 10, 2},     {"A4 portrait, 80", 4960, 7016, 20, 4},
+        {"A4 landscape, 20", 7016, 4960, 10, 2},    {"A4 landscape, 80", 7016, 4960, 20, 4},
+        {"Letter portrait, 20", 4900, 6400, 10, 2}, {"Letter portrait, 80", 4900, 6400, 20, 4},
+        {"Letter landscape, 20", 6400, 4900, 10, 2}, {"Letter landscape, 80", 6400, 4900, 20, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPrinter paper(c.width, c.height);
+        worksheets.settings().rows = c.rows;
+        worksheets.settings().columns = c.columns;
+        // The sheets the 1000 problems fill.
+        const auto perSheet = static_cast<std::size_t>(c.rows * c.columns);
+        const std::size_t sheets = 1000 / perSheet;
+        worksheets.printSheets(static_cast<std::int32_t>(sheets), paper, {true});
+        ASSERT_EQ(paper.jobs.size(), 2 * sheets);
+        const WorksheetLayout layout = computeWorksheetLayout(c.width, c.height, c.rows, c.columns);
+        int negatives = 0;
+        for (std::size_t s = 0; s < sheets; ++s) {
+            expectKeyOf(paper.jobs[2 * s], paper.jobs[2 * s + 1], layout, worksheets.problems(), s * perSheet);
+            for (std::size_t p = 0; p < perSheet; ++p) {
+                negatives += *problemResult(worksheets.problems().records()[s * perSheet + p]) < -9;
+            }
+        }
+        EXPECT_GT(negatives, 0) << "the fill gives results below -9";
+    }
+}
+
+TEST_F(WorksheetsTest, WithoutKeysThePlannedSheetsAreTheSheets) {
+    struct Planning final : RecordingPrinter {
+        void beginCommand(std::int32_t n) override { planned.push_back(n); }
+        std::vector<std::int32_t> planned;
+    } p;
+    worksheets.run(button("BitBtn4").command, 2, p);
+    worksheets.run(button("BitBtn4").command, 2, p, {true});
+    worksheets.run(button("BitBtn26").command, 3, p, {true});
+    EXPECT_EQ(p.planned, (std::vector<std::int32_t>{2, 4, 6}));
+    EXPECT_EQ(p.jobs.size(), 2u + 4u + 6u);
 }
 
 TEST_F(WorksheetsTest, RandomDigitsFallIntoSixColumns) {

@@ -80,7 +80,7 @@ TEST(GlyphSet, SelectGlyphWithTheStartCodeSelectsTheDigit0) {
 TEST(GlyphSet, holdsTheEmbeddedPictureUnderEveryName) {
     const GlyphSet glyphs;
     for (PictureId id : kSheetPictures) {
-        const std::string name = "Image" + std::to_string(static_cast<int>(id)) + ".jpg";
+        const std::string name = pictureFileName(id);
         SCOPED_TRACE(name);
         const Picture& picture = glyphs.picture(id);
         EXPECT_EQ(picture.id(), id);

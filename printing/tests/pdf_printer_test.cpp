@@ -16,6 +16,7 @@
 #include "printing/pdf_pictures.h"
 #include "printing/print_worksheets.h"
 #include "printing/forwarding_printer.h"
+#include "printing/page_recorder.h"
 #include "printing/testing/pdf_test_support.h"
 
 namespace horomi {
@@ -196,6 +197,55 @@ TEST(PdfPrinterTest, JobsOpenCloseAndFailAsAPrinterMust) {
     for (const PdfPageGeometry& bad : {noPaper, noResolution, noArea}) {
         EXPECT_THROW(PdfPrinter(bad, pictures, sink), Error);
     }
+}
+
+TEST(PdfPrinterTest, OneDocumentPerCommandHoldsEachJobAsAPage) {
+    const GlyphSet glyphs;
+    const PdfPictureSet pictures(glyphs);
+    TempDir dir;
+    const PageCase& page = kPages[0];
+    ProblemList list;
+    appendFixedProblems(list, 3 * page.rows * page.columns);
+    PageRecorder recorder(page.geometry.printableArea.width(), page.geometry.printableArea.height());
+    PrintWorksheets(recorder, glyphs, list, {page.rows, page.columns, 3, true});
+    ASSERT_EQ(recorder.pages().size(), 6u);
+
+    BufferSink sink;
+    PdfPrinter pdf(page.geometry, pictures, sink, PdfDocuments::OnePerCommand);
+    PictureNotingPrinter printer(pdf);
+    recorder.replay(printer);
+    ASSERT_EQ(sink.documents.size(), 1u);
+    EXPECT_EQ(sink.commands, 1);
+    const auto file = writeFile(dir.file("sheets.pdf"), sink.documents[0]);
+    const CommandResult check = runCommand("qpdf --check " + file.string());
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    const CommandResult info = runCommand("pdfinfo " + file.string());
+    EXPECT_NE(info.output.find("Pages:           6\n"), std::string::npos) << info.output;
+    // Each picture is one object, however many pages draw it.
+    const CommandResult images = runCommand("pdfimages -list " + file.string());
+    std::istringstream lines(images.output);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    std::set<int> objects;
+    std::set<int> pagesSeen;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string skip;
+        int pageNumber = 0;
+        int object = 0;
+        fields >> pageNumber >> skip >> skip >> skip >> skip >> skip >> skip >> skip >> skip >> skip >>
+            object;
+        pagesSeen.insert(pageNumber);
+        objects.insert(object);
+    }
+    EXPECT_EQ(objects.size(), printer.drawn.size());
+    EXPECT_EQ(pagesSeen.size(), 6u);
+
+    // A command without a job writes nothing.
+    pdf.beginCommand(0);
+    pdf.endCommand();
+    EXPECT_EQ(sink.documents.size(), 1u);
 }
 
 TEST(PdfPrinterTest, PrintersOnTwoThreadsShareOnePictureSet) {

@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "printing/page_recorder.h"
+#include "printing/testing/answer_reading.h"
 #include "printing/testing/recording_printer.h"
+#include "printing/worksheet_layout.h"
 
 namespace horomi {
 namespace {
@@ -142,6 +145,135 @@ TEST_F(PrintWorksheetsTest, APrinterErrorCancelsTheOpenJobAndStopsTheRun) {
     noPrinter.failOnPageSize = true;
     EXPECT_THROW(PrintWorksheets(noPrinter, glyphs, list, {10, 2, 1}), Error);
     EXPECT_TRUE(noPrinter.jobs.empty());
+}
+
+TEST_F(PrintWorksheetsTest, EachSheetIsFollowedByItsAnswerSheet) {
+    fillNumbered(60);
+    const SheetSettings settings{10, 2, 3, true};
+    EXPECT_EQ(sheetsToPrint(list, settings), 6);
+    PrintWorksheets(printer, glyphs, list, settings);
+    ASSERT_EQ(printer.jobs.size(), 6u);
+    for (std::size_t s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        const auto& sheet = printer.jobs[2 * s];
+        const auto& key = printer.jobs[2 * s + 1];
+        EXPECT_TRUE(sheet.finished && key.finished);
+        const auto answers = readAnswers(sheet, key);
+        ASSERT_TRUE(answers.has_value());
+        ASSERT_EQ(answers->size(), 20u);
+        for (std::size_t p = 0; p < 20; ++p) {
+            const ProblemRecord& record = list.records()[s * 20 + p];
+            EXPECT_EQ(readNumber((*answers)[p].glyphs), problemResult(record)) << p;
+        }
+    }
+    // The key of 12 - 2 - 2 on the worked page: 8 one gap right of the "=".
+    RecordingPrinter worked;
+    ProblemList one;
+    one.AppendProblem(12, CodeMinus, 2, CodeMinus, 2);
+    PrintWorksheets(worked, glyphs, one, {10, 2, 1, true});
+    ASSERT_EQ(worked.jobs.size(), 2u);
+    EXPECT_EQ(worked.jobs[1].drawings.front(),
+              (Drawing{{1239, 413, 1770, 590}, PictureId::AnswerLabel}));
+    EXPECT_EQ(worked.jobs[1].drawings.back(), (Drawing{{1826, 990, 2003, 1238}, PictureId::Image8}));
+}
+
+TEST_F(PrintWorksheetsTest, ResultsAsTheSheetShowsThem) {
+    struct Case {
+        const char* name;
+        ProblemRecord record;
+        std::optional<std::int32_t> result;
+    };
+    const Case cases[] = {
+        {"plus and minus", {12, CodeMinus, 2, CodePlus, 9, CodeEquals, 0}, 19},
+        {"zero", {9, CodeMinus, 4, CodeMinus, 5, CodeEquals, 0}, 0},
+        {"negative", {1, CodeMinus, 8, CodeMinus, 8, CodeEquals, 0}, -15},
+        {"largest numbers", {99, CodePlus, 99, CodePlus, 99, CodeEquals, 0}, 297},
+        {"longest result, narrowed to fit", {0, CodeMinus, 99, CodeMinus, 99, CodeEquals, 0}, -198},
+        {"a number the sheet leaves blank", {100, CodePlus, 1, CodePlus, 1, CodeEquals, 0}, {}},
+        {"an operator without a sign", {5, 14, 3, CodePlus, 1, CodeEquals, 0}, {}},
+        {"no equals sign", {5, CodePlus, 3, CodePlus, 1, CodePlus, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(problemResult(c.record), c.result);
+        RecordingPrinter p;
+        ProblemList l;
+        l.assign(std::span(&c.record, 1));
+        PrintWorksheets(p, glyphs, l, {20, 4, 1, true});
+        ASSERT_EQ(p.jobs.size(), 2u);
+        const auto answers = readAnswers(p.jobs[0], p.jobs[1]);
+        if (c.record.eq != CodeEquals) {
+            EXPECT_EQ(p.jobs[1].drawings.size(), p.jobs[0].drawings.size());
+            continue;
+        }
+        ASSERT_TRUE(answers.has_value());
+        ASSERT_EQ(answers->size(), 1u);
+        const auto& glyphsDrawn = (*answers)[0].glyphs;
+        EXPECT_EQ(readNumber(glyphsDrawn), c.result);
+        // A result too long for the room is narrowed, never pushed out of it.
+        const WorksheetLayout layout = computeWorksheetLayout(4960, 7016, 20, 4);
+        for (const Drawing& d : glyphsDrawn) {
+            EXPECT_GT(d.rect.left, (*answers)[0].equals.rect.right);
+            EXPECT_LT(d.rect.right, problemLeft(layout, 2) - layout.glyphWidth);
+        }
+    }
+}
+
+TEST_F(PrintWorksheetsTest, AFailureBetweenASheetAndItsKeySaysWhichSheetLacksIt) {
+    fillNumbered(60);
+    struct Case {
+        const char* name;
+        std::optional<int> failOnBeginDoc;
+        std::optional<int> failOnEndDoc;
+        std::size_t jobs;
+        const char* note;  // nullptr: the message stays as the printer gave it
+    };
+    const Case cases[] = {
+        {"the first key cannot start", 1, {}, 1, "（1 枚目のこたえは印刷されていません）"},
+        {"the second key cannot be closed", {}, 3, 4, "（2 枚目のこたえは印刷されていません）"},
+        {"the third sheet itself fails: no key follows", {}, 4, 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPrinter p;
+        p.failOnBeginDoc = c.failOnBeginDoc;
+        p.failOnEndDoc = c.failOnEndDoc;
+        try {
+            PrintWorksheets(p, glyphs, list, {10, 2, 3, true});
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            const std::string want = std::string("printer failure") + (c.note ? c.note : "");
+            EXPECT_EQ(error.what(), want);
+        }
+        ASSERT_EQ(p.jobs.size(), c.jobs);
+        EXPECT_FALSE(p.jobs.back().finished && c.failOnEndDoc) << "the failing job is cancelled";
+        EXPECT_EQ(p.finishedJobs(), c.failOnBeginDoc ? c.jobs : c.jobs - 1);
+    }
+}
+
+TEST_F(PrintWorksheetsTest, ARecordingReplaysAsTheSameJobs) {
+    fillNumbered(60);
+    PrintWorksheets(printer, glyphs, list, {10, 3, 2, true});
+    PageRecorder recorder(4960, 7016);
+    PrintWorksheets(recorder, glyphs, list, {10, 3, 2, true});
+    ASSERT_EQ(recorder.pages().size(), 4u);
+    RecordingPrinter replayed;
+    recorder.replay(replayed);
+    ASSERT_EQ(replayed.jobs.size(), printer.jobs.size());
+    for (std::size_t j = 0; j < printer.jobs.size(); ++j) {
+        EXPECT_EQ(replayed.jobs[j].drawings, printer.jobs[j].drawings) << j;
+        EXPECT_TRUE(replayed.jobs[j].finished);
+    }
+
+    RecordingPrinter failing;
+    failing.failOnEndDoc = 1;
+    EXPECT_THROW(recorder.replay(failing), Error);
+    ASSERT_EQ(failing.jobs.size(), 2u);
+    EXPECT_TRUE(failing.jobs[1].aborted);
+
+    RecordingPrinter turned(7016, 4960);
+    EXPECT_THROW(recorder.replay(turned), Error);
+    EXPECT_TRUE(turned.jobs.empty()) << "nothing laid out for another page is printed";
 }
 
 }  // namespace

@@ -41,5 +41,37 @@ TEST(WorksheetLayout, RowTopsAndProblemStarts) {
     EXPECT_EQ(glyphRect(layout, 590, 990), (Rect{590, 990, 767, 1238}));
 }
 
+TEST(WorksheetLayout, AnswersStandOneGapRightOfTheEqualsSign) {
+    struct Case {
+        const char* name;
+        std::int32_t width, height, rows, columns;
+        std::int32_t gap, left, end;  // of column 1
+        std::int32_t count;           // glyphs of the result
+        Rect last;                    // its last glyph in row 1
+    };
+    const Case cases[] = {
+        // The "=" of column 1 ends at 590 + 5 * 206 + 177 = 1797; column 2's
+        // tens digit may start at 2480.
+        {"A4 portrait, 10 x 2, two digits", 4960, 7016, 10, 2, 29, 1826, 2451, 2,
+         {2032, 990, 2209, 1238}},
+        // Clamped advance 160 is narrower than the glyph: the gap is not.
+        {"A4 landscape, 10 x 3, minus and two digits", 7016, 4960, 10, 3, 27, 1745, 2506, 3,
+         {2133, 904, 2300, 1137}},
+        // The room holds 3 glyphs of 88: 8 are narrowed to fit.
+        {"A4 portrait, 20 x 4, too long a result", 4960, 7016, 20, 4, 15, 1119, 1431, 8,
+         {1399, 701, 1424, 825}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WorksheetLayout layout = computeWorksheetLayout(c.width, c.height, c.rows, c.columns);
+        const std::int32_t x = problemLeft(layout, 1);
+        EXPECT_EQ(answerGap(layout), c.gap);
+        EXPECT_EQ(answerLeft(layout, x), c.left);
+        EXPECT_EQ(answerEnd(layout, x), c.end);
+        EXPECT_EQ(answerGlyphRect(layout, x, rowTop(layout, 1), c.count - 1, c.count), c.last);
+        EXPECT_LE(c.last.right, c.end);
+    }
+}
+
 }  // namespace
 }  // namespace horomi

@@ -1,0 +1,213 @@
+#include "app/preview_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <tuple>
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "app/qt_glue.h"
+#include "app/window_controls.h"
+
+namespace horomi {
+
+QString PdfFileDialog::ask(QWidget* parent) {
+    QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("PDFに保存"), QString(),
+                                                QStringLiteral("PDF (*.pdf)"));
+    if (!name.isEmpty() && !name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        name += QStringLiteral(".pdf");
+    }
+    return name;
+}
+
+// One recorded page, drawn at a scale: white paper, each picture scaled into
+// its rectangle. The scaled pictures are kept while the scale stays.
+class PreviewPage final : public QWidget {
+public:
+    PreviewPage(const PageRecorder& pages, QWidget* parent) : QWidget(parent), m_pages(&pages) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    void showPage(int index, double scale) {
+        if (scale != m_scale) {
+            m_scaled.clear();
+        }
+        m_index = index;
+        m_scale = scale;
+        resize(static_cast<int>(std::lround(m_pages->width() * scale)),
+               static_cast<int>(std::lround(m_pages->height() * scale)));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        if (m_index < 0 || static_cast<std::size_t>(m_index) >= m_pages->pages().size()) {
+            return;
+        }
+        for (const PageRecorder::Drawing& d : m_pages->pages()[static_cast<std::size_t>(m_index)]) {
+            const int left = scaled(d.rect.left);
+            const int top = scaled(d.rect.top);
+            const int width = scaled(d.rect.right) - left;
+            const int height = scaled(d.rect.bottom) - top;
+            if (width > 0 && height > 0) {
+                painter.drawImage(left, top, scaledPicture(*d.picture, width, height));
+            }
+        }
+    }
+
+private:
+    int scaled(std::int32_t v) const { return static_cast<int>(std::lround(v * m_scale)); }
+
+    const QImage& decoded(const Picture& picture) {
+        QImage& image = m_decoded[&picture];
+        if (image.isNull()) {
+            const Bitmap& bitmap = picture.bitmap();
+            image = QImage(bitmap.width, bitmap.height, QImage::Format_RGB888);
+            const auto rowBytes = static_cast<std::size_t>(bitmap.width) * 3;
+            for (int y = 0; y < bitmap.height; ++y) {
+                std::memcpy(image.scanLine(y), bitmap.rgb.data() + static_cast<std::size_t>(y) * rowBytes,
+                            rowBytes);
+            }
+        }
+        return image;
+    }
+
+    // Scaled once per size with area averaging: a glyph a tenth of its
+    // size stays legible, where sampling would break its strokes.
+    const QImage& scaledPicture(const Picture& picture, int width, int height) {
+        QImage& image = m_scaled[{&picture, width, height}];
+        if (image.isNull()) {
+            image = decoded(picture).scaled(width, height, Qt::IgnoreAspectRatio,
+                                            Qt::SmoothTransformation);
+        }
+        return image;
+    }
+
+    const PageRecorder* m_pages;
+    int m_index = -1;
+    double m_scale = 1;
+    std::map<const Picture*, QImage> m_decoded;
+    std::map<std::tuple<const Picture*, int, int>, QImage> m_scaled;
+};
+
+namespace {
+
+QPushButton* addButton(QHBoxLayout* row, const char* name, const char* caption) {
+    auto* button = new QPushButton(QString::fromUtf8(caption));
+    button->setObjectName(QString::fromUtf8(name));
+    button->setAutoDefault(false);
+    row->addWidget(button);
+    return button;
+}
+
+}  // namespace
+
+PreviewDialog::PreviewDialog(const PageRecorder& pages, std::function<void()> savePdf,
+                             QWidget* parent)
+    : QDialog(parent), m_pages(&pages) {
+    setObjectName(QStringLiteral("PreviewDialog"));
+    setWindowTitle(toQString(kApplicationTitle) + QStringLiteral(" - 印刷前の確認"));
+    setModal(true);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("PreviewArea"));
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_page = new PreviewPage(pages, m_scroll);
+    m_page->setObjectName(QStringLiteral("PreviewPage"));
+    m_scroll->setWidget(m_page);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->installEventFilter(this);
+
+    auto* controls = new QHBoxLayout;
+    m_previous = addButton(controls, "PreviousPageButton", "前へ");
+    m_pageLabel = new QLabel;
+    m_pageLabel->setObjectName(QStringLiteral("PageLabel"));
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    m_pageLabel->setMinimumWidth(90);
+    controls->addWidget(m_pageLabel);
+    m_next = addButton(controls, "NextPageButton", "次へ");
+    controls->addSpacing(16);
+    QPushButton* fit = addButton(controls, "FitButton", "全体を表示");
+    QPushButton* zoom = addButton(controls, "ZoomButton", "拡大");
+    controls->addStretch();
+    QPushButton* print = addButton(controls, "PrintButton", "印刷");
+    QPushButton* pdf = addButton(controls, "SavePdfButton", "PDFに保存");
+    QPushButton* close = addButton(controls, "CloseButton", "閉じる");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_scroll, 1);
+    layout->addLayout(controls);
+
+    connect(m_previous, &QPushButton::clicked, this, [this] { showPage(m_current - 1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_current + 1); });
+    connect(fit, &QPushButton::clicked, this, [this] { setZoom(0); });
+    connect(zoom, &QPushButton::clicked, this, [this] { setZoom(std::min(1.5 * m_shownScale, 1.0)); });
+    connect(print, &QPushButton::clicked, this, &QDialog::accept);
+    connect(pdf, &QPushButton::clicked, this, [savePdf = std::move(savePdf)] { savePdf(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // The arrows turn pages wherever the focus is; the buttons would take
+    // them to move the focus.
+    for (const auto& [key, step] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_PageUp, -1},
+                                    std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_PageDown, 1}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, [this, step] { showPage(m_current + step); });
+    }
+
+    resize(720, 860);
+    print->setFocus();
+    updatePage();
+}
+
+PreviewDialog::~PreviewDialog() = default;
+
+void PreviewDialog::showPage(int index) {
+    const int count = static_cast<int>(m_pages->pages().size());
+    m_current = std::clamp(index, 0, std::max(count - 1, 0));
+    updatePage();
+}
+
+void PreviewDialog::setZoom(double zoom) {
+    m_zoom = zoom;
+    updatePage();
+}
+
+void PreviewDialog::updatePage() {
+    const int count = static_cast<int>(m_pages->pages().size());
+    m_pageLabel->setText(QStringLiteral("%1 / %2").arg(count == 0 ? 0 : m_current + 1).arg(count));
+    m_previous->setEnabled(m_current > 0);
+    m_next->setEnabled(m_current + 1 < count);
+    double scale = m_zoom;
+    if (scale <= 0) {
+        const QSize room = m_scroll->viewport()->size() - QSize(16, 16);
+        scale = std::min(static_cast<double>(room.width()) / std::max(m_pages->width(), 1),
+                         static_cast<double>(room.height()) / std::max(m_pages->height(), 1));
+        scale = std::max(scale, 0.01);
+    }
+    m_shownScale = scale;
+    m_page->showPage(m_current, scale);
+}
+
+bool PreviewDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Fit follows the room the view has, which the layout gives it after
+    // the dialog itself has been resized.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom <= 0) {
+        updatePage();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace horomi
