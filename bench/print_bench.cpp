@@ -18,11 +18,13 @@
 // run of each counts, and their ratio.
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,6 +42,7 @@
 #include "platform/system_clock.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
+#include "printing/forwarding_printer.h"
 #include "printing/pdf_printer.h"
 #include "printing/progress_printer.h"
 #include "problems/problem_list.h"
@@ -57,26 +60,87 @@ const Command& buttonCommand(std::string_view name) {
     throw std::runtime_error("no button " + std::string(name));
 }
 
+// Where the time of a press goes on the drawing thread, from the start of
+// the run: until the first sheet begins (the run's own start), drawing the
+// sheets, handing each finished document to the submitter (which waits
+// while the one before is still being sent), between the sheets (assembling
+// the next mixed sheet), waiting for the last job at the end of the command,
+// and ending the run.
+struct Phases {
+    double untilFirstSheet = 0;
+    double drawing = 0;
+    double handingOver = 0;
+    double betweenSheets = 0;
+    double lastJob = 0;
+    double endingRun = 0;
+};
+
+class PhasePrinter final : public ForwardingPrinter {
+public:
+    PhasePrinter(Printer& inner, bench::SteadyClock::time_point start)
+        : ForwardingPrinter(inner), m_last(start) {}
+
+    void beginDoc() override {
+        lap(m_sheets == 0 ? phases.untilFirstSheet : phases.betweenSheets);
+        ForwardingPrinter::beginDoc();
+    }
+    void endDoc() override {
+        lap(phases.drawing);
+        ForwardingPrinter::endDoc();
+        lap(phases.handingOver);
+        ++m_sheets;
+    }
+    void endCommand() override {
+        lap(phases.betweenSheets);
+        ForwardingPrinter::endCommand();
+        lap(phases.lastJob);
+    }
+    void endRun() { lap(phases.endingRun); }
+
+    Phases phases;
+
+private:
+    void lap(double& phase) {
+        const auto now = bench::SteadyClock::now();
+        phase += std::chrono::duration<double>(now - m_last).count();
+        m_last = now;
+    }
+
+    bench::SteadyClock::time_point m_last;
+    int m_sheets = 0;
+};
+
 // One press as the window makes it: the run begun on the caller's thread,
 // the command and endRun on a worker. Returns the seconds until endRun has
-// returned; throws unless every sheet was accepted.
+// returned; throws unless every sheet was accepted. With `phases`, they
+// are timed too (which costs a little).
 double press(QtPrinter& printer, Worksheets& worksheets, const Command& command,
-             std::int32_t sheets) {
+             std::int32_t sheets, Phases* phases = nullptr) {
     RunProgress progress;
     std::exception_ptr failure;
     const auto start = bench::SteadyClock::now();
+    std::optional<PhasePrinter> timed;
+    if (phases != nullptr) {
+        timed.emplace(printer, start);
+    }
     printer.beginRun(progress);
     std::thread worker([&] {
-        ProgressPrinter run(printer, progress);
+        ProgressPrinter run(timed ? static_cast<Printer&>(*timed) : printer, progress);
         try {
             worksheets.run(command, sheets, run);
         } catch (...) {
             failure = std::current_exception();
         }
         printer.endRun();
+        if (timed) {
+            timed->endRun();
+        }
     });
     worker.join();
     const double seconds = bench::secondsSince(start);
+    if (timed) {
+        *phases = timed->phases;
+    }
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -156,6 +220,17 @@ int main(int argc, char** argv) {
         std::printf("floor: %d submissions of %zu bytes in %.3f s (%.2f ms/job)\n", sheets,
                     job80.size(), floor, floor * 1e3 / sheets);
         std::printf("ratio ours / floor: %.2f\n", ours / floor);
+
+        // Once more with the drawing thread's phases timed, not counted above.
+        horomi::Phases phases;
+        const double timed = horomi::press(printer, worksheets, mixed80, sheets, &phases);
+        bench::purgeJobs();
+        std::printf("a timed press, %.3f s: until the first sheet %.1f ms, drawing %.1f ms, "
+                    "handing over %.1f ms, between sheets %.1f ms, last job %.1f ms, "
+                    "ending the run %.1f ms\n",
+                    timed, phases.untilFirstSheet * 1e3, phases.drawing * 1e3,
+                    phases.handingOver * 1e3, phases.betweenSheets * 1e3, phases.lastJob * 1e3,
+                    phases.endingRun * 1e3);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "print_bench: %s\n", error.what());
         return 1;
