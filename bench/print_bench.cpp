@@ -1,6 +1,6 @@
 // The real printer against the least a client of the print server can do.
 //
-//   print_bench [SHEETS] [RENDER_SHEETS]
+//   print_bench [SHEETS] [RENDER_SHEETS] [ROUNDS]
 //
 // CUPS_SERVER names a private print server (scripts/bench-print.sh starts
 // one) whose default queue horomi-test is disabled, so that jobs are only
@@ -14,8 +14,9 @@
 //    until endRun has returned with every sheet accepted by the server;
 //  - the floor: one 80-problem job of ours submitted SHEETS times by a bare
 //    libcups loop on one connection;
-// each way five times, alternating, the jobs purged before each; the best
-// run of each counts, and their ratio.
+// each way ROUNDS (5) times, alternating, the jobs purged before each; the
+// best run of each counts, and their ratio. Last, one more press with the
+// drawing thread's phases timed.
 
 #include <algorithm>
 #include <chrono>
@@ -61,12 +62,16 @@ const Command& buttonCommand(std::string_view name) {
 }
 
 // Where the time of a press goes on the drawing thread, from the start of
-// the run: until the first sheet begins (the run's own start), drawing the
+// the run: until the page is first asked for (the run's own start), finding
+// where the jobs go (the print server's default queue, asked once a run),
+// until the first sheet begins, drawing the
 // sheets, handing each finished document to the submitter (which waits
 // while the one before is still being sent), between the sheets (assembling
 // the next mixed sheet), waiting for the last job at the end of the command,
 // and ending the run.
 struct Phases {
+    double untilPageAsked = 0;
+    double findingQueue = 0;
     double untilFirstSheet = 0;
     double drawing = 0;
     double handingOver = 0;
@@ -80,6 +85,16 @@ public:
     PhasePrinter(Printer& inner, bench::SteadyClock::time_point start)
         : ForwardingPrinter(inner), m_last(start) {}
 
+    std::int32_t pageHeight() override {
+        if (m_pageAsked) {
+            return ForwardingPrinter::pageHeight();
+        }
+        m_pageAsked = true;
+        lap(phases.untilPageAsked);
+        const std::int32_t height = ForwardingPrinter::pageHeight();
+        lap(phases.findingQueue);
+        return height;
+    }
     void beginDoc() override {
         lap(m_sheets == 0 ? phases.untilFirstSheet : phases.betweenSheets);
         ForwardingPrinter::beginDoc();
@@ -108,6 +123,7 @@ private:
 
     bench::SteadyClock::time_point m_last;
     int m_sheets = 0;
+    bool m_pageAsked = false;
 };
 
 // One press as the window makes it: the run begun on the caller's thread,
@@ -160,6 +176,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const int sheets = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     const int renderSheets = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     namespace bench = horomi::bench;
 
     try {
@@ -205,7 +222,7 @@ int main(int argc, char** argv) {
 
         double ours = 1e9;
         double floor = 1e9;
-        for (int round = 1; round <= 5; ++round) {
+        for (int round = 1; round <= rounds; ++round) {
             bench::purgeJobs();
             const double o = horomi::press(printer, worksheets, mixed80, sheets);
             bench::purgeJobs();
@@ -225,10 +242,11 @@ int main(int argc, char** argv) {
         horomi::Phases phases;
         const double timed = horomi::press(printer, worksheets, mixed80, sheets, &phases);
         bench::purgeJobs();
-        std::printf("a timed press, %.3f s: until the first sheet %.1f ms, drawing %.1f ms, "
-                    "handing over %.1f ms, between sheets %.1f ms, last job %.1f ms, "
-                    "ending the run %.1f ms\n",
-                    timed, phases.untilFirstSheet * 1e3, phases.drawing * 1e3,
+        std::printf("a timed press, %.3f s: until the page is asked %.1f ms, finding the queue "
+                    "%.1f ms, until the first sheet %.1f ms, drawing %.1f ms, handing over "
+                    "%.1f ms, between sheets %.1f ms, last job %.1f ms, ending the run %.1f ms\n",
+                    timed, phases.untilPageAsked * 1e3, phases.findingQueue * 1e3,
+                    phases.untilFirstSheet * 1e3, phases.drawing * 1e3,
                     phases.handingOver * 1e3, phases.betweenSheets * 1e3, phases.lastJob * 1e3,
                     phases.endingRun * 1e3);
     } catch (const std::exception& error) {

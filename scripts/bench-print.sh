@@ -3,7 +3,7 @@
 # with its queue disabled (jobs are queued, no backend runs), measures the
 # drawing of a sheet and a press of SHEETS sheets of 80 problems through the
 # real printer against a bare libcups loop, and stops the server again.
-#   scripts/bench-print.sh [SHEETS] [RENDER_SHEETS]
+#   scripts/bench-print.sh [SHEETS] [RENDER_SHEETS] [ROUNDS]
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -20,4 +20,4 @@ scripts/private-cups.sh disable "$server"
 
 # Only the private server: no client settings of this machine or user.
 env -u PRINTER -u LPDEST CUPS_SERVER="$socket" CUPS_SERVERROOT="$server" HOME="$server/home" \
-    QT_QPA_PLATFORM=offscreen "$build/bench/print_bench" "${1:-100}" ${2:+"$2"}
+    QT_QPA_PLATFORM=offscreen "$build/bench/print_bench" "${1:-100}" "${2:-500}" ${3:+"$3"}
