@@ -62,13 +62,13 @@ const Command& buttonCommand(std::string_view name) {
 }
 
 // Where the time of a press goes on the drawing thread, from the start of
-// the run: until the page is first asked for (the run's own start), finding
-// where the jobs go (the print server's default queue, asked once a run),
-// until the first sheet begins, drawing the
-// sheets, handing each finished document to the submitter (which waits
-// while the one before is still being sent), between the sheets (assembling
-// the next mixed sheet), waiting for the last job at the end of the command,
-// and ending the run.
+// the run: until the page is first asked for (the run's own start and the
+// first mixed sheet assembled), finding where the jobs go (the print
+// server's default queue, asked once a run), until the first sheet begins,
+// drawing the sheets, handing each finished document to the submitter
+// (writing it, then waiting while the one before is still being sent),
+// between the sheets (assembling the next mixed sheet), waiting for the last
+// job at the end of the command, and ending the run.
 struct Phases {
     double untilPageAsked = 0;
     double findingQueue = 0;
