@@ -1,122 +1,99 @@
 // How long a sheet takes to become a PDF document, and how large that is:
-// the PDF printer (pictures encoded once a run) against Qt's PDF engine, the
-// way QtPrinter renders a job to a file. Only the rendering is timed: the
-// PDF printer's document goes to a sink that keeps its size, Qt's to a file
-// in a temporary folder.
+// the PDF printer (pictures encoded once a run) against Qt's PDF engine
+// drawing the same sheets into a file. Only the rendering is timed: the PDF
+// printer's document goes to a sink that keeps its size, Qt's to a file in a
+// temporary folder.
 //
 //   pdf_bench [SHEETS]
 //
 // Every sheet is printed by PrintWorksheets with the embedded glyphs on A4
 // at 600 dpi with Qt's default PDF margins, one sheet a job, SHEETS (1000)
-// times for each sheet size after a warm-up.
+// times for each sheet size after a warm-up (a tenth as many through Qt).
 
 #include <algorithm>
-#include <chrono>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include <QGuiApplication>
-#include <QPageLayout>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 
-#include "platform/qt_printer.h"
-#include "problems/random_source.h"
-#include "problems/testing/scripted_clock.h"
+#include "bench/sheet_timing.h"
+#include "printing/error.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "printing/pdf_printer.h"
-#include "printing/print_worksheets.h"
-#include "printing/forwarding_printer.h"
-#include "problems/problem_families.h"
 #include "problems/problem_list.h"
-#include "problems/shuffle.h"
 
 namespace horomi {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-double quantile(std::vector<double> values, double q) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
-    return values[index];
-}
-
-// Times each job from beginDoc until endDoc has returned.
-class TimingPrinter final : public ForwardingPrinter {
+// Qt's PDF engine behind the Printer interface: each job a file, each
+// picture drawn from one QImage a job.
+class QtPdfPrinter final : public Printer {
 public:
-    using ForwardingPrinter::ForwardingPrinter;
+    explicit QtPdfPrinter(QPrinter& printer) : m_printer(printer) {}
+
+    std::int32_t pageHeight() override { return pageRect().height(); }
+    std::int32_t pageWidth() override { return pageRect().width(); }
     void beginDoc() override {
-        m_start = SteadyClock::now();
-        ForwardingPrinter::beginDoc();
+        if (!m_painter.begin(&m_printer)) {
+            throw Error("cannot start the PDF file");
+        }
+    }
+    void stretchDraw(const Rect& rect, const Picture& picture) override {
+        if (rect.width() > 0 && rect.height() > 0) {
+            m_painter.drawImage(QRect(rect.left, rect.top, rect.width(), rect.height()),
+                                imageOf(picture));
+        }
     }
     void endDoc() override {
-        ForwardingPrinter::endDoc();
-        seconds.push_back(std::chrono::duration<double>(SteadyClock::now() - m_start).count());
+        if (!m_painter.end()) {
+            throw Error("cannot finish the PDF file");
+        }
     }
-    std::vector<double> seconds;
+    void abortDoc() noexcept override {
+        if (m_painter.isActive()) {
+            m_printer.abort();
+            m_painter.end();
+        }
+    }
 
 private:
-    SteadyClock::time_point m_start;
+    QRect pageRect() const { return m_printer.pageRect(QPrinter::DevicePixel).toRect(); }
+
+    const QImage& imageOf(const Picture& picture) {
+        const std::size_t index = sheetPictureIndex(picture.id()).value_or(0);
+        QImage& image = m_images[index];
+        if (image.isNull()) {
+            const Bitmap& bitmap = picture.bitmap();
+            image = QImage(bitmap.rgb.data(), bitmap.width, bitmap.height,
+                           static_cast<qsizetype>(bitmap.width) * 3, QImage::Format_RGB888)
+                        .copy();
+        }
+        return image;
+    }
+
+    QPrinter& m_printer;
+    QPainter m_painter;
+    std::array<QImage, kSheetPictureCount> m_images;
 };
 
-class SizeSink final : public PdfJobSink {
-public:
-    void write(std::span<const std::byte> pdf) override {
-        bytes.push_back(static_cast<double>(pdf.size()));
-    }
-    std::vector<double> bytes;
-};
-
-// What the real printer will pass: the paper in whole points and the
-// printable area in device pixels, as Qt's PDF engine rounds them.
-PdfPageGeometry geometryOf(const QPrinter& printer) {
-    const QPageLayout layout = printer.pageLayout();
-    const QRect paper = layout.fullRectPoints();
-    const QRect area = layout.paintRectPixels(printer.resolution());
-    return {static_cast<double>(paper.width()), static_cast<double>(paper.height()),
-            printer.resolution(),
-            {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()}};
-}
-
-struct Result {
-    double medianMs = 0;
-    double p90Ms = 0;
-    double bytes = 0;
-};
-
-Result timeSheets(Printer& inner, GlyphSet& glyphs, const ProblemList& list, std::int32_t rows,
-                  std::int32_t columns, int sheets, const std::vector<double>* bytes,
-                  const std::filesystem::path* file) {
-    TimingPrinter printer(inner);
-    const SheetSettings settings{rows, columns, 1};
-    for (int warmUp = 0; warmUp < 10; ++warmUp) {
-        PrintWorksheets(printer, glyphs, list, settings);
-    }
-    printer.seconds.clear();
-    for (int sheet = 0; sheet < sheets; ++sheet) {
-        printer.beginCommand(1);
-        PrintWorksheets(printer, glyphs, list, settings);
-    }
-    Result result{quantile(printer.seconds, 0.5) * 1e3, quantile(printer.seconds, 0.9) * 1e3, 0};
-    if (bytes != nullptr) {
-        result.bytes = quantile(*bytes, 0.5);
-    } else if (file != nullptr) {
-        result.bytes = static_cast<double>(std::filesystem::file_size(*file));
-    }
-    return result;
-}
-
-void report(const char* path, std::int32_t rows, std::int32_t columns, const Result& result) {
+void report(const char* path, std::int32_t rows, std::int32_t columns,
+            const bench::SheetTimes& times, double bytes) {
     std::printf("%-22s %2d problems (%2d x %d): median %6.3f ms, p90 %6.3f ms, %6.0f bytes/job\n",
-                path, rows * columns, rows, columns, result.medianMs, result.p90Ms, result.bytes);
+                path, rows * columns, rows, columns, times.medianMs, times.p90Ms, bytes);
 }
 
 }  // namespace
@@ -133,48 +110,44 @@ int main(int argc, char** argv) {
 
     try {
         horomi::ProblemList list;
-        for (const horomi::ProblemFamily& family : horomi::kProblemFamilies) {
-            family.run(list);
-        }
-        horomi::ScriptedClock clock({12345});
-        horomi::RandomSource random(clock);
-        random.reseedFromClock();
-        horomi::ShuffleProblems(list, random);
-        horomi::GlyphSet glyphs;
+        horomi::bench::fillBenchProblems(list);
+        const horomi::GlyphSet glyphs;
 
-        horomi::QtPrinter qtPrinter;
-        QPrinter& qprinter = qtPrinter.settings();
+        QPrinter qprinter(QPrinter::HighResolution);
         const std::filesystem::path file = dir.filePath(QStringLiteral("sheet.pdf")).toStdString();
+        qprinter.setOutputFormat(QPrinter::PdfFormat);
         qprinter.setOutputFileName(QString::fromStdString(file.string()));
+        qprinter.setColorMode(QPrinter::GrayScale);
         qprinter.setResolution(600);
-        const horomi::PdfPageGeometry geometry = horomi::geometryOf(qprinter);
+        const horomi::PdfPageGeometry geometry = horomi::bench::geometryOf(qprinter);
         std::printf("A4 at %d dpi, printable area %d x %d device pixels\n", geometry.resolution,
                     geometry.printableArea.width(), geometry.printableArea.height());
 
         // Decoding and encoding every picture: once a run.
         const horomi::PdfPictureSet pictures(glyphs);
-        const auto start = horomi::SteadyClock::now();
-        for (int id = 1; id <= 17; ++id) {
-            if (id != 16) {
-                pictures.image(glyphs.picture(static_cast<horomi::PictureId>(id)));
-            }
+        const auto start = horomi::bench::SteadyClock::now();
+        for (const horomi::PictureId id : horomi::kSheetPictures) {
+            pictures.image(glyphs.picture(id));
         }
         std::printf("pictures decoded and encoded once: %.1f ms\n",
-                    std::chrono::duration<double>(horomi::SteadyClock::now() - start).count() * 1e3);
+                    horomi::bench::secondsSince(start) * 1e3);
 
-        horomi::SizeSink sink;
+        horomi::bench::KeepingSink sink;
         horomi::PdfPrinter pdfPrinter(geometry, pictures, sink);
         for (const auto& [rows, columns] : {std::pair{10, 2}, std::pair{20, 4}}) {
-            sink.bytes.clear();
-            horomi::report("PdfPrinter", rows, columns,
-                           horomi::timeSheets(pdfPrinter, glyphs, list, rows, columns, sheets,
-                                              &sink.bytes, nullptr));
+            sink.sizes.clear();
+            const horomi::bench::SheetTimes times =
+                horomi::bench::timeSheets(pdfPrinter, glyphs, list, rows, columns, sheets);
+            horomi::report("PdfPrinter", rows, columns, times,
+                           horomi::bench::quantile(sink.sizes, 0.5));
         }
         const int qtSheets = std::max(1, sheets / 10);
+        horomi::QtPdfPrinter qtPrinter(qprinter);
         for (const auto& [rows, columns] : {std::pair{10, 2}, std::pair{20, 4}}) {
-            horomi::report("Qt PDF engine (file)", rows, columns,
-                           horomi::timeSheets(qtPrinter, glyphs, list, rows, columns, qtSheets,
-                                              nullptr, &file));
+            const horomi::bench::SheetTimes times =
+                horomi::bench::timeSheets(qtPrinter, glyphs, list, rows, columns, qtSheets);
+            horomi::report("Qt PDF engine (file)", rows, columns, times,
+                           static_cast<double>(std::filesystem::file_size(file)));
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "pdf_bench: %s\n", error.what());

@@ -1,162 +1,254 @@
-// How long a sheet takes from the start of its drawing until the print
-// server has accepted the job, and how large the job is.
+// The real printer against the least a client of the print server can do.
 //
-//   print_bench SERVER_DIR [SHEETS]
+//   print_bench [SHEETS] [RENDER_SHEETS] [ROUNDS]
 //
-// SERVER_DIR is the folder of a running private print server
-// (scripts/private-cups.sh) whose socket CUPS_SERVER names; its backend keeps
-// each job as SERVER_DIR/out/job-<id>.pdf. Every sheet is printed by
-// PrintWorksheets with the embedded glyphs, one command of one sheet at a
-// time, SHEETS (100) times for each sheet size.
+// CUPS_SERVER names a private print server (scripts/bench-print.sh starts
+// one) whose default queue horomi-test is disabled, so that jobs are only
+// queued and no backend run is timed. Printed, in order:
+//  - the time to draw one sheet of 20 and of 80 problems into a PDF in
+//    memory (median and p90 over RENDER_SHEETS, 500), and the bytes of
+//    such a job;
+//  - ours: one press of the mixed "80" button with the sheet count at
+//    SHEETS (100), through QtPrinter in one run as the window makes it (the
+//    run on a thread of its own behind a ProgressPrinter), from beginRun
+//    until endRun has returned with every sheet accepted by the server;
+//  - the floor: one 80-problem job of ours submitted SHEETS times by a bare
+//    libcups loop on one connection;
+// each way ROUNDS (5) times, alternating, the jobs purged before each; the
+// best run of each counts, and their ratio. Last, one more press with the
+// drawing thread's phases timed.
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QGuiApplication>
-#include <QPrinter>
-#include <QString>
 
-#include "printing/error.h"
-#include "printing/forwarding_printer.h"
-#include "printing/glyph_set.h"
-#include "printing/print_worksheets.h"
-#include "problems/problem_families.h"
-#include "problems/problem_list.h"
+#include "bench/bare_cups.h"
+#include "bench/sheet_timing.h"
+#include "commands/command_table.h"
+#include "commands/worksheets.h"
 #include "platform/qt_printer.h"
+#include "platform/system_clock.h"
+#include "printing/glyph_set.h"
+#include "printing/pdf_pictures.h"
+#include "printing/forwarding_printer.h"
+#include "printing/pdf_printer.h"
+#include "printing/progress_printer.h"
+#include "problems/problem_list.h"
 #include "problems/random_source.h"
-#include "problems/testing/scripted_clock.h"
-#include "problems/shuffle.h"
 
 namespace horomi {
 namespace {
 
-namespace fs = std::filesystem;
-using SteadyClock = std::chrono::steady_clock;
-
-// Times each job from beginDoc until endDoc has returned, that is until the
-// server has accepted it.
-class TimingPrinter final : public ForwardingPrinter {
-public:
-    explicit TimingPrinter(QtPrinter& printer) : ForwardingPrinter(printer), m_printer(printer) {}
-
-    void beginDoc() override {
-        m_start = SteadyClock::now();
-        ForwardingPrinter::beginDoc();
+const Command& buttonCommand(std::string_view name) {
+    for (const ButtonRow& row : kButtons) {
+        if (row.name == name) {
+            return row.command;
+        }
     }
-    void stretchDraw(const Rect& rect, const Picture& picture) override {
-        ++drawings;
-        ForwardingPrinter::stretchDraw(rect, picture);
-    }
-    void endDoc() override {
-        ForwardingPrinter::endDoc();
-        seconds.push_back(std::chrono::duration<double>(SteadyClock::now() - m_start).count());
-        jobIds.push_back(m_printer.lastJobId());
-    }
-    std::vector<double> seconds;
-    std::vector<int> jobIds;
-    std::int64_t drawings = 0;
+    throw std::runtime_error("no button " + std::string(name));
+}
 
-private:
-    QtPrinter& m_printer;
-    SteadyClock::time_point m_start;
+// Where the time of a press goes on the drawing thread, from the start of
+// the run: until the page is first asked for (the run's own start and the
+// first mixed sheet assembled), finding where the jobs go (the print
+// server's default queue, asked once a run), until the first sheet begins,
+// drawing the sheets, handing each finished document to the submitter
+// (writing it, then waiting while the one before is still being sent),
+// between the sheets (assembling the next mixed sheet), waiting for the last
+// job at the end of the command, and ending the run.
+struct Phases {
+    double untilPageAsked = 0;
+    double findingQueue = 0;
+    double untilFirstSheet = 0;
+    double drawing = 0;
+    double handingOver = 0;
+    double betweenSheets = 0;
+    double lastJob = 0;
+    double endingRun = 0;
 };
 
-double quantile(std::vector<double> values, double q) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
-    return values[index];
-}
+class PhasePrinter final : public ForwardingPrinter {
+public:
+    PhasePrinter(Printer& inner, bench::SteadyClock::time_point start)
+        : ForwardingPrinter(inner), m_last(start) {}
 
-std::uintmax_t jobBytes(const fs::path& serverDir, int jobId) {
-    const fs::path file = serverDir / "out" / ("job-" + std::to_string(jobId) + ".pdf");
-    const auto end = SteadyClock::now() + std::chrono::seconds(30);
-    while (!fs::exists(file) && SteadyClock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::int32_t pageHeight() override {
+        if (m_pageAsked) {
+            return ForwardingPrinter::pageHeight();
+        }
+        m_pageAsked = true;
+        lap(phases.untilPageAsked);
+        const std::int32_t height = ForwardingPrinter::pageHeight();
+        lap(phases.findingQueue);
+        return height;
     }
-    return fs::exists(file) ? fs::file_size(file) : 0;
-}
+    void beginDoc() override {
+        lap(m_sheets == 0 ? phases.untilFirstSheet : phases.betweenSheets);
+        ForwardingPrinter::beginDoc();
+    }
+    void endDoc() override {
+        lap(phases.drawing);
+        ForwardingPrinter::endDoc();
+        lap(phases.handingOver);
+        ++m_sheets;
+    }
+    void endCommand() override {
+        lap(phases.betweenSheets);
+        ForwardingPrinter::endCommand();
+        lap(phases.lastJob);
+    }
+    void endRun() { lap(phases.endingRun); }
 
-void runSize(QtPrinter& qtPrinter, const GlyphSet& glyphs, const ProblemList& list,
-             const fs::path& serverDir, std::int32_t rows, std::int32_t columns, int sheets) {
-    TimingPrinter printer(qtPrinter);
-    const SheetSettings settings{rows, columns, 1};
-    for (int warmUp = 0; warmUp < 3; ++warmUp) {
-        PrintWorksheets(printer, glyphs, list, settings);
-    }
-    printer.seconds.clear();
-    printer.jobIds.clear();
-    printer.drawings = 0;
+    Phases phases;
 
-    const auto start = SteadyClock::now();
-    for (int sheet = 0; sheet < sheets; ++sheet) {
-        printer.beginCommand(1);
-        PrintWorksheets(printer, glyphs, list, settings);
+private:
+    void lap(double& phase) {
+        const auto now = bench::SteadyClock::now();
+        phase += std::chrono::duration<double>(now - m_last).count();
+        m_last = now;
     }
-    const double total = std::chrono::duration<double>(SteadyClock::now() - start).count();
 
-    std::vector<double> bytes;
-    for (const int id : printer.jobIds) {
-        bytes.push_back(static_cast<double>(jobBytes(serverDir, id)));
+    bench::SteadyClock::time_point m_last;
+    int m_sheets = 0;
+    bool m_pageAsked = false;
+};
+
+// One press as the window makes it: the run begun on the caller's thread,
+// the command and endRun on a worker. Returns the seconds until endRun has
+// returned; throws unless every sheet was accepted. With `phases`, they
+// are timed too (which costs a little).
+double press(QtPrinter& printer, Worksheets& worksheets, const Command& command,
+             std::int32_t sheets, Phases* phases = nullptr) {
+    RunProgress progress;
+    std::exception_ptr failure;
+    const auto start = bench::SteadyClock::now();
+    std::optional<PhasePrinter> timed;
+    if (phases != nullptr) {
+        timed.emplace(printer, start);
     }
-    std::printf(
-        "%2d problems (%2d x %d): %d sheets, %lld drawings each; per sheet median %.1f ms, "
-        "p90 %.1f ms, max %.1f ms; all sheets %.2f s; bytes per job median %.0f, max %.0f\n",
-        rows * columns, rows, columns, sheets,
-        static_cast<long long>(printer.drawings / std::max(sheets, 1)),
-        quantile(printer.seconds, 0.5) * 1e3, quantile(printer.seconds, 0.9) * 1e3,
-        quantile(printer.seconds, 1.0) * 1e3, total, quantile(bytes, 0.5), quantile(bytes, 1.0));
+    printer.beginRun(progress);
+    std::thread worker([&] {
+        ProgressPrinter run(timed ? static_cast<Printer&>(*timed) : printer, progress);
+        try {
+            worksheets.run(command, sheets, run);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        printer.endRun();
+        if (timed) {
+            timed->endRun();
+        }
+    });
+    worker.join();
+    const double seconds = bench::secondsSince(start);
+    if (timed) {
+        *phases = timed->phases;
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    const auto accepted = static_cast<std::int32_t>(printer.acceptedJobIds().size());
+    if (accepted != sheets || progress.done.load() != sheets) {
+        throw std::runtime_error("the press ended with " + std::to_string(accepted) + " of " +
+                                 std::to_string(sheets) + " jobs accepted");
+    }
+    return seconds;
 }
 
 }  // namespace
 }  // namespace horomi
 
 int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s SERVER_DIR [SHEETS]\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path serverDir = argv[1];
-    const int sheets = argc > 2 ? std::atoi(argv[2]) : 100;
+    const int sheets = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    const int renderSheets = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    namespace bench = horomi::bench;
 
     try {
         horomi::ProblemList list;
-        for (const horomi::ProblemFamily& family : horomi::kProblemFamilies) {
-            family.run(list);
+        bench::fillBenchProblems(list);
+        const horomi::GlyphSet glyphs;
+        horomi::QtPrinter printer(glyphs);
+        // The pictures are encoded once a program run, before any press.
+        printer.awaitStartup();
+
+        // The page the real printer's jobs have, drawn by the same writer
+        // into memory.
+        const horomi::PdfPageGeometry geometry = bench::geometryOf(printer.settings());
+        std::printf("page: %.0f x %.0f pt at %d dpi, printable %d x %d device pixels\n",
+                    geometry.paperWidth, geometry.paperHeight, geometry.resolution,
+                    geometry.printableArea.width(), geometry.printableArea.height());
+        const horomi::PdfPictureSet pictures(glyphs);
+        for (const horomi::PictureId id : horomi::kSheetPictures) {
+            pictures.image(glyphs.picture(id));
         }
-        horomi::ScriptedClock clock({12345});
+        bench::KeepingSink sink;
+        horomi::PdfPrinter pdf(geometry, pictures, sink);
+        for (const auto& [rows, columns] : {std::pair{10, 2}, std::pair{20, 4}}) {
+            sink.sizes.clear();
+            const bench::SheetTimes times =
+                bench::timeSheets(pdf, glyphs, list, rows, columns, renderSheets);
+            std::printf("render %2d problems: median %.3f ms, p90 %.3f ms; %.0f bytes/job\n",
+                        rows * columns, times.medianMs, times.p90Ms,
+                        bench::quantile(sink.sizes, 0.5));
+        }
+        const std::vector<std::byte> job80 = sink.last;
+
+        const horomi::Command& mixed80 = horomi::buttonCommand("BitBtn29");
+        horomi::SystemClock clock;
         horomi::RandomSource random(clock);
         random.reseedFromClock();
-        horomi::ShuffleProblems(list, random);
+        horomi::Worksheets worksheets(random, glyphs);
 
-        horomi::GlyphSet glyphs;
-        horomi::QtPrinter printer;
-        std::printf("page %d x %d device pixels\n", printer.pageWidth(), printer.pageHeight());
-        horomi::runSize(printer, glyphs, list, serverDir, 10, 2, sheets);
-        horomi::runSize(printer, glyphs, list, serverDir, 20, 4, sheets);
+        // Warm up the server, the connection code and the caches.
+        bench::purgeJobs();
+        horomi::press(printer, worksheets, mixed80, 3);
+        bench::bareLoop(job80, 3);
 
-        // The share of drawing and writing the document alone: the same
-        // sheets to a file, without the server.
-        horomi::QtPrinter toFile;
-        const std::filesystem::path file = serverDir / "bench-sheet.pdf";
-        toFile.settings().setOutputFileName(QString::fromStdString(file.string()));
-        horomi::TimingPrinter timing(toFile);
-        const horomi::SheetSettings settings{20, 4, 1};
-        for (int sheet = 0; sheet < sheets; ++sheet) {
-            timing.beginCommand(1);
-            horomi::PrintWorksheets(timing, glyphs, list, settings);
+        double ours = 1e9;
+        double floor = 1e9;
+        for (int round = 1; round <= rounds; ++round) {
+            bench::purgeJobs();
+            const double o = horomi::press(printer, worksheets, mixed80, sheets);
+            bench::purgeJobs();
+            const double f = bench::bareLoop(job80, sheets);
+            std::printf("round %d: ours %.3f s, floor %.3f s\n", round, o, f);
+            ours = std::min(ours, o);
+            floor = std::min(floor, f);
         }
-        std::printf("80 problems to a file instead: per sheet median %.1f ms; %ju bytes\n",
-                    horomi::quantile(timing.seconds, 0.5) * 1e3,
-                    static_cast<std::uintmax_t>(std::filesystem::file_size(file)));
+        bench::purgeJobs();
+        std::printf("ours:  %d sheets of 80 problems pressed and accepted in %.3f s (%.2f ms/sheet)\n",
+                    sheets, ours, ours * 1e3 / sheets);
+        std::printf("floor: %d submissions of %zu bytes in %.3f s (%.2f ms/job)\n", sheets,
+                    job80.size(), floor, floor * 1e3 / sheets);
+        std::printf("ratio ours / floor: %.2f\n", ours / floor);
+
+        // Once more with the drawing thread's phases timed, not counted above.
+        horomi::Phases phases;
+        const double timed = horomi::press(printer, worksheets, mixed80, sheets, &phases);
+        bench::purgeJobs();
+        std::printf("a timed press, %.3f s: until the page is asked %.1f ms, finding the queue "
+                    "%.1f ms, until the first sheet %.1f ms, drawing %.1f ms, handing over "
+                    "%.1f ms, between sheets %.1f ms, last job %.1f ms, ending the run %.1f ms\n",
+                    timed, phases.untilPageAsked * 1e3, phases.findingQueue * 1e3,
+                    phases.untilFirstSheet * 1e3, phases.drawing * 1e3,
+                    phases.handingOver * 1e3, phases.betweenSheets * 1e3, phases.lastJob * 1e3,
+                    phases.endingRun * 1e3);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "print_bench: %s\n", error.what());
         return 1;

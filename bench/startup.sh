@@ -7,10 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=${1:-9}
-program=${2:-build/release/app/horomi}
-if [ ! -x "$program" ]; then
+program=${2:-}
+if [ -z "$program" ]; then
+    # The program as the sources stand: only its own target, two jobs at most.
     cmake --preset release >/dev/null
-    cmake --build --preset release >/dev/null
+    cmake --build --preset release --target horomi -j2 >/dev/null
+    program=build/release/app/horomi
 fi
 
 # A display number of our own: the first one without a lock file.
@@ -52,4 +54,10 @@ for i in $(seq "$runs"); do
 done
 
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-echo "median over $runs runs: start-up $(median "${times[@]}") ms, resident $(( $(median "${rss[@]}") / 1024 )) MB"
+startup=$(median "${times[@]}")
+echo "median over $runs runs: start-up $startup ms, resident $(( $(median "${rss[@]}") / 1024 )) MB"
+if [ "$startup" -le 1000 ]; then
+    echo "window shown within 1 s: yes"
+else
+    echo "window shown within 1 s: NO"
+fi
