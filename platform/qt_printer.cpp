@@ -116,10 +116,10 @@ private:
 
 #if HOROMI_USE_CUPS
 // Hands each document to a print queue through one session, on a thread of
-// its own: write() returns as soon as the submitter has taken the document,
-// so that the next sheet is drawn while this one is sent. Jobs go one at a
-// time, in order; a failure is thrown by the next write() or by finish(),
-// and no later document is sent after it.
+// its own: write() returns as soon as the document is handed over, so that
+// the next sheet is drawn while this one is sent, and one more may wait its
+// turn. Jobs go one at a time, in order. After a failure nothing more is
+// sent: the failure is thrown by the next write() or by finish().
 class QueueSink final : public PdfJobSink {
 public:
     QueueSink(std::string queue, const std::atomic<bool>& cancel,
@@ -127,7 +127,8 @@ public:
         : m_accepted(std::move(accepted)),
           m_thread([this, queue = std::move(queue), &cancel] { run(queue, cancel); }) {}
 
-    // The job under way is finished or, on cancel, cancelled on the server.
+    // The job under way is finished or, on cancel, cancelled on the server;
+    // one still waiting its turn is not sent.
     ~QueueSink() override {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -139,17 +140,17 @@ public:
 
     void write(std::span<const std::byte> pdf) override {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_wake.wait(lock, [this] { return !m_busy; });
+        m_wake.wait(lock, [this] { return !m_waiting || m_failure; });
         rethrowFailure();
-        m_document.assign(pdf.begin(), pdf.end());
-        m_busy = true;
+        m_next.assign(pdf.begin(), pdf.end());
+        m_waiting = true;
         lock.unlock();
         m_wake.notify_all();
     }
 
     void finish() {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_wake.wait(lock, [this] { return !m_busy; });
+        m_wake.wait(lock, [this] { return (!m_waiting && !m_sending) || m_failure; });
         rethrowFailure();
     }
 
@@ -167,12 +168,15 @@ private:
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_busy || m_stop; });
-                if (!m_busy) {
+                m_wake.wait(lock, [this] { return m_waiting || m_stop; });
+                if (!m_waiting) {
                     return;
                 }
-                sending.swap(m_document);
+                sending.swap(m_next);
+                m_waiting = false;
+                m_sending = true;
             }
+            m_wake.notify_all();  // the next document may be handed over now
             std::exception_ptr failure;
             int job = 0;
             try {
@@ -188,8 +192,11 @@ private:
             }
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);
-                m_failure = failure;
-                m_busy = false;
+                m_sending = false;
+                if (failure) {
+                    m_failure = failure;
+                    m_waiting = false;  // the document after a failure is not sent
+                }
             }
             m_wake.notify_all();
         }
@@ -198,8 +205,9 @@ private:
     std::function<void(int)> m_accepted;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::vector<std::byte> m_document;  // handed over, not yet taken
-    bool m_busy = false;                // a document is handed over or being sent
+    std::vector<std::byte> m_next;  // handed over, waiting its turn
+    bool m_waiting = false;
+    bool m_sending = false;
     bool m_stop = false;
     std::exception_ptr m_failure;
     std::thread m_thread;  // last: it starts using the members above at once
