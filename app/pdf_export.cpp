@@ -4,6 +4,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+#include "platform/qt_printer.h"
 #include "printing/error.h"
 
 namespace horomi {
@@ -31,11 +32,10 @@ private:
 }  // namespace
 
 PdfPageGeometry pdfGeometryOf(const QPrinter& settings, std::int32_t width, std::int32_t height) {
-    const QPageLayout layout = settings.pageLayout();
-    const QRect paper = layout.fullRectPoints();
-    const QRect area = layout.paintRectPixels(settings.resolution());
-    return {static_cast<double>(paper.width()), static_cast<double>(paper.height()),
-            settings.resolution(), {area.left(), area.top(), area.left() + width, area.top() + height}};
+    PdfPageGeometry geometry = pdfPageGeometry(settings);
+    geometry.printableArea.right = geometry.printableArea.left + width;
+    geometry.printableArea.bottom = geometry.printableArea.top + height;
+    return geometry;
 }
 
 void writePdf(const PageRecorder& pages, const PdfPageGeometry& geometry,

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 
 #include "bench/sheet_timing.h"
+#include "platform/qt_printer.h"
 #include "printing/error.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
         qprinter.setOutputFileName(QString::fromStdString(file.string()));
         qprinter.setColorMode(QPrinter::GrayScale);
         qprinter.setResolution(600);
-        const horomi::PdfPageGeometry geometry = horomi::bench::geometryOf(qprinter);
+        const horomi::PdfPageGeometry geometry = horomi::pdfPageGeometry(qprinter);
         std::printf("A4 at %d dpi, printable area %d x %d device pixels\n", geometry.resolution,
                     geometry.printableArea.width(), geometry.printableArea.height());
 

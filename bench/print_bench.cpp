@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
 
         // The page the real printer's jobs have, drawn by the same writer
         // into memory.
-        const horomi::PdfPageGeometry geometry = bench::geometryOf(printer.settings());
+        const horomi::PdfPageGeometry geometry = horomi::pdfPageGeometry(printer.settings());
         std::printf("page: %.0f x %.0f pt at %d dpi, printable %d x %d device pixels\n",
                     geometry.paperWidth, geometry.paperHeight, geometry.resolution,
                     geometry.printableArea.width(), geometry.printableArea.height());

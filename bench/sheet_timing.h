@@ -55,18 +55,6 @@ inline void fillBenchProblems(ProblemList& list) {
     ShuffleProblems(list, random);
 }
 
-// The page the real printer draws on for these settings: the paper in whole
-// points and the printable area in device pixels, as Qt's PDF engine rounds
-// them.
-inline PdfPageGeometry geometryOf(const QPrinter& printer) {
-    const QPageLayout layout = printer.pageLayout();
-    const QRect paper = layout.fullRectPoints();
-    const QRect area = layout.paintRectPixels(printer.resolution());
-    return {static_cast<double>(paper.width()), static_cast<double>(paper.height()),
-            printer.resolution(),
-            {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()}};
-}
-
 // Keeps the size of every document and the bytes of the last one.
 class KeepingSink final : public PdfJobSink {
 public:

@@ -57,18 +57,6 @@ QString numberedFileName(const QString& chosen, int n) {
     return info.dir().filePath(name);
 }
 
-// The page as the settings give it: the paper in whole points and the
-// printable area in device pixels, rounded as Qt's own PDF engine rounds them,
-// so that a sheet lands where a PDF QPrinter of the same settings puts it.
-PdfPageGeometry geometryOf(const QPrinter& printer) {
-    const QPageLayout layout = printer.pageLayout();
-    const QRect paper = layout.fullRectPoints();
-    const int resolution = printer.resolution();
-    const QRect area = layout.paintRectPixels(resolution);
-    return {static_cast<double>(paper.width()), static_cast<double>(paper.height()), resolution,
-            {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()}};
-}
-
 // Writes each document to a file of its own: the chosen name if it is free,
 // else the next free numbered name. A file that exists is never opened.
 class FileSink final : public PdfJobSink {
@@ -271,6 +259,15 @@ private:
 
 }  // namespace
 
+PdfPageGeometry pdfPageGeometry(const QPrinter& settings) {
+    const QPageLayout layout = settings.pageLayout();
+    const QRect paper = layout.fullRectPoints();
+    const int resolution = settings.resolution();
+    const QRect area = layout.paintRectPixels(resolution);
+    return {static_cast<double>(paper.width()), static_cast<double>(paper.height()), resolution,
+            {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()}};
+}
+
 struct QtPrinter::Impl {
     // Where the jobs of a run go, read from the settings at its first sheet.
     struct Target {
@@ -347,7 +344,7 @@ struct QtPrinter::Impl {
 
     Target resolve(const std::atomic<bool>& cancel) {
         finishSinks();
-        Target t{geometryOf(*printer), printer->outputFileName(), {}};
+        Target t{pdfPageGeometry(*printer), printer->outputFileName(), {}};
         if (!t.file.isEmpty()) {
             return t;
         }

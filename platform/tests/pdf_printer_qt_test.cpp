@@ -35,17 +35,6 @@
 namespace horomi {
 namespace {
 
-// The page of a PDF QPrinter as a PdfPrinter takes it: the paper in whole
-// points, the margins rounded to device pixels, as Qt's engine uses them.
-PdfPageGeometry geometryOf(const QPrinter& printer) {
-    const QPageLayout layout = printer.pageLayout();
-    const QRect paper = layout.fullRectPoints();
-    const QRect area = layout.paintRectPixels(printer.resolution());
-    return {static_cast<double>(paper.width()), static_cast<double>(paper.height()),
-            printer.resolution(),
-            {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()}};
-}
-
 class FileSink final : public PdfJobSink {
 public:
     explicit FileSink(std::filesystem::path path) : m_path(std::move(path)) {}
@@ -242,7 +231,7 @@ TEST(PdfPrinterQtTest, SheetsLookAsQtsEngineDrewThem) {
         PrintWorksheets(qtPrinter, glyphs, list, settings);
         const std::filesystem::path qtFile = qtPrinter.lastOutputFile();
 
-        const PdfPageGeometry geometry = geometryOf(qprinter);
+        const PdfPageGeometry geometry = pdfPageGeometry(qprinter);
         ASSERT_EQ(geometry.resolution, sheet.resolution);
         FileSink sink(dir.file("new.pdf"));
         PdfPrinter pdfPrinter(geometry, pictures, sink);
