@@ -134,7 +134,17 @@ void MainWindow::buildControls() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(kClientWidth, kClientHeight);
+    // The frame cannot be dragged to another size, yet the window can be
+    // maximised: a maximum size equal to the minimum would grey maximising
+    // out. So there is only a minimum, and the size may grow only in steps
+    // larger than any screen, which leaves a dragged frame at the same size.
+    // Window managers set such steps aside when they maximise.
+    constexpr int kLargerThanAnyScreen = 1 << 14;
+    setMinimumSize(kClientWidth, kClientHeight);
+    resize(kClientWidth, kClientHeight);
+    create();  // the steps reach the window system only once it has the window
+    setBaseSize(kClientWidth, kClientHeight);
+    setSizeIncrement(kLargerThanAnyScreen, kLargerThanAnyScreen);
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, QColor::fromRgb(kWindowColour));
     windowPalette.setColor(QPalette::WindowText, Qt::white);
@@ -274,15 +284,11 @@ void MainWindow::openPrinterSettings() { m_setup->exec(this, m_printer->settings
 void MainWindow::drawRandomDigits() { m_digits->show(m_worksheets->randomDigits()); }
 
 void MainWindow::changeEvent(QEvent* event) {
-    // The frame cannot be dragged to another size, but maximising enlarges
-    // the navy area; every control keeps its place.
-    if (event->type() == QEvent::WindowStateChange) {
-        if (windowState() & Qt::WindowMaximized) {
-            setMinimumSize(kClientWidth, kClientHeight);
-            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        } else {
-            setFixedSize(kClientWidth, kClientHeight);
-        }
+    // Maximising enlarges the navy area; every control keeps its place. Back
+    // from maximised, the window has its own size again.
+    if (event->type() == QEvent::WindowStateChange &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+        resize(kClientWidth, kClientHeight);
     }
     QWidget::changeEvent(event);
 }
