@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QWindow>
 
 #include "app/command_button.h"
 #include "app/print_run.h"
@@ -137,14 +138,13 @@ void MainWindow::buildControls() {
     // The frame cannot be dragged to another size, yet the window can be
     // maximised: a maximum size equal to the minimum would grey maximising
     // out. So there is only a minimum, and the size may grow only in steps
-    // larger than any screen, which leaves a dragged frame at the same size.
-    // Window managers set such steps aside when they maximise.
-    constexpr int kLargerThanAnyScreen = 1 << 14;
+    // larger than any screen (resizeEvent), which leaves a dragged frame at
+    // the same size. Window managers set such steps aside when they maximise.
+    constexpr int kSizeStep = 1 << 14;
     setMinimumSize(kClientWidth, kClientHeight);
     resize(kClientWidth, kClientHeight);
-    create();  // the steps reach the window system only once it has the window
     setBaseSize(kClientWidth, kClientHeight);
-    setSizeIncrement(kLargerThanAnyScreen, kLargerThanAnyScreen);
+    setSizeIncrement(kSizeStep, kSizeStep);
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, QColor::fromRgb(kWindowColour));
     windowPalette.setColor(QPalette::WindowText, Qt::white);
@@ -283,14 +283,14 @@ void MainWindow::openPrinterSettings() { m_setup->exec(this, m_printer->settings
 
 void MainWindow::drawRandomDigits() { m_digits->show(m_worksheets->randomDigits()); }
 
-void MainWindow::changeEvent(QEvent* event) {
-    // Maximising enlarges the navy area; every control keeps its place. Back
-    // from maximised, the window has its own size again.
-    if (event->type() == QEvent::WindowStateChange &&
-        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
-        resize(kClientWidth, kClientHeight);
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    // The window system learns the size steps only from the window itself,
+    // which exists by the first resize event, before it is first shown.
+    if (QWindow* window = windowHandle(); window != nullptr && window->sizeIncrement() != sizeIncrement()) {
+        window->setBaseSize(baseSize());
+        window->setSizeIncrement(sizeIncrement());
     }
-    QWidget::changeEvent(event);
+    QWidget::resizeEvent(event);
 }
 
 }  // namespace horomi

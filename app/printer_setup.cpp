@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace horomi {
@@ -23,12 +26,28 @@ PrinterSettingsDialog::PrinterSettingsDialog(QPrinter& printer, const Choice& be
     restore(printer, m_before);
 
     // The system dialog's own button box, where there is one (not with a
-    // native dialog): its confirm button says what it does here.
+    // native dialog): its confirm button says what it does here, and does
+    // not ask whether to overwrite the chosen file, which no press ever does.
     if (auto* buttons = findChild<QDialogButtonBox*>()) {
         if (QPushButton* confirm = buttons->button(QDialogButtonBox::Ok)) {
             confirm->setText(QCoreApplication::translate("QPlatformTheme", "OK"));
         }
+        disconnect(buttons, &QDialogButtonBox::accepted, this, nullptr);
+        connect(buttons, &QDialogButtonBox::accepted, this, &PrinterSettingsDialog::confirm);
     }
+}
+
+void PrinterSettingsDialog::confirm() {
+    // A folder cannot be the file; every other name is left to the press.
+    const auto* fileName = findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (fileName != nullptr && fileName->isEnabled() && QFileInfo(fileName->text()).isDir()) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            QPrintDialog::tr("%1 is a directory.\nPlease choose a different file name.")
+                .arg(fileName->text()));
+        return;
+    }
+    accept();
 }
 
 void PrinterSettingsDialog::reject() {

@@ -23,6 +23,7 @@ public:
 // among them), paper and orientation. It never prints, so its confirm button
 // reads OK. It opens on the printer's current choice, so that confirming
 // without a change changes nothing; cancelling puts the choice back as it was.
+// Confirming a file that exists asks nothing: a press never overwrites one.
 class PrinterSettingsDialog final : public QPrintDialog {
     Q_OBJECT
 public:
@@ -31,6 +32,8 @@ public:
     void reject() override;
 
 private:
+    void confirm();
+
     // What the dialog may change on the printer.
     struct Choice {
         QPrinter::OutputFormat format;

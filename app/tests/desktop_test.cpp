@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPageLayout>
@@ -45,12 +46,20 @@ void openPrinterSettings(QPrinter& printer, const std::function<void(QDialog&)>&
         answered = true;
         answer(*dialog);
     });
-    // Nothing in the test may leave the dialog open.
-    QTimer::singleShot(10000, &scope, [] {
-        if (QWidget* open = QApplication::activeModalWidget()) open->close();
+    // Nothing in the test may leave a dialog open, a question it did not
+    // expect included.
+    QTimer closer;
+    int leftOpen = 0;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* open = QApplication::activeModalWidget()) {
+            ++leftOpen;
+            open->close();
+        }
     });
+    closer.start(2000);
     PrintDialogSetup().exec(nullptr, printer);
     EXPECT_TRUE(answered);
+    EXPECT_EQ(leftOpen, 0) << "a dialog stayed open after the answer";
 }
 
 class PrinterSettingsTest : public ::testing::Test {
@@ -74,7 +83,7 @@ protected:
 };
 
 TEST_F(PrinterSettingsTest, OpensOnTheCurrentChoiceAndKeepsItWhenNothingChanges) {
-    enum class Target { Queue, File };
+    enum class Target { Queue, File, FileThatExists };
     enum class Answer { Ok, Cancel };
     struct Case {
         const char* what;
@@ -85,6 +94,8 @@ TEST_F(PrinterSettingsTest, OpensOnTheCurrentChoiceAndKeepsItWhenNothingChanges)
     };
     const Case cases[] = {
         {"file, confirmed unchanged", Target::File, false, Answer::Ok, Target::File},
+        // A press never overwrites it, so there is nothing to ask.
+        {"file that exists, confirmed unchanged", Target::FileThatExists, false, Answer::Ok, Target::File},
         {"file, queue picked, cancelled", Target::File, true, Answer::Cancel, Target::File},
         {"file, queue picked, confirmed", Target::File, true, Answer::Ok, Target::Queue},
         {"queue, confirmed unchanged", Target::Queue, false, Answer::Ok, Target::Queue},
@@ -95,7 +106,14 @@ TEST_F(PrinterSettingsTest, OpensOnTheCurrentChoiceAndKeepsItWhenNothingChanges)
         SCOPED_TRACE(c.what);
         printer.setOutputFileName(QString());
         printer.setPrinterName(queue);
-        if (c.before == Target::File) chooseFile();
+        if (c.before != Target::Queue) chooseFile();
+        QFile existing(file);
+        if (c.before == Target::FileThatExists) {
+            ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+            existing.close();
+        } else {
+            existing.remove();
+        }
 
         openPrinterSettings(printer, [&](QDialog& dialog) {
             QPushButton* ok = buttonOf(dialog, QDialogButtonBox::Ok);
@@ -106,7 +124,7 @@ TEST_F(PrinterSettingsTest, OpensOnTheCurrentChoiceAndKeepsItWhenNothingChanges)
             ASSERT_NE(printers, nullptr);
             ASSERT_NE(fileName, nullptr);
             const int fileEntry = printers->count() - 1;
-            if (c.before == Target::File) {
+            if (c.before != Target::Queue) {
                 EXPECT_EQ(printers->currentIndex(), fileEntry);
                 EXPECT_EQ(fileName->text(), file);
                 EXPECT_TRUE(fileName->isEnabled());
@@ -114,7 +132,7 @@ TEST_F(PrinterSettingsTest, OpensOnTheCurrentChoiceAndKeepsItWhenNothingChanges)
                 EXPECT_EQ(printers->currentText(), queue);
             }
             if (c.switchTarget) {
-                if (c.before == Target::File) {
+                if (c.before != Target::Queue) {
                     printers->setCurrentIndex(printers->findText(queue));
                 } else {
                     fileName->setText(file);
