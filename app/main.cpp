@@ -32,7 +32,8 @@ int main(int argc, char* argv[]) {
     horomi::MainWindow form(random, printer, setup, errors);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        form.move(horomi::windowPlacement(screen->availableGeometry(), form.frameGeometry().size()));
+        form.move(
+            horomi::windowPlacement(screen->availableGeometry(), form.frameGeometry().size()));
     }
     form.show();
     return QApplication::exec();

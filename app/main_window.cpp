@@ -286,7 +286,8 @@ void MainWindow::drawRandomDigits() { m_digits->show(m_worksheets->randomDigits(
 void MainWindow::resizeEvent(QResizeEvent* event) {
     // The window system learns the size steps only from the window itself,
     // which exists by the first resize event, before it is first shown.
-    if (QWindow* window = windowHandle(); window != nullptr && window->sizeIncrement() != sizeIncrement()) {
+    QWindow* window = windowHandle();
+    if (window != nullptr && window->sizeIncrement() != sizeIncrement()) {
         window->setBaseSize(baseSize());
         window->setSizeIncrement(sizeIncrement());
     }

@@ -19,10 +19,13 @@ QChar asciiOf(QChar c) {
         return QChar(static_cast<char16_t>(u'0' + (u - u'０')));
     }
     switch (u) {
-    case u'＋': return QChar(u'+');
-    case u'－':
-    case u'\u2212': return QChar(u'-');
-    default: return c;
+        case u'＋':
+            return QChar(u'+');
+        case u'－':
+        case u'\u2212':
+            return QChar(u'-');
+        default:
+            return c;
     }
 }
 

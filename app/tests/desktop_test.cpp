@@ -65,7 +65,8 @@ void openPrinterSettings(QPrinter& printer, const std::function<void(QDialog&)>&
 class PrinterSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(QPrinterInfo::defaultPrinterName().isEmpty()) << "no queue on the print server";
+        ASSERT_FALSE(QPrinterInfo::defaultPrinterName().isEmpty())
+            << "no queue on the print server";
         ASSERT_TRUE(folder.isValid());
         printer.setPageSize(QPageSize(QPageSize::A5));
         printer.setPageOrientation(QPageLayout::Landscape);
@@ -95,7 +96,8 @@ TEST_F(PrinterSettingsTest, OpensOnTheCurrentChoiceAndKeepsItWhenNothingChanges)
     const Case cases[] = {
         {"file, confirmed unchanged", Target::File, false, Answer::Ok, Target::File},
         // A press never overwrites it, so there is nothing to ask.
-        {"file that exists, confirmed unchanged", Target::FileThatExists, false, Answer::Ok, Target::File},
+        {"file that exists, confirmed unchanged", Target::FileThatExists, false, Answer::Ok,
+         Target::File},
         {"file, queue picked, cancelled", Target::File, true, Answer::Cancel, Target::File},
         {"file, queue picked, confirmed", Target::File, true, Answer::Ok, Target::Queue},
         {"queue, confirmed unchanged", Target::Queue, false, Answer::Ok, Target::Queue},
@@ -160,8 +162,8 @@ TEST_F(PrinterSettingsTest, OpensOnTheCurrentChoiceAndKeepsItWhenNothingChanges)
 }
 
 TEST_F(PrinterSettingsTest, QtsOwnDialogsSpeakTheUsersLanguage) {
-    QTranslator* japanese =
-        installQtTranslations(*QApplication::instance(), QLocale(QLocale::Japanese, QLocale::Japan));
+    QTranslator* japanese = installQtTranslations(*QApplication::instance(),
+                                                  QLocale(QLocale::Japanese, QLocale::Japan));
     ASSERT_NE(japanese, nullptr) << "Qt's translations are not installed";
     const std::unique_ptr<QTranslator> removeAfterwards(japanese);
 
@@ -182,7 +184,10 @@ TEST(WindowPlacement, CentredOnTheAvailableAreaAndNeverOffIt) {
     };
     const Case cases[] = {
         {"1920 x 1080", {0, 0, 1920, 1080}, {983, 349}, {468, 365}},
-        {"a panel at the top and a second screen's offset", {1920, 30, 1280, 770}, {983, 349}, {2068, 240}},
+        {"a panel at the top and a second screen's offset",
+         {1920, 30, 1280, 770},
+         {983, 349},
+         {2068, 240}},
         {"1280 x 800 at scale 2: wider than the screen", {0, 0, 640, 400}, {983, 349}, {0, 25}},
         {"taller and wider than the screen", {0, 24, 640, 376}, {983, 420}, {0, 24}},
         {"exactly the screen", {0, 0, 983, 349}, {983, 349}, {0, 0}},
