@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 #include <QPixmap>
 #include <QScreen>
 
@@ -7,7 +8,9 @@
 #include "app/main_window.h"
 #include "app/printer_setup.h"
 #include "app/qt_glue.h"
+#include "app/qt_translations.h"
 #include "app/window_controls.h"
+#include "app/window_placement.h"
 #include "platform/qt_printer.h"
 #include "platform/system_clock.h"
 #include "printing/glyph_set.h"
@@ -20,6 +23,7 @@ int main(int argc, char* argv[]) {
     random.reseedFromClock();
 
     QApplication application(argc, argv);
+    horomi::installQtTranslations(application, QLocale::system());
     QApplication::setApplicationName(horomi::toQString(horomi::kApplicationTitle));
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(horomi::embeddedImage("icon.png"))));
 
@@ -30,7 +34,8 @@ int main(int argc, char* argv[]) {
     horomi::MainWindow form(random, glyphs, printer, setup, errors);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        form.move(screen->availableGeometry().center() - form.rect().center());
+        form.move(
+            horomi::windowPlacement(screen->availableGeometry(), form.frameGeometry().size()));
     }
     form.show();
     return QApplication::exec();

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
+#include <QWindow>
 
 #include "app/command_button.h"
 #include "app/print_run.h"
@@ -148,7 +149,16 @@ void MainWindow::buildControls() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(kClientWidth, kClientHeight);
+    // The frame cannot be dragged to another size, yet the window can be
+    // maximised: a maximum size equal to the minimum would grey maximising
+    // out. So there is only a minimum, and the size may grow only in steps
+    // larger than any screen (resizeEvent), which leaves a dragged frame at
+    // the same size. Window managers set such steps aside when they maximise.
+    constexpr int kSizeStep = 1 << 14;
+    setMinimumSize(kClientWidth, kClientHeight);
+    resize(kClientWidth, kClientHeight);
+    setBaseSize(kClientWidth, kClientHeight);
+    setSizeIncrement(kSizeStep, kSizeStep);
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, QColor::fromRgb(kWindowColour));
     windowPalette.setColor(QPalette::WindowText, Qt::white);
@@ -383,18 +393,15 @@ void MainWindow::openPrinterSettings() {
 
 void MainWindow::drawRandomDigits() { m_digits->show(m_worksheets->randomDigits()); }
 
-void MainWindow::changeEvent(QEvent* event) {
-    // The frame cannot be dragged to another size, but maximising enlarges
-    // the navy area; every control keeps its place.
-    if (event->type() == QEvent::WindowStateChange) {
-        if (windowState() & Qt::WindowMaximized) {
-            setMinimumSize(kClientWidth, kClientHeight);
-            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        } else {
-            setFixedSize(kClientWidth, kClientHeight);
-        }
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    // The window system learns the size steps only from the window itself,
+    // which exists by the first resize event, before it is first shown.
+    QWindow* window = windowHandle();
+    if (window != nullptr && window->sizeIncrement() != sizeIncrement()) {
+        window->setBaseSize(baseSize());
+        window->setSizeIncrement(sizeIncrement());
     }
-    QWidget::changeEvent(event);
+    QWidget::resizeEvent(event);
 }
 
 }  // namespace horomi

@@ -56,7 +56,7 @@ public:
     void setPdfFileQuestion(PdfFileQuestion& question) { m_pdfFile = &question; }
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

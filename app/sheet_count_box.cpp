@@ -1,6 +1,9 @@
 #include "app/sheet_count_box.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -8,10 +11,31 @@
 namespace horomi {
 namespace {
 
-bool isAccepted(QChar c) {
-    return c.isDigit() || c == u'+' || c == u'-' || c == QLocale().decimalPoint().front() ||
-           c == u'.';
+// The ASCII character of a full-width digit or sign, or of the minus sign;
+// any other character unchanged.
+QChar asciiOf(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'０' && u <= u'９') {
+        return QChar(static_cast<char16_t>(u'0' + (u - u'０')));
+    }
+    switch (u) {
+        case u'＋':
+            return QChar(u'+');
+        case u'－':
+        case u'\u2212':
+            return QChar(u'-');
+        default:
+            return c;
+    }
 }
+
+bool isAccepted(QChar typed) {
+    const QChar c = asciiOf(typed);
+    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' ||
+           c == QLocale().decimalPoint().front() || c == u'.';
+}
+
+bool allAccepted(const QString& text) { return std::all_of(text.begin(), text.end(), isAccepted); }
 
 }  // namespace
 
@@ -34,8 +58,10 @@ void SheetCountBox::stepBy(int steps) {
     lineEdit()->selectAll();
 }
 
-QValidator::State SheetCountBox::validate(QString&, int&) const {
-    // Pasted text of any kind is kept as it stands; a command reads it as 0.
+QValidator::State SheetCountBox::validate(QString& input, int&) const {
+    // Every change of the text passes here, typed, committed or pasted.
+    // Pasted text of any other kind is kept as it stands; a command reads it as 0.
+    std::transform(input.begin(), input.end(), input.begin(), asciiOf);
     return QValidator::Acceptable;
 }
 
@@ -49,19 +75,40 @@ void SheetCountBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+        // A page is one step here, as an arrow key is.
+        QKeyEvent arrow(event->type(), event->key() == Qt::Key_PageUp ? Qt::Key_Up : Qt::Key_Down,
+                        event->modifiers(), event->text(), event->isAutoRepeat(),
+                        static_cast<quint16>(event->count()));
+        QAbstractSpinBox::keyPressEvent(&arrow);
+        event->setAccepted(arrow.isAccepted());
+        return;
+    }
     const QString typed = event->text();
     const bool isCharacter = !typed.isEmpty() && typed.front().isPrint() &&
                              !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (isCharacter) {
-        for (const QChar c : typed) {
-            if (!isAccepted(c)) {
-                QApplication::beep();
-                event->accept();
-                return;
-            }
-        }
+    if (isCharacter && !allAccepted(typed)) {
+        QApplication::beep();
+        event->accept();
+        return;
     }
     QAbstractSpinBox::keyPressEvent(event);
+}
+
+bool SheetCountBox::event(QEvent* event) {
+    // Text an input method commits reaches the line edit through here.
+    if (event->type() == QEvent::InputMethod) {
+        const auto* input = static_cast<QInputMethodEvent*>(event);
+        if (!allAccepted(input->commitString())) {
+            // The composition ends as the input method says; only its text is refused.
+            QApplication::beep();
+            QInputMethodEvent refused(input->preeditString(), input->attributes());
+            QAbstractSpinBox::event(&refused);
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractSpinBox::event(event);
 }
 
 }  // namespace horomi

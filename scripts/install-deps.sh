@@ -10,6 +10,8 @@ packages=(
     libjpeg62-turbo-dev zlib1g-dev libpng-dev libgtest-dev libbenchmark-dev
     # the window and printing
     qt6-base-dev qt6-qpa-plugins libqt6printsupport6 libgl-dev libcups2-dev
+    # Qt's own dialogs (printer settings, file chooser) in the user's language
+    qt6-translations-l10n
     # fonts that show the window's Japanese captions
     fonts-dejavu-core fonts-ipafont-gothic
     # libFuzzer for the sheet-count fuzzing

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,8 +23,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include "app/error_report.h"
 #include "app/preview_dialog.h"
@@ -275,6 +278,9 @@ TEST_F(WindowTest, EnterAndSpaceOnTheFocusedButtonRunItsCommand) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(printer.jobs.size(), 2u);
     EXPECT_EQ(form.worksheets().problems().count(), 201 + 246);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(printer.jobs.size(), 3u) << "Enter of the keypad";
 }
 
 TEST_F(WindowTest, EachWorksheetButtonPrintsWhatItsCaptionAndRowSay) {
@@ -406,6 +412,80 @@ TEST_F(WindowTest, TheSheetCountBoxFollowsItsEditingRules) {
     EXPECT_EQ(b->text(), "1");
 }
 
+TEST_F(WindowTest, WhatReachesTheSheetCountBoxAndHowManySheetsItPrints) {
+    enum class Way { Typed, Committed, Pasted };
+    struct Case {
+        Way way;
+        const char* input;
+        const char* text;  // the box's text afterwards
+        std::size_t sheets;
+    };
+    const Case cases[] = {
+        {Way::Typed, "3", "3", 3},
+        {Way::Typed, "３", "3", 3},  // an input method in full-width mode
+        {Way::Typed, "＋２", "+2", 2},
+        {Way::Typed, "－１", "-1", 0},
+        {Way::Typed, "\u2212" "1", "-1", 0},
+        {Way::Typed, "٣", "", 0},  // a digit, but not one the reading rule reads
+        {Way::Typed, "4x", "4", 4},
+        {Way::Committed, "５", "5", 5},
+        {Way::Committed, "1", "1", 1},
+        {Way::Committed, "さん", "", 0},
+        {Way::Committed, "٣", "", 0},
+        {Way::Committed, "2三", "", 0},  // refused as a whole
+        {Way::Pasted, "４", "4", 4},
+        {Way::Pasted, "－４", "-4", 0},
+        {Way::Pasted, "zwölf６", "zwölf6", 0},  // other text stays as it is
+        {Way::Pasted, "٣", "٣", 0},
+    };
+    SheetCountBox* b = box();
+    QLineEdit* edit = b->findChild<QLineEdit*>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        b->setFocus();
+        b->setText("");
+        const QString input = QString::fromUtf8(c.input);
+        switch (c.way) {
+        case Way::Typed:
+            for (const QChar ch : input) {
+                QKeyEvent press(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(b, &press);
+            }
+            break;
+        case Way::Committed: {
+            QInputMethodEvent composing(input, {});
+            QApplication::sendEvent(b, &composing);
+            QInputMethodEvent commit;
+            commit.setCommitString(input);
+            QApplication::sendEvent(b, &commit);
+            break;
+        }
+        case Way::Pasted:
+            QApplication::clipboard()->setText(input);
+            edit->paste();
+            break;
+        }
+        EXPECT_EQ(b->text(), c.text);
+
+        form.runHiddenControl("BitBtn50");
+        printer.jobs.clear();
+        QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+        EXPECT_EQ(printer.jobs.size(), c.sheets);
+    }
+
+    // A page is one step, as an arrow key and a wheel notch are.
+    b->setText("1");
+    QTest::keyClick(b, Qt::Key_PageUp);
+    EXPECT_EQ(b->text(), "2");
+    b->setText("0");
+    QTest::keyClick(b, Qt::Key_PageDown);
+    EXPECT_EQ(b->text(), "-1");
+    QWheelEvent notch(QPointF(5, 5), b->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(b, &notch);
+    EXPECT_EQ(b->text(), "0");
+}
+
 TEST_F(WindowTest, AChoiceInThePrinterSettingsReachesTheSheets) {
     setup.choice = [](QPrinter& p) { p.setPageOrientation(QPageLayout::Landscape); };
     QTest::mouseClick(control("BitBtn8"), Qt::LeftButton);
@@ -447,16 +527,25 @@ TEST_F(WindowTest, HiddenControlsRunTheirOperations) {
 }
 
 TEST_F(WindowTest, MaximisingEnlargesTheNavyAreaAndKeepsEveryControl) {
-    EXPECT_EQ(form.maximumSize(), QSize(983, 349)) << "the frame cannot be dragged to another size";
-    // The offscreen screen is smaller than the window, so what is checked is
-    // that maximising lifts the size limit and restoring puts it back.
+    // The window can be maximised (no maximum size, which would grey that out),
+    // while a dragged frame can only come back to the same size: from the
+    // base size it grows in steps larger than any screen.
+    EXPECT_EQ(form.minimumSize(), QSize(983, 349));
+    EXPECT_EQ(form.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    ASSERT_NE(form.windowHandle(), nullptr);
+    EXPECT_EQ(form.windowHandle()->baseSize(), QSize(983, 349));
+    EXPECT_GT(form.windowHandle()->sizeIncrement().width(), 8192);
+    EXPECT_GT(form.windowHandle()->sizeIncrement().height(), 8192);
+
+    // The offscreen screen is smaller than the window, so what is checked
+    // here is that the controls stay and the size comes back.
     form.showMaximized();
     QApplication::processEvents();
-    EXPECT_EQ(form.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_TRUE(form.isMaximized());
     EXPECT_EQ(control("BitBtn29")->geometry(), QRect(335, 276, 49, 41));
+    EXPECT_EQ(control("Label7")->geometry(), QRect(688, 319, 267, 13));
     form.showNormal();
     QApplication::processEvents();
-    EXPECT_EQ(form.maximumSize(), QSize(983, 349));
     EXPECT_EQ(form.size(), QSize(983, 349));
 }
 
