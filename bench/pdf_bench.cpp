@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 
 #include "bench/sheet_timing.h"
+#include "platform/painter_printer.h"
 #include "platform/qt_printer.h"
 #include "printing/error.h"
 #include "printing/glyph_set.h"
@@ -39,57 +40,6 @@
 
 namespace horomi {
 namespace {
-
-// Qt's PDF engine behind the Printer interface: each job a file, each
-// picture drawn from one QImage a job.
-class QtPdfPrinter final : public Printer {
-public:
-    explicit QtPdfPrinter(QPrinter& printer) : m_printer(printer) {}
-
-    std::int32_t pageHeight() override { return pageRect().height(); }
-    std::int32_t pageWidth() override { return pageRect().width(); }
-    void beginDoc() override {
-        if (!m_painter.begin(&m_printer)) {
-            throw Error("cannot start the PDF file");
-        }
-    }
-    void stretchDraw(const Rect& rect, const Picture& picture) override {
-        if (rect.width() > 0 && rect.height() > 0) {
-            m_painter.drawImage(QRect(rect.left, rect.top, rect.width(), rect.height()),
-                                imageOf(picture));
-        }
-    }
-    void endDoc() override {
-        if (!m_painter.end()) {
-            throw Error("cannot finish the PDF file");
-        }
-    }
-    void abortDoc() noexcept override {
-        if (m_painter.isActive()) {
-            m_printer.abort();
-            m_painter.end();
-        }
-    }
-
-private:
-    QRect pageRect() const { return m_printer.pageRect(QPrinter::DevicePixel).toRect(); }
-
-    const QImage& imageOf(const Picture& picture) {
-        const std::size_t index = sheetPictureIndex(picture.id()).value_or(0);
-        QImage& image = m_images[index];
-        if (image.isNull()) {
-            const Bitmap& bitmap = picture.bitmap();
-            image = QImage(bitmap.rgb.data(), bitmap.width, bitmap.height,
-                           static_cast<qsizetype>(bitmap.width) * 3, QImage::Format_RGB888)
-                        .copy();
-        }
-        return image;
-    }
-
-    QPrinter& m_printer;
-    QPainter m_painter;
-    std::array<QImage, kSheetPictureCount> m_images;
-};
 
 void report(const char* path, std::int32_t rows, std::int32_t columns,
             const bench::SheetTimes& times, double bytes) {
@@ -143,7 +93,7 @@ int main(int argc, char** argv) {
                            horomi::bench::quantile(sink.sizes, 0.5));
         }
         const int qtSheets = std::max(1, sheets / 10);
-        horomi::QtPdfPrinter qtPrinter(qprinter);
+        horomi::PainterPrinter qtPrinter(qprinter);
         for (const auto& [rows, columns] : {std::pair{10, 2}, std::pair{20, 4}}) {
             const horomi::bench::SheetTimes times =
                 horomi::bench::timeSheets(qtPrinter, glyphs, list, rows, columns, qtSheets);

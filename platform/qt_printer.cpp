@@ -26,9 +26,9 @@
 #if HOROMI_USE_CUPS
 #include "platform/cups_spooler.h"
 #else
-#include <QImage>
-#include <QPainter>
 #include <QPrinterInfo>
+
+#include "platform/painter_printer.h"
 #endif
 
 namespace horomi {
@@ -200,61 +200,6 @@ private:
     std::exception_ptr m_failure;
     std::thread m_thread;  // last: it starts using the members above at once
 };
-#else
-// Windows: a queue job painted through Qt's native engine onto the printer
-// of the settings, which hands it to the system's spooler.
-class NativePrinter final : public Printer {
-public:
-    NativePrinter(QPrinter& printer, std::function<void()> delivered)
-        : m_printer(printer), m_delivered(std::move(delivered)) {}
-
-    std::int32_t pageHeight() override { return m_printer.pageRect(QPrinter::DevicePixel).toRect().height(); }
-    std::int32_t pageWidth() override { return m_printer.pageRect(QPrinter::DevicePixel).toRect().width(); }
-    void beginDoc() override {
-        if (!m_painter.begin(&m_printer)) {
-            throw Error("印刷ジョブを開始できません");
-        }
-    }
-    void stretchDraw(const Rect& rect, const Picture& picture) override {
-        if (!m_painter.isActive()) {
-            throw Error("印刷ジョブが開いていません");
-        }
-        if (rect.width() > 0 && rect.height() > 0) {
-            m_painter.drawImage(QRect(rect.left, rect.top, rect.width(), rect.height()), imageOf(picture));
-        }
-    }
-    void endDoc() override {
-        if (!m_painter.end()) {
-            throw Error("印刷ジョブを送信できませんでした");
-        }
-        m_delivered();
-    }
-    void abortDoc() noexcept override {
-        if (m_painter.isActive()) {
-            m_printer.abort();
-            m_painter.end();
-        }
-    }
-
-private:
-    // One QImage per picture, so that the engine keeps each picture once a job.
-    const QImage& imageOf(const Picture& picture) {
-        const std::size_t index = sheetPictureIndex(picture.id()).value_or(0);
-        QImage& image = m_images[index];
-        if (image.isNull()) {
-            const Bitmap& bitmap = picture.bitmap();
-            image = QImage(bitmap.rgb.data(), bitmap.width, bitmap.height,
-                           static_cast<qsizetype>(bitmap.width) * 3, QImage::Format_RGB888)
-                        .copy();
-        }
-        return image;
-    }
-
-    QPrinter& m_printer;
-    std::function<void()> m_delivered;
-    QPainter m_painter;
-    std::array<QImage, kSheetPictureCount> m_images;
-};
 #endif
 
 }  // namespace
@@ -406,8 +351,9 @@ struct QtPrinter::Impl {
         job = std::make_unique<PdfPrinter>(t.geometry, pictures, *queueSink);
 #else
         static_cast<void>(progress);
+        // Windows: Qt's native engine hands the job to the system's spooler.
         printer->setPrinterName(QString::fromStdString(t.queue));
-        job = std::make_unique<NativePrinter>(*printer, delivered);
+        job = std::make_unique<PainterPrinter>(*printer, delivered);
 #endif
         return *job;
     }

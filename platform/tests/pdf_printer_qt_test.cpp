@@ -24,6 +24,7 @@
 #include <QPrinter>
 #include <QString>
 
+#include "platform/painter_printer.h"
 #include "platform/qt_printer.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
@@ -219,17 +220,18 @@ TEST(PdfPrinterQtTest, SheetsLookAsQtsEngineDrewThem) {
         SCOPED_TRACE(sheet.name);
         const SheetSettings settings{sheet.rows, sheet.columns, 1};
 
-        QtPrinter qtPrinter;
-        QPrinter& qprinter = qtPrinter.settings();
-        qprinter.setOutputFileName(QString::fromStdString(dir.file("qt.pdf").string()));
+        QPrinter qprinter(QPrinter::HighResolution);
+        qprinter.setOutputFormat(QPrinter::PdfFormat);
+        qprinter.setColorMode(QPrinter::GrayScale);
+        const std::filesystem::path qtFile = dir.file("qt.pdf");
+        qprinter.setOutputFileName(QString::fromStdString(qtFile.string()));
         qprinter.setResolution(sheet.resolution);
         // Margins that are no whole number of pixels, different on each side.
         qprinter.setPageLayout(QPageLayout(QPageSize(sheet.paper), sheet.orientation,
                                            QMarginsF(12.3, 17.1, 9.7, 20.2),
                                            QPageLayout::Millimeter));
-        qtPrinter.beginCommand(1);
+        PainterPrinter qtPrinter(qprinter);
         PrintWorksheets(qtPrinter, glyphs, list, settings);
-        const std::filesystem::path qtFile = qtPrinter.lastOutputFile();
 
         const PdfPageGeometry geometry = pdfPageGeometry(qprinter);
         ASSERT_EQ(geometry.resolution, sheet.resolution);
