@@ -443,6 +443,8 @@ void QtPrinter::beginDoc() {
     m_impl->jobPrinter(progress()).beginDoc();
 }
 
+void QtPrinter::beginCompanionDoc() { m_impl->jobPrinter(progress()).beginDoc(); }
+
 void QtPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
     if (!m_impl->job) {
         throw Error("印刷ジョブが開いていません");

@@ -11,7 +11,13 @@ void PageRecorder::beginDoc() {
         throw Error("印刷ジョブがすでに開いています");
     }
     m_open = true;
+    m_currentIsCompanion = false;
     m_current.clear();
+}
+
+void PageRecorder::beginCompanionDoc() {
+    beginDoc();
+    m_currentIsCompanion = true;
 }
 
 void PageRecorder::stretchDraw(const Rect& rect, const Picture& picture) {
@@ -27,6 +33,7 @@ void PageRecorder::endDoc() {
     }
     m_open = false;
     m_pages.push_back(std::move(m_current));
+    m_companions.push_back(m_currentIsCompanion);
     m_current = {};
 }
 
@@ -44,8 +51,13 @@ void PageRecorder::replay(Printer& printer) const {
         throw Error("用紙の大きさが確認したときと違います。もう一度押してください");
     }
     printer.beginCommand(static_cast<std::int32_t>(m_pages.size()));
-    for (const Page& page : m_pages) {
-        printer.beginDoc();
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        const Page& page = m_pages[i];
+        if (m_companions[i]) {
+            printer.beginCompanionDoc();
+        } else {
+            printer.beginDoc();
+        }
         try {
             for (const Drawing& drawing : page) {
                 printer.stretchDraw(drawing.rect, *drawing.picture);

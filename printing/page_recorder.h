@@ -30,12 +30,15 @@ public:
     std::int32_t height() const { return m_height; }
 
     void beginDoc() override;
+    void beginCompanionDoc() override;
     void stretchDraw(const Rect& rect, const Picture& picture) override;
     void endDoc() override;
     void abortDoc() noexcept override;
 
     // The finished jobs, one page each, in the order they were printed.
     const std::vector<Page>& pages() const { return m_pages; }
+    // Whether a page completes the one before it (an answer sheet).
+    bool isCompanion(std::size_t page) const { return m_companions.at(page); }
 
     // Prints every page again as one command: beginCommand with the page
     // count, then a job per page with the same drawings, then endCommand.
@@ -47,8 +50,10 @@ private:
     std::int32_t m_width;
     std::int32_t m_height;
     bool m_open = false;
+    bool m_currentIsCompanion = false;
     Page m_current;
     std::vector<Page> m_pages;
+    std::vector<bool> m_companions;
 };
 
 }  // namespace horomi

@@ -127,9 +127,14 @@ void drawSheet(Sheet& sheet, const ProblemList& list, std::int64_t number, bool 
     }
 }
 
-// One job: the page is cancelled when drawing or closing it fails.
+// One job: the page is cancelled when drawing or closing it fails. An
+// answer sheet completes the sheet before it.
 void printJob(Sheet& sheet, const ProblemList& list, std::int64_t number, bool answers) {
-    sheet.printer.beginDoc();
+    if (answers) {
+        sheet.printer.beginCompanionDoc();
+    } else {
+        sheet.printer.beginDoc();
+    }
     try {
         drawSheet(sheet, list, number, answers);
         sheet.printer.endDoc();

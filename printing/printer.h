@@ -37,6 +37,10 @@ public:
     virtual void beginCommand(std::int32_t plannedSheets) { static_cast<void>(plannedSheets); }
 
     virtual void beginDoc() = 0;
+    // Starts a job that completes the one before it (a sheet's answer
+    // sheet): a run being cancelled still prints it, so that a sheet never
+    // goes out without it.
+    virtual void beginCompanionDoc() { beginDoc(); }
     // Draws the whole picture scaled to fill the rectangle, opaque.
     virtual void stretchDraw(const Rect& rect, const Picture& picture) = 0;
     // Ends the page and hands the job on. A printer may deliver it in the

@@ -18,8 +18,9 @@ struct RunProgress {
 };
 
 // Adds up the sheets a run plans and stops it between sheets once cancel is
-// requested: no sheet starts after that (RunCancelled); the sheet under way is
-// finished or cancelled by the printer below.
+// requested: no sheet starts after that (RunCancelled); the sheet under way,
+// and the answer sheet that completes it, are finished or cancelled by the
+// printer below.
 class ProgressPrinter final : public ForwardingPrinter {
 public:
     ProgressPrinter(Printer& inner, RunProgress& progress)

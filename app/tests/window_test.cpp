@@ -587,6 +587,22 @@ TEST_F(WindowTest, ALongRunShowsItsProgressAndEscapeCancelsItBetweenSheets) {
     EXPECT_EQ(progressDialog(), nullptr);
 }
 
+TEST_F(WindowTest, CancelNeverSeparatesASheetFromItsAnswerSheet) {
+    control<QCheckBox>("AnswerKeyBox")->setChecked(true);
+    printer.onBeginDoc = [&](int job) {
+        if (job != 4) return;  // the third sheet: jobs go sheet, key, sheet, key, ...
+        QMetaObject::invokeMethod(
+            &form, [&] { QTest::keyClick(&form, Qt::Key_Escape); }, Qt::BlockingQueuedConnection);
+    };
+    box()->setText("10");
+    QTest::mouseClick(control("BitBtn25"), Qt::LeftButton);
+    printer.onBeginDoc = nullptr;
+
+    EXPECT_EQ(printer.jobs.size(), 6u) << "the sheet under way goes out with its key, no more";
+    EXPECT_EQ(printer.count(5, PictureId::AnswerLabel), 1u);
+    EXPECT_TRUE(errors.texts.empty());
+}
+
 TEST_F(WindowTest, InputDuringARunIsDroppedNotReplayedAfterIt) {
     printer.sheetTime = std::chrono::milliseconds(20);
     printer.onBeginDoc = [&](int sheet) {
