@@ -324,6 +324,10 @@ TEST_F(QtPrinterTest, SheetsOfOneCommandGoToNumberedFiles) {
     drawSheet(printer);
     EXPECT_EQ(printer.lastOutputFile(), (folder / "sheet-6.pdf").string());
     EXPECT_EQ(pageCount(folder / "sheet-4.pdf"), 1);
+    // And a third goes on after both.
+    printer.beginCommand(1);
+    drawSheet(printer);
+    EXPECT_EQ(printer.lastOutputFile(), (folder / "sheet-7.pdf").string());
     std::ifstream kept(folder / "sheet-5.pdf");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
     for (const std::string& file : written) {
