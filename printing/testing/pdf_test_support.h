@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,31 @@ inline CommandResult runCommand(const std::string& command) {
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+// One image drawing of a PDF as pdfimages -list shows it: the page it is on
+// and the image object drawn.
+struct ImageDrawing {
+    int page = 0;
+    int object = 0;
+};
+
+inline std::vector<ImageDrawing> imageDrawingsOf(const std::filesystem::path& pdf) {
+    std::istringstream lines(runCommand("pdfimages -list " + pdf.string()).output);
+    std::string line;
+    std::getline(lines, line);  // two header lines
+    std::getline(lines, line);
+    std::vector<ImageDrawing> drawings;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string skip;
+        ImageDrawing drawing;
+        fields >> drawing.page;
+        for (int column = 1; column < 10; ++column) fields >> skip;
+        fields >> drawing.object;
+        drawings.push_back(drawing);
+    }
+    return drawings;
 }
 
 }  // namespace horomi

@@ -131,25 +131,11 @@ TEST(PdfPrinterTest, WritesOneValidPageOfThePaperWithThePicturesItDraws) {
         box >> label >> x0 >> y0 >> x1 >> y1;
         EXPECT_EQ(x0 + " " + y0 + " " + x1 + " " + y1, page.mediaBox) << info.output;
 
-        // pdfimages -list: one line per drawing; column 4 is the object number.
-        const CommandResult images = runCommand("pdfimages -list " + file.string());
-        std::istringstream lines(images.output);
-        std::string line;
-        std::getline(lines, line);
-        std::getline(lines, line);
         std::set<int> objects;
-        int drawings = 0;
-        while (std::getline(lines, line)) {
-            std::istringstream fields(line);
-            std::string skip;
-            int object = 0;
-            fields >> skip >> skip >> skip >> skip >> skip >> skip >> skip >> skip >> skip >> skip >>
-                object;
-            objects.insert(object);
-            ++drawings;
-        }
+        const std::vector<ImageDrawing> drawings = imageDrawingsOf(file);
+        for (const ImageDrawing& d : drawings) objects.insert(d.object);
         EXPECT_EQ(objects.size(), printer.drawn.size());
-        EXPECT_GT(drawings, page.rows * page.columns * 6);
+        EXPECT_GT(drawings.size(), static_cast<std::size_t>(page.rows * page.columns * 6));
     }
 }
 
@@ -222,22 +208,11 @@ TEST(PdfPrinterTest, OneDocumentPerCommandHoldsEachJobAsAPage) {
     const CommandResult info = runCommand("pdfinfo " + file.string());
     EXPECT_NE(info.output.find("Pages:           6\n"), std::string::npos) << info.output;
     // Each picture is one object, however many pages draw it.
-    const CommandResult images = runCommand("pdfimages -list " + file.string());
-    std::istringstream lines(images.output);
-    std::string line;
-    std::getline(lines, line);
-    std::getline(lines, line);
     std::set<int> objects;
     std::set<int> pagesSeen;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string skip;
-        int pageNumber = 0;
-        int object = 0;
-        fields >> pageNumber >> skip >> skip >> skip >> skip >> skip >> skip >> skip >> skip >> skip >>
-            object;
-        pagesSeen.insert(pageNumber);
-        objects.insert(object);
+    for (const ImageDrawing& d : imageDrawingsOf(file)) {
+        pagesSeen.insert(d.page);
+        objects.insert(d.object);
     }
     EXPECT_EQ(objects.size(), printer.drawn.size());
     EXPECT_EQ(pagesSeen.size(), 6u);
