@@ -14,6 +14,7 @@
 #include "platform/qt_printer.h"
 #include "platform/system_clock.h"
 #include "printing/glyph_set.h"
+#include "printing/pdf_pictures.h"
 #include "problems/random_source.h"
 
 int main(int argc, char* argv[]) {
@@ -27,11 +28,13 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(horomi::toQString(horomi::kApplicationTitle));
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(horomi::embeddedImage("icon.png"))));
 
+    // The pictures, decoded and encoded once for every sheet of the run.
     const horomi::GlyphSet glyphs;
-    horomi::QtPrinter printer(glyphs);
+    const horomi::PdfPictureSet pictures(glyphs);
+    horomi::QtPrinter printer(pictures);
     horomi::PrintDialogSetup setup;
     horomi::MessageBoxErrorReport errors;
-    horomi::MainWindow form(random, glyphs, printer, setup, errors);
+    horomi::MainWindow form(random, pictures, printer, setup, errors);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         form.move(

@@ -19,19 +19,19 @@
 #include <QWindow>
 
 #include "app/command_button.h"
+#include "app/error_report.h"
+#include "app/pdf_export.h"
+#include "app/preview_dialog.h"
 #include "app/print_run.h"
+#include "app/printer_setup.h"
+#include "app/qt_glue.h"
+#include "app/sheet_count_box.h"
+#include "app/window_controls.h"
 #include "platform/print_server.h"
 #include "platform/sheet_printer.h"
 #include "printing/error.h"
 #include "printing/page_recorder.h"
 #include "printing/pdf_pictures.h"
-#include "app/error_report.h"
-#include "app/pdf_export.h"
-#include "app/preview_dialog.h"
-#include "app/printer_setup.h"
-#include "app/qt_glue.h"
-#include "app/sheet_count_box.h"
-#include "app/window_controls.h"
 
 namespace horomi {
 
@@ -132,10 +132,10 @@ const std::array<HiddenControl, 17> kHiddenControls{{
 
 }  // namespace
 
-MainWindow::MainWindow(RandomSource& random, const GlyphSet& glyphs, SheetPrinter& printer,
+MainWindow::MainWindow(RandomSource& random, const PdfPictureSet& pictures, SheetPrinter& printer,
                        PrinterSetup& setup, ErrorReport& errors, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_printer(&printer), m_setup(&setup), m_errors(&errors),
-      m_worksheets(std::make_unique<Worksheets>(random, glyphs)) {
+    : QWidget(parent, Qt::Window), m_pictures(&pictures), m_printer(&printer), m_setup(&setup),
+      m_errors(&errors), m_worksheets(std::make_unique<Worksheets>(random, pictures.glyphs())) {
     setObjectName(QStringLiteral("Form1"));
     installFontSubstitutes();
     buildControls();
@@ -342,12 +342,9 @@ void MainWindow::preview(const std::function<void(Printer&)>& work) {
             return;
         }
         guarded([&] {
-            if (!m_pdfPictures) {
-                m_pdfPictures = std::make_unique<PdfPictureSet>(m_worksheets->glyphs());
-            }
             writePdf(*recorder,
                      pdfGeometryOf(m_printer->settings(), recorder->width(), recorder->height()),
-                     *m_pdfPictures, file);
+                     *m_pictures, file);
         });
     };
     PreviewDialog shown(*recorder, savePdf, this);

@@ -6,11 +6,10 @@
 
 #include <QWidget>
 
-class QCheckBox;
-
 #include "commands/command_table.h"
 #include "commands/worksheets.h"
-#include "printing/glyph_set.h"
+
+class QCheckBox;
 
 namespace horomi {
 
@@ -30,9 +29,10 @@ class SheetPrinter;
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
-    // The sheets are drawn from glyphs and go to printer, whose settings
-    // setup edits.
-    MainWindow(RandomSource& random, const GlyphSet& glyphs, SheetPrinter& printer,
+    // The sheets are drawn from the pictures' glyph set and go to printer,
+    // whose settings setup edits; the preview's PDF export takes the
+    // pictures as they are encoded for every job.
+    MainWindow(RandomSource& random, const PdfPictureSet& pictures, SheetPrinter& printer,
                PrinterSetup& setup, ErrorReport& errors, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -71,6 +71,7 @@ private:
     template <typename Handler>
     void guarded(Handler&& handler);
 
+    const PdfPictureSet* m_pictures;
     SheetPrinter* m_printer;
     PrinterSetup* m_setup;
     ErrorReport* m_errors;
@@ -79,7 +80,6 @@ private:
     QCheckBox* m_preview = nullptr;
     std::unique_ptr<PdfFileQuestion> m_pdfFileDialog;
     PdfFileQuestion* m_pdfFile = nullptr;
-    std::unique_ptr<PdfPictureSet> m_pdfPictures;  // encoded on the first export
     DigitOverlay* m_digits = nullptr;
     std::unique_ptr<Worksheets> m_worksheets;
     PrintRun* m_run = nullptr;  // the run in progress

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <tuple>
 
 #include <QFileDialog>
@@ -19,6 +18,7 @@
 
 #include "app/qt_glue.h"
 #include "app/window_controls.h"
+#include "platform/painter_printer.h"
 
 namespace horomi {
 
@@ -74,13 +74,7 @@ private:
     const QImage& decoded(const Picture& picture) {
         QImage& image = m_decoded[&picture];
         if (image.isNull()) {
-            const Bitmap& bitmap = picture.bitmap();
-            image = QImage(bitmap.width, bitmap.height, QImage::Format_RGB888);
-            const auto rowBytes = static_cast<std::size_t>(bitmap.width) * 3;
-            for (int y = 0; y < bitmap.height; ++y) {
-                std::memcpy(image.scanLine(y), bitmap.rgb.data() + static_cast<std::size_t>(y) * rowBytes,
-                            rowBytes);
-            }
+            image = qimageOf(picture);
         }
         return image;
     }

@@ -106,8 +106,7 @@ void PrintRun::exec(const std::function<void(Printer&)>& work) {
         },
         [this] { cancel(); });
 
-    delete m_dialog;
-    m_dialog = nullptr;
+    m_dialog.reset();
     if (failure && !m_progress.cancelRequested.load()) {
         std::rethrow_exception(failure);
     }
@@ -116,23 +115,23 @@ void PrintRun::exec(const std::function<void(Printer&)>& work) {
 void PrintRun::cancel() { m_progress.cancelRequested.store(true); }
 
 void PrintRun::showDialog() {
-    if (m_dialog != nullptr) {
+    if (m_dialog) {
         return;
     }
-    m_dialog = new QProgressDialog(m_window);
+    m_dialog = std::make_unique<QProgressDialog>(m_window);
     m_dialog->setWindowTitle(toQString(kApplicationTitle));
     m_dialog->setCancelButtonText(QStringLiteral("キャンセル"));
     m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     m_dialog->setMinimumDuration(0);
-    connect(m_dialog, &QProgressDialog::canceled, this, &PrintRun::cancel);
+    connect(m_dialog.get(), &QProgressDialog::canceled, this, &PrintRun::cancel);
     updateDialog();
     m_dialog->show();
 }
 
 void PrintRun::updateDialog() {
-    if (m_dialog == nullptr) {
+    if (!m_dialog) {
         return;
     }
     const int planned = std::max(m_progress.planned.load(), 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QObject>
 
@@ -61,8 +62,6 @@ public:
     // No further sheet starts; the one under way is completed or cancelled.
     void cancel();
 
-    const RunProgress& progress() const { return m_progress; }
-
 private:
     void showDialog();
     void updateDialog();
@@ -70,7 +69,7 @@ private:
     QWidget* m_window;
     SheetPrinter* m_printer;
     RunProgress m_progress;
-    QProgressDialog* m_dialog = nullptr;
+    std::unique_ptr<QProgressDialog> m_dialog;  // once the run has lasted kDialogDelayMs
 };
 
 }  // namespace horomi

@@ -63,7 +63,6 @@ constexpr TextLook lookOf(ButtonFace face) {
 
 // The check boxes in the navy area right of the 混合 row, captioned in the
 // face of "枚数"; both unticked at start, in tab order after the sheet count.
-// The caption is their text; unticked is their start state.
 inline constexpr std::array<ControlLook, 2> kCheckBoxes{{
     {"AnswerKeyBox", 420, 285, 130, 22, "こたえも印刷", Face::PGothic, 19, false, Ink::White},
     {"PreviewBox", 560, 285, 130, 22, "印刷前に確認", Face::PGothic, 19, false, Ink::White},

@@ -77,9 +77,7 @@ int main(int argc, char** argv) {
         // Decoding and encoding every picture: once a run.
         const horomi::PdfPictureSet pictures(glyphs);
         const auto start = horomi::bench::SteadyClock::now();
-        for (const horomi::PictureId id : horomi::kSheetPictures) {
-            pictures.image(glyphs.picture(id));
-        }
+        pictures.encodeAll();
         std::printf("pictures decoded and encoded once: %.1f ms\n",
                     horomi::bench::secondsSince(start) * 1e3);
 

@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
         horomi::ProblemList list;
         bench::fillBenchProblems(list);
         const horomi::GlyphSet glyphs;
-        horomi::QtPrinter printer(glyphs);
+        const horomi::PdfPictureSet pictures(glyphs);
+        horomi::QtPrinter printer(pictures);
         // The pictures are encoded once a program run, before any press.
         printer.awaitStartup();
 
@@ -193,10 +194,6 @@ int main(int argc, char** argv) {
         std::printf("page: %.0f x %.0f pt at %d dpi, printable %d x %d device pixels\n",
                     geometry.paperWidth, geometry.paperHeight, geometry.resolution,
                     geometry.printableArea.width(), geometry.printableArea.height());
-        const horomi::PdfPictureSet pictures(glyphs);
-        for (const horomi::PictureId id : horomi::kSheetPictures) {
-            pictures.image(glyphs.picture(id));
-        }
         bench::KeepingSink sink;
         horomi::PdfPrinter pdf(geometry, pictures, sink);
         for (const auto& [rows, columns] : {std::pair{10, 2}, std::pair{20, 4}}) {

@@ -7,6 +7,13 @@
 
 namespace horomi {
 
+QImage qimageOf(const Picture& picture) {
+    const Bitmap& bitmap = picture.bitmap();
+    return QImage(bitmap.rgb.data(), bitmap.width, bitmap.height,
+                  static_cast<qsizetype>(bitmap.width) * 3, QImage::Format_RGB888)
+        .copy();
+}
+
 PainterPrinter::PainterPrinter(QPrinter& printer, std::function<void()> delivered)
     : m_printer(printer), m_delivered(std::move(delivered)) {}
 
@@ -63,10 +70,7 @@ const QImage& PainterPrinter::imageOf(const Picture& picture) {
     }
     QImage& image = m_images[*index];
     if (image.isNull()) {
-        const Bitmap& bitmap = picture.bitmap();
-        image = QImage(bitmap.rgb.data(), bitmap.width, bitmap.height,
-                       static_cast<qsizetype>(bitmap.width) * 3, QImage::Format_RGB888)
-                    .copy();
+        image = qimageOf(picture);
     }
     return image;
 }

@@ -13,6 +13,9 @@ class QPrinter;
 
 namespace horomi {
 
+// A picture as Qt draws it: decoded, in an image of its own.
+QImage qimageOf(const Picture& picture);
+
 // Sheets painted by Qt's own engine onto a QPrinter, one job per beginDoc and
 // endDoc, each picture drawn from one QImage a job so that the engine keeps
 // it once. The path of the Windows spooler, and the reference our PDF writer

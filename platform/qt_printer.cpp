@@ -20,7 +20,6 @@
 
 #include "platform/print_server.h"
 #include "printing/error.h"
-#include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "printing/pdf_printer.h"
 #if HOROMI_USE_CUPS
@@ -221,16 +220,16 @@ struct QtPrinter::Impl {
         std::string queue;  // else the queue the jobs go to
     };
 
-    explicit Impl(const GlyphSet& glyphs) : printer(makeSettings()), pictures(glyphs) {
+    explicit Impl(const PdfPictureSet& pictureSet) : printer(makeSettings()), pictures(pictureSet) {
         // The pictures are encoded once a run; start now, so that the first
         // sheet does not wait for it.
-        warmUp = std::thread([this, &glyphs] {
+        warmUp = std::thread([this] {
 #if HOROMI_USE_CUPS
             // The default queue as the program finds it at start: if the
             // server is gone by the time a sheet is printed, the sheet goes
             // there and the user learns that the server is gone.
             try {
-                if (std::optional<std::string> queue = defaultQueue(kQuickTimeouts)) {
+                if (std::optional<std::string> queue = defaultQueue(kQuickTimeouts, closing)) {
                     rememberDefault(*queue);
                 }
             } catch (...) {
@@ -238,7 +237,7 @@ struct QtPrinter::Impl {
             }
 #endif
             try {
-                for (const PictureId id : kSheetPictures) pictures.image(glyphs.picture(id));
+                pictures.encodeAll();
             } catch (...) {
                 // The first sheet tries again and reports it.
             }
@@ -251,7 +250,11 @@ struct QtPrinter::Impl {
         }
     }
 
-    ~Impl() { awaitStartup(); }
+    // A program closed at once does not wait for the print server's answer.
+    ~Impl() {
+        closing.store(true);
+        awaitStartup();
+    }
 
     void rememberDefault(const std::string& queue) {
         const std::lock_guard<std::mutex> lock(defaultMutex);
@@ -377,7 +380,8 @@ struct QtPrinter::Impl {
     }
 
     std::unique_ptr<QPrinter> printer;
-    PdfPictureSet pictures;
+    const PdfPictureSet& pictures;
+    std::atomic<bool> closing{false};
     std::thread warmUp;
     std::mutex defaultMutex;
     std::optional<std::string> knownDefault;
@@ -394,7 +398,7 @@ struct QtPrinter::Impl {
     std::vector<std::string> writtenFiles;
 };
 
-QtPrinter::QtPrinter(const GlyphSet& glyphs) : m_impl(std::make_unique<Impl>(glyphs)) {
+QtPrinter::QtPrinter(const PdfPictureSet& pictures) : m_impl(std::make_unique<Impl>(pictures)) {
     m_impl->delivered = [this] { sheetDelivered(); };
 }
 

@@ -10,8 +10,6 @@
 
 namespace horomi {
 
-class GlyphSet;
-
 // The page as printer settings give it: the paper in whole points and the
 // printable area in device pixels, rounded as Qt's own PDF engine rounds
 // them, so that a sheet lands where a PDF QPrinter of the same settings
@@ -36,7 +34,8 @@ PdfPageGeometry pdfPageGeometry(const QPrinter& settings);
 // beginRun and endRun, reading the settings once at its first sheet.
 class QtPrinter final : public SheetPrinter {
 public:
-    explicit QtPrinter(const GlyphSet& glyphs);
+    // pictures: the program's one set, shared with the preview's PDF export.
+    explicit QtPrinter(const PdfPictureSet& pictures);
     ~QtPrinter() override;
     QtPrinter(const QtPrinter&) = delete;
     QtPrinter& operator=(const QtPrinter&) = delete;

@@ -94,12 +94,12 @@ PdfImage encodePdfImage(const Bitmap& bitmap, int bitsPerComponent) {
 }
 
 const PdfImage& PdfPictureSet::image(const Picture& picture) const {
-    const auto slot = static_cast<std::size_t>(picture.id());
     // picture() throws for an id the glyph set does not have.
-    if (slot >= kPdfPictureSlots || &m_glyphs.picture(picture.id()) != &picture) {
+    if (&m_glyphs.picture(picture.id()) != &picture) {
         throw Error("印刷できない画像です: Image" +
                     std::to_string(static_cast<std::int32_t>(picture.id())));
     }
+    const std::size_t slot = *sheetPictureIndex(picture.id());
     // A throwing encoder leaves the flag unset, so the next call tries again.
     std::call_once(m_once[slot], [&] {
         const Bitmap& bitmap = picture.bitmap();
@@ -108,6 +108,10 @@ const PdfImage& PdfPictureSet::image(const Picture& picture) const {
         m_images[slot] = std::move(wide.object.size() < packed.object.size() ? wide : packed);
     });
     return m_images[slot];
+}
+
+void PdfPictureSet::encodeAll() const {
+    for (const PictureId id : kSheetPictures) image(m_glyphs.picture(id));
 }
 
 }  // namespace horomi

@@ -11,11 +11,6 @@
 
 namespace horomi {
 
-// One more than the largest PictureId of a sheet picture: the pictures are
-// kept in a table indexed by the id's number.
-inline constexpr std::size_t kPdfPictureSlots =
-    static_cast<std::size_t>(largestSheetPictureNumber()) + 1;
-
 // A picture as a PDF image XObject, ready to be copied into any document.
 struct PdfImage {
     std::int32_t width = 0;
@@ -39,8 +34,7 @@ PdfImage encodePdfImage(const Bitmap& bitmap, int bitsPerComponent);
 // in whichever form of encodePdfImage is smaller
 // and kept for the rest of the run, for every job of every PdfPrinter.
 // Thread-safe: any number of threads may call image() at once. The glyph set
-// must outlive this object, and nothing else may decode its pictures while
-// this one does (Picture decodes without a lock).
+// must outlive this object.
 class PdfPictureSet {
 public:
     explicit PdfPictureSet(const GlyphSet& glyphs) : m_glyphs(glyphs) {}
@@ -52,10 +46,16 @@ public:
     // later call tries again).
     const PdfImage& image(const Picture& picture) const;
 
+    // Encodes every picture now, so that no sheet waits for it later.
+    void encodeAll() const;
+
+    const GlyphSet& glyphs() const { return m_glyphs; }
+
 private:
     const GlyphSet& m_glyphs;
-    mutable std::array<std::once_flag, kPdfPictureSlots> m_once;
-    mutable std::array<PdfImage, kPdfPictureSlots> m_images;
+    // By sheetPictureIndex.
+    mutable std::array<std::once_flag, kSheetPictureCount> m_once;
+    mutable std::array<PdfImage, kSheetPictureCount> m_images;
 };
 
 }  // namespace horomi

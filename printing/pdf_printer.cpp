@@ -134,8 +134,8 @@ void PdfPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
     if (rect.width() <= 0 || rect.height() <= 0) {
         return;
     }
-    const auto slot = static_cast<std::size_t>(picture.id());
-    const PdfImage& image = m_pictures.image(picture);  // checks the id
+    const PdfImage& image = m_pictures.image(picture);  // throws for a foreign picture
+    const std::size_t slot = *sheetPictureIndex(picture.id());
     m_usedOnPage[slot] = &image;
     // The unit square of image space, first row at its top, onto the
     // rectangle; y grows downwards here.
@@ -157,7 +157,7 @@ void PdfPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
 void PdfPrinter::writeDocument() {
     std::string& out = m_document;
     out.clear();
-    std::vector<std::size_t> offsets(2 + 2 * m_pageCount + kPdfPictureSlots);
+    std::vector<std::size_t> offsets(2 + 2 * m_pageCount + kSheetPictureCount);
     std::size_t objects = 0;
     const auto beginObject = [&] {
         offsets[objects++] = out.size();

@@ -93,8 +93,8 @@ private:
     std::vector<std::string> m_pages;    // the document's pages, deflated
     std::size_t m_pageCount = 0;         // of m_pages, the ones in use
     std::string m_document;
-    std::array<const PdfImage*, kPdfPictureSlots> m_used{};  // by the document's pages
-    std::array<const PdfImage*, kPdfPictureSlots> m_usedOnPage{};
+    std::array<const PdfImage*, kSheetPictureCount> m_used{};  // by the document's pages
+    std::array<const PdfImage*, kSheetPictureCount> m_usedOnPage{};
 };
 
 }  // namespace horomi

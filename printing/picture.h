@@ -35,15 +35,6 @@ inline constexpr std::array<PictureId, kSheetPictureCount> kSheetPictures{
     PictureId::Image13, PictureId::Image14, PictureId::Image15, PictureId::Image17,
     PictureId::AnswerLabel};
 
-// The largest number of a sheet picture's id.
-constexpr std::int32_t largestSheetPictureNumber() {
-    std::int32_t largest = 0;
-    for (const PictureId id : kSheetPictures) {
-        largest = static_cast<std::int32_t>(id) > largest ? static_cast<std::int32_t>(id) : largest;
-    }
-    return largest;
-}
-
 // Where a picture stands in kSheetPictures; none for an id that is not a
 // sheet picture.
 constexpr std::optional<std::size_t> sheetPictureIndex(PictureId id) {

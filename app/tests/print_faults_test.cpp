@@ -33,6 +33,7 @@
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
 #include "printing/forwarding_printer.h"
+#include "printing/pdf_pictures.h"
 #include "problems/testing/scripted_clock.h"
 
 namespace horomi {
@@ -62,12 +63,12 @@ public:
     // awaitPrinter: let the printer finish looking around first, as it has
     // by the time a user presses a button; else the window is made at once.
     explicit Station(bool awaitPrinter = true)
-        : m_clock(m_seed), m_random(m_clock), m_printer(m_glyphs), m_counting(m_printer) {
+        : m_clock(m_seed), m_random(m_clock), m_printer(m_pictures), m_counting(m_printer) {
         m_random.reseedFromClock();
         if (awaitPrinter) {
             m_printer.awaitStartup();
         }
-        m_form = std::make_unique<MainWindow>(m_random, m_glyphs, m_counting, setup, errors);
+        m_form = std::make_unique<MainWindow>(m_random, m_pictures, m_counting, setup, errors);
         m_form->show();
         QApplication::setActiveWindow(m_form.get());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
@@ -101,6 +102,7 @@ private:
     SeededClock m_clock;
     RandomSource m_random;
     const GlyphSet m_glyphs;
+    const PdfPictureSet m_pictures{m_glyphs};
     QtPrinter m_printer;
     CountingPrinter m_counting;
     std::unique_ptr<MainWindow> m_form;

@@ -33,6 +33,7 @@
 #include "app/sheet_count_box.h"
 #include "app/tests/recording_error_report.h"
 #include "platform/sheet_printer.h"
+#include "printing/pdf_pictures.h"
 #include "printing/testing/pdf_test_support.h"
 #include "printing/testing/recording_printer.h"
 #include "printing/worksheet_layout.h"
@@ -160,7 +161,7 @@ std::string_view familyCaptionOf(const ProblemRecord& r) {
 
 class WindowTest : public ::testing::Test {
 protected:
-    WindowTest() : clock(seed), random(clock), form(random, glyphs, printer, setup, errors) {
+    WindowTest() : clock(seed), random(clock), form(random, pictures, printer, setup, errors) {
         random.reseedFromClock();
         form.show();
         form.activateWindow();
@@ -182,6 +183,7 @@ protected:
     SeededClock clock;
     RandomSource random;
     const GlyphSet glyphs;
+    const PdfPictureSet pictures{glyphs};
     RecordingSheetPrinter printer;
     RecordingSetup setup;
     RecordingErrorReport errors;
@@ -738,7 +740,7 @@ TEST_F(WindowTest, WithAnswerKeysEachSheetIsFollowedByItsKey) {
 // prints must be what it prints.
 class PreviewTest : public WindowTest {
 protected:
-    PreviewTest() : twinClock(seed), twinRandom(twinClock), twin(twinRandom, glyphs, twinPrinter, setup, errors) {
+    PreviewTest() : twinClock(seed), twinRandom(twinClock), twin(twinRandom, pictures, twinPrinter, setup, errors) {
         twinRandom.reseedFromClock();
         form.setPdfFileQuestion(pdfFile);
         control<QCheckBox>("PreviewBox")->setChecked(true);

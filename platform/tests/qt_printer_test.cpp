@@ -24,6 +24,7 @@
 
 #include "printing/error.h"
 #include "printing/glyph_set.h"
+#include "printing/pdf_pictures.h"
 #include "printing/picture.h"
 #include "platform/testing/private_cups.h"
 
@@ -115,6 +116,7 @@ protected:
     const TestPicture threeJpeg{PictureId::Image3, 6};
     const TestPicture blackJpeg{PictureId::Image13, -1};
     const GlyphSet glyphs = glyphSetOf({&oneJpeg, &twoJpeg, &threeJpeg, &blackJpeg});
+    const PdfPictureSet pictures{glyphs};
     const Picture& one = glyphs.picture(PictureId::Image1);
     const Picture& two = glyphs.picture(PictureId::Image2);
     const Picture& three = glyphs.picture(PictureId::Image3);
@@ -122,7 +124,7 @@ protected:
 };
 
 TEST_F(QtPrinterTest, EachSheetIsOneJobOfOnePageEmbeddingEachPictureOnce) {
-    QtPrinter printer(glyphs);
+    QtPrinter printer(pictures);
     const QRect page = printer.settings().pageRect(QPrinter::DevicePixel).toRect();
     EXPECT_EQ(printer.pageWidth(), page.width());
     EXPECT_EQ(printer.pageHeight(), page.height());
@@ -144,7 +146,7 @@ TEST_F(QtPrinterTest, EachSheetIsOneJobOfOnePageEmbeddingEachPictureOnce) {
 }
 
 TEST_F(QtPrinterTest, PictureFillsItsRectangleExactly) {
-    QtPrinter printer(glyphs);
+    QtPrinter printer(pictures);
     const Rect rect{600, 1200, 900, 1500};
     printer.beginDoc();
     printer.stretchDraw(rect, black);
@@ -200,7 +202,7 @@ TEST_F(QtPrinterTest, NoPrinterIsAnErrorUntilADefaultQueueAppears) {
     std::unique_ptr<QtPrinter> printer;
     {
         const ServerOverride server((serverDir() / "no-such.sock").string());
-        printer = std::make_unique<QtPrinter>(glyphs);
+        printer = std::make_unique<QtPrinter>(pictures);
         try {
             printer->pageHeight();
             ADD_FAILURE() << "pageHeight did not throw";
@@ -219,7 +221,7 @@ TEST_F(QtPrinterTest, NoPrinterIsAnErrorUntilADefaultQueueAppears) {
 TEST_F(QtPrinterTest, QueueRejectingJobsIsAnErrorAndGetsNoJob) {
     const OwnQueue queue("reject");
     queue.script("reject");
-    QtPrinter printer(glyphs);
+    QtPrinter printer(pictures);
     printer.settings().setPrinterName(queue.name());
     ASSERT_EQ(printer.settings().printerName(), queue.name());
 
@@ -237,7 +239,7 @@ TEST_F(QtPrinterTest, QueueRejectingJobsIsAnErrorAndGetsNoJob) {
 TEST_F(QtPrinterTest, StoppedQueueHoldsTheJobWithoutError) {
     const OwnQueue queue("disable");
     queue.script("disable");
-    QtPrinter printer(glyphs);
+    QtPrinter printer(pictures);
     printer.settings().setPrinterName(queue.name());
     drawSheet(printer);
     const int job = printer.lastJobId();
@@ -250,7 +252,7 @@ TEST_F(QtPrinterTest, StoppedQueueHoldsTheJobWithoutError) {
 TEST_F(QtPrinterTest, ServerGoneBeforeTheJobEndsIsAnError) {
     OwnServer ownServer;
     const ServerOverride server(ownServer.socket());
-    QtPrinter printer(glyphs);
+    QtPrinter printer(pictures);
     printer.pageHeight();
     printer.beginDoc();
     printer.stretchDraw({100, 100, 277, 348}, one);
@@ -268,7 +270,7 @@ TEST_F(QtPrinterTest, ServerGoneBeforeTheJobEndsIsAnError) {
 
 TEST_F(QtPrinterTest, AbortedJobNeverReachesTheServer) {
     const OwnQueue queue("abort");
-    QtPrinter printer(glyphs);
+    QtPrinter printer(pictures);
     printer.settings().setPrinterName(queue.name());
     printer.beginDoc();
     printer.stretchDraw({100, 100, 277, 348}, one);
@@ -284,7 +286,7 @@ TEST_F(QtPrinterTest, AQueueNameIsOnlyEverAName) {
     // Shell syntax in a chosen queue is just a name the server does not know.
     for (const char* queue : {"no-such-queue", "x; touch /tmp/horomi-not-a-queue"}) {
         SCOPED_TRACE(queue);
-        QtPrinter printer(glyphs);
+        QtPrinter printer(pictures);
         printer.settings().setPrinterName(QString::fromUtf8(queue));
         if (printer.settings().printerName() != QString::fromUtf8(queue)) {
             GTEST_SKIP() << "Qt keeps only queues it knows as the printer name";
@@ -299,7 +301,7 @@ TEST_F(QtPrinterTest, AQueueNameIsOnlyEverAName) {
 TEST_F(QtPrinterTest, SheetsOfOneCommandGoToNumberedFiles) {
     QTemporaryDir dir;
     const fs::path folder = dir.path().toStdString();
-    QtPrinter printer(glyphs);
+    QtPrinter printer(pictures);
     printer.settings().setOutputFileName(QString::fromStdString((folder / "sheet.pdf").string()));
 
     printer.beginCommand(1);
@@ -340,7 +342,7 @@ TEST_F(QtPrinterTest, FileInAFolderThatCannotBeWrittenIsAnError) {
     // A path through a plain file: not even root can create it.
     const fs::path notAFolder = fs::path(dir.path().toStdString()) / "plain-file";
     std::ofstream(notAFolder) << "x";
-    QtPrinter printer(glyphs);
+    QtPrinter printer(pictures);
     printer.settings().setOutputFileName(
         QString::fromStdString((notAFolder / "sheet.pdf").string()));
     const std::string message = expectJobFails(printer);
