@@ -118,17 +118,17 @@ struct FaultRow {
 
 TEST_F(CupsSessionTest, EveryFaultEndsWithinItsBoundWithItsCauseAndLosesNoJob) {
     const std::vector<FaultRow> rows{
-        {"server accepts and never answers", Fault::SilentServer, kShort, kShort.stall,
+        {"server accepts and never answers", Fault::SilentServer, kShort, kShort.request,
          {"印刷サーバ「127.0.0.1:", "」が応答しません", "問い合わせ"}},
         {"server accepts and never answers, real bounds", Fault::SilentServer, kRunTimeouts,
-         kRunTimeouts.stall, {"が応答しません", "15秒"}},
-        {"server hangs in the middle of a document", Fault::StallInDocument, kShort, kShort.stall,
+         kRunTimeouts.request, {"が応答しません", "15秒"}},
+        {"server hangs in the middle of a document", Fault::StallInDocument, kShort, kShort.request,
          {"印刷サーバ「", "」が応答しません", "印刷データの送信"}},
         {"connection never answered", Fault::FullBacklog, kShort, kShort.connect,
          {"印刷サーバ「127.0.0.1:", "」が応答しません", "接続できません"}},
         {"connection never answered, real bounds", Fault::FullBacklog, kRunTimeouts,
          kRunTimeouts.connect, {"が応答しません", "5秒待っても接続できません"}},
-        {"server process stopped mid-run", Fault::StoppedServer, kShort, kShort.stall,
+        {"server process stopped mid-run", Fault::StoppedServer, kShort, kShort.request,
          {"」が応答しません", "印刷データの送信"}},
         {"server not running", Fault::NoServer, kShort, 0ms,
          {"に接続できません（ソケットがありません）"}},
