@@ -723,7 +723,10 @@ private:
             throw RunCancelled();
         }
         const std::string request(what);
-        if (answer == Answer::Status && status == HTTP_STATUS_UNAUTHORIZED) {
+        // libcups marks a login given up as "authorization canceled".
+        if (answer == Answer::Status &&
+            (status == HTTP_STATUS_UNAUTHORIZED ||
+             status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED)) {
             m_bodySent = false;  // refused: no job was made of it
             if (login.declined) {
                 throw Error(serverText() + "がログインを求めましたが、ログインしませんでした");
