@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -405,6 +406,44 @@ const char* answerLogin(const char*, http_t*, const char*, const char*, void* da
     return round.password.c_str();
 }
 
+// Logins given this program, by server, for the program's life: in memory
+// only, so that each run, connection and thread does not ask again.
+struct RememberedLogin {
+    std::string user;
+    std::string authorization;  // as sent to the server
+};
+
+std::mutex& loginMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<std::string, RememberedLogin>& rememberedLogins() {
+    static std::map<std::string, RememberedLogin> logins;
+    return logins;
+}
+std::optional<RememberedLogin> rememberedLogin(const std::string& server) {
+    const std::lock_guard<std::mutex> lock(loginMutex());
+    const auto found = rememberedLogins().find(server);
+    if (found == rememberedLogins().end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+void rememberLogin(const std::string& server, RememberedLogin login) {
+    const std::lock_guard<std::mutex> lock(loginMutex());
+    RememberedLogin& kept = rememberedLogins()[server];
+    wipe(kept.authorization);
+    kept = std::move(login);
+}
+void forgetLogin(const std::string& server, const std::string& authorization) {
+    const std::lock_guard<std::mutex> lock(loginMutex());
+    const auto found = rememberedLogins().find(server);
+    if (found != rememberedLogins().end() && found->second.authorization == authorization) {
+        wipe(found->second.authorization);
+        rememberedLogins().erase(found);
+    }
+}
+
 // libcups' address list of numeric addresses, made without a lookup.
 http_addrlist_t* addressList(const std::vector<std::string>& addresses, int port) {
     http_addrlist_t* first = nullptr;
@@ -440,7 +479,12 @@ public:
     Link(Server server, const std::atomic<bool>& cancel, const Timeouts& timeouts,
          const AskLogin* askLogin = nullptr)
         : m_server(std::move(server)), m_timeouts(timeouts), m_cancel(&cancel),
-          m_askLogin(askLogin) {}
+          m_askLogin(askLogin) {
+        if (std::optional<RememberedLogin> login = rememberedLogin(m_server.name())) {
+            m_server.user = login->user;
+            m_auth = std::move(login->authorization);
+        }
+    }
     ~Link() {
         m_http.reset();
         wipe(m_auth);
@@ -533,6 +577,7 @@ public:
             Answer answer = Answer::None;
             Message response = post(request, resource, body, answer);
             if (response) {
+                loginWorked();
                 return response;
             }
             if (answer == Answer::Status && loggedIn(login, "POST", resource)) {
@@ -574,6 +619,7 @@ public:
             }
             m_bound.disarm();
             if (answer == Answer::Whole) {
+                loginWorked();
                 return true;
             }
             if (answer == Answer::Status && status == HTTP_STATUS_NOT_FOUND) {
@@ -623,6 +669,14 @@ private:
         return *shared->addresses;
     }
 
+    // A login the server took is kept for the rest of the program.
+    void loginWorked() {
+        if (m_rememberOnSuccess) {
+            m_rememberOnSuccess = false;
+            rememberLogin(m_server.name(), {m_server.user, m_auth});
+        }
+    }
+
     void arm() {
         m_bound.arm(httpGetFd(m_http.get()),
                     std::min(Clock::now() + m_timeouts.request, m_overallEnd), m_cancel);
@@ -642,6 +696,12 @@ private:
         if (httpGetStatus(http) != HTTP_STATUS_UNAUTHORIZED || login.declined ||
             login.asked >= kLoginTries) {
             return false;
+        }
+        if (!m_auth.empty()) {
+            // The login remembered no longer does: ask afresh.
+            forgetLogin(m_server.name(), m_auth);
+            wipe(m_auth);
+            httpSetAuthString(http, nullptr, nullptr);
         }
         // The rest of the refusal, under the request's bound.
         arm();
@@ -665,6 +725,10 @@ private:
         wipe(m_auth);
         const char* auth = httpGetAuthString(http);
         m_auth = auth != nullptr ? auth : "";
+        if (login.asked > 0 && m_auth.starts_with("Basic ")) {
+            // A password the person gave; other ways are libcups' own.
+            m_rememberOnSuccess = true;
+        }
         return true;
     }
 
@@ -775,6 +839,7 @@ private:
     Clock::time_point m_overallEnd = Clock::time_point::max();
     bool m_bodySent = false;  // the last request's document went out whole
     std::string m_auth;       // the login's authorization, for a new connection
+    bool m_rememberOnSuccess = false;
     RequestBound m_bound;
     Connection m_http;  // after m_bound, which its callback uses
 };
