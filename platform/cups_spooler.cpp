@@ -190,13 +190,16 @@ std::vector<std::string> systemLookup(const std::string& host) {
     return addresses;
 }
 
+// The process-wide state below is never destroyed: a thread left behind at
+// exit (a lookup or a start-up question that outlived its wait) may still
+// use it while the program ends.
 std::mutex& lookupMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 HostLookup& lookupInUse() {
-    static HostLookup lookup;
-    return lookup;
+    static auto* lookup = new HostLookup;
+    return *lookup;
 }
 HostLookup currentLookup() {
     const std::lock_guard<std::mutex> lock(lookupMutex());
@@ -414,12 +417,12 @@ struct RememberedLogin {
 };
 
 std::mutex& loginMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 std::map<std::string, RememberedLogin>& rememberedLogins() {
-    static std::map<std::string, RememberedLogin> logins;
-    return logins;
+    static auto* logins = new std::map<std::string, RememberedLogin>;
+    return *logins;
 }
 std::optional<RememberedLogin> rememberedLogin(const std::string& server) {
     const std::lock_guard<std::mutex> lock(loginMutex());

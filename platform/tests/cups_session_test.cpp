@@ -20,6 +20,8 @@
 
 #include <QCoreApplication>
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/testing/loopback_faults.h"
@@ -308,6 +310,66 @@ TEST_F(CupsSessionTest, ARunOfTwentyJobsUsesOneConnectionAndKeepsEveryDocument) 
     for (std::size_t i = 0; i < accepted.size(); ++i) {
         EXPECT_EQ(fileBytes(jobFile(server().dir(), accepted[i])), documents[i]) << "job " << i;
     }
+}
+
+TEST_F(CupsSessionTest, AFullQueueOfARealServerIsWaitedForUntilItHasRoom) {
+    // A server of its own that holds at most 5 active jobs, its queue
+    // stopped: the 6th job is refused ("Too many active jobs.") until the
+    // queue is started again and empties.
+    constexpr int kMaxJobs = 5;
+    constexpr int kJobs = 8;
+    OwnServer own;
+    ASSERT_TRUE(own.running());
+    {
+        const fs::path state = fs::read_symlink(own.dir() / "cups.sock").parent_path();
+        std::ofstream(state / "cupsd.conf", std::ios::app) << "MaxJobs " << kMaxJobs << "\n";
+        ASSERT_EQ(kill(serverPid(own.dir()), SIGHUP), 0);
+        ServerOverride override(own.socket());
+        const auto end = SteadyClock::now() + 10s;
+        std::this_thread::sleep_for(200ms);
+        while (!printServerAnswers(1s) && SteadyClock::now() < end) {
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    own.script("disable");
+    ServerOverride override(own.socket());
+    const std::atomic<bool> cancel{false};
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> sawWaiting{false};
+    SessionOptions options;
+    options.waitingForRoom = &waiting;
+    options.firstPause = 200ms;
+    options.longestPause = 500ms;
+    std::jthread queueStarter([&](std::stop_token stop) {
+        while (!stop.stop_requested() && !waiting.load()) {
+            std::this_thread::sleep_for(10ms);
+        }
+        sawWaiting = waiting.load();
+        std::this_thread::sleep_for(2s);
+        own.script("enable");
+    });
+    std::vector<int> accepted;
+    const auto start = SteadyClock::now();
+    {
+        CupsSession session("horomi-test", cancel, options);
+        const std::vector<std::byte> document = documentOf(4096);
+        for (int i = 0; i < kJobs; ++i) {
+            accepted.push_back(session.submit(document));
+        }
+    }
+    const double spent = secondsSince(start);
+    queueStarter.join();
+    EXPECT_TRUE(sawWaiting.load());
+    EXPECT_FALSE(waiting.load());
+    EXPECT_GE(spent, 2.0);
+    EXPECT_EQ(std::set<int>(accepted.begin(), accepted.end()).size(), std::size_t{kJobs});
+    int kept = 0;
+    for (int id : accepted) {
+        kept += waitForFile(jobFile(own.dir(), id), 10s) ? 1 : 0;
+    }
+    EXPECT_EQ(kept, kJobs);
+    std::printf("[ full     ] MaxJobs %d, queue started after 2 s: %d jobs in %.2f s, %d kept\n",
+                kMaxJobs, kJobs, spent, kept);
 }
 
 TEST_F(CupsSessionTest, WindowQuestionsAreAnsweredOrGiveUpWithinTheirBounds) {
