@@ -505,6 +505,9 @@ public:
     void endAllBy(Clock::time_point end) { m_overallEnd = end; }
     // After a failed exchange: whether the request's body had gone out whole.
     bool bodySent() const { return m_bodySent; }
+    // After a failed exchange: whether the server answered it with a refusal
+    // (a login it wanted, a request it forbids): it answers, then.
+    bool refused() const { return m_refused; }
     // The answer came: whatever it says, the document is not in doubt.
     void answered() { m_bodySent = false; }
 
@@ -782,6 +785,7 @@ private:
 
     [[noreturn]] void failed(std::string_view what, std::span<const std::byte> body,
                              Answer answer, const LoginRound& login) {
+        m_refused = answer == Answer::Status;
         const RequestBound::Outcome outcome = m_bound.outcome();
         const http_status_t status = httpGetStatus(m_http.get());
         const int error = httpError(m_http.get());
@@ -843,6 +847,7 @@ private:
     bool m_bodySent = false;  // the last request's document went out whole
     std::string m_auth;       // the login's authorization, for a new connection
     bool m_rememberOnSuccess = false;
+    bool m_refused = false;   // the last failed request got an HTTP refusal
     RequestBound m_bound;
     Connection m_http;  // after m_bound, which its callback uses
 };
@@ -1110,7 +1115,7 @@ bool printServerAnswers(milliseconds bound) {
         link.exchange(request.get(), "/", {}, "問い合わせ");
         return true;
     } catch (const Error&) {
-        return false;
+        return link.refused();
     }
 }
 
@@ -1169,7 +1174,9 @@ bool printerSettingsAnswered(milliseconds bound) {
         }
         return true;
     } catch (const Error&) {
-        return false;
+        // A server that wants a login for the list refuses Qt's questions as
+        // quickly (libcups asks no one on the window's thread).
+        return link.refused();
     }
 }
 

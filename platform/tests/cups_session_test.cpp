@@ -658,6 +658,8 @@ TEST(ScriptedServerTest, PrinterSettingsAreAnsweredOnlyWhenEveryQuestionIs) {
         bool answered;
     };
     const std::vector<Row> rows{{"every question answered", ScriptedMode::Normal, true},
+                                {"every question refused for want of a login",
+                                 ScriptedMode::BasicLogin, true},
                                 {"the list of printers never comes", ScriptedMode::ListStalls,
                                  false}};
     for (const Row& row : rows) {
