@@ -228,18 +228,17 @@ public:
     RequestBound(const RequestBound&) = delete;
     RequestBound& operator=(const RequestBound&) = delete;
 
+    // Not woken for each request (a sheet costs a request): the thread looks
+    // every kLook, which also bounds how late a deadline or cancel is seen.
     void arm(int fd, Clock::time_point end, const std::atomic<bool>* cancel) {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_fd = fd;
-            m_end = end;
-            m_cancel = cancel;
-            m_outcome.store(Waiting);
-            if (!m_thread.joinable()) {
-                m_thread = std::thread([this] { watch(); });
-            }
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_fd = fd;
+        m_end = end;
+        m_cancel = cancel;
+        m_outcome.store(Waiting);
+        if (!m_thread.joinable()) {
+            m_thread = std::thread([this] { watch(); });
         }
-        m_wake.notify_all();
     }
     // Once it returns the socket is no longer touched.
     void disarm() {
@@ -270,20 +269,15 @@ private:
     void watch() {
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_stop) {
-            if (m_fd < 0) {
-                m_wake.wait(lock);
-                continue;
-            }
-            if (!goOn()) {
+            if (m_fd >= 0 && !goOn()) {
                 shutdown(m_fd, SHUT_RDWR);
                 m_fd = -1;
-                continue;
             }
-            m_wake.wait_until(lock, std::min(m_end, Clock::now() + kCancelLook));
+            m_wake.wait_for(lock, kLook);
         }
     }
 
-    static constexpr milliseconds kCancelLook{50};
+    static constexpr milliseconds kLook{50};
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
