@@ -797,7 +797,7 @@ private:
                 throw Error(serverText() + "がログインを求めましたが、ログインしませんでした");
             }
             throw Error(serverText() + "がログインを受け付けませんでした（" +
-                        std::to_string(login.asked) + " 回）");
+                        std::to_string(login.asked) + " 回とも断られました）");
         }
         if (answer == Answer::Status) {
             m_bodySent = false;

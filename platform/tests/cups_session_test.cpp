@@ -466,7 +466,7 @@ TEST(ScriptedServerTest, EachAnswerOfTheServerEndsAsItShould) {
         {"login given", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Right, 2, true, {}, 0,
          0.5, false, 1, false},
         {"login refused three times", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Wrong, 1,
-         false, {"」がログインを受け付けませんでした（3 回）"}, 0, 1.0, false, 3, false},
+         false, {"」がログインを受け付けませんでした（3 回とも断られました）"}, 0, 1.0, false, 3, false},
         {"login declined", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Decline, 1, false,
          {"」がログインを求めましたが、ログインしませんでした"}, 0, 0.5, false, 1, false},
         {"no way to ask for a login", setupOf(ScriptedMode::BasicLogin), kShort, Answer::None, 1,
