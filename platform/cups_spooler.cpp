@@ -23,9 +23,9 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "printing/error.h"
@@ -388,9 +388,8 @@ const char* answerLogin(const char*, http_t*, const char*, const char*, void* da
         return nullptr;
     }
     ++round.asked;
-    std::optional<Login> login =
-        (*round.ask)({round.server, round.lastUser.empty() ? cupsUser() : round.lastUser,
-                      round.asked});
+    std::optional<Login> login = (*round.ask)(
+        {round.server, round.lastUser.empty() ? cupsUser() : round.lastUser, round.asked});
     if (!login) {
         round.declined = true;
         return nullptr;
@@ -475,7 +474,9 @@ class Link {
 public:
     Link(Server server, const std::atomic<bool>& cancel, const Timeouts& timeouts,
          const AskLogin* askLogin = nullptr)
-        : m_server(std::move(server)), m_timeouts(timeouts), m_cancel(&cancel),
+        : m_server(std::move(server)),
+          m_timeouts(timeouts),
+          m_cancel(&cancel),
           m_askLogin(askLogin) {
         if (std::optional<RememberedLogin> login = rememberedLogin(m_server.name())) {
             m_server.user = login->user;
@@ -530,10 +531,11 @@ public:
         {
             ConnectCancel connectCancel(*m_cancel);
             errno = 0;
-            m_http.reset(httpConnect2(m_server.host.c_str(), m_server.port, addresses.get(),
-                                      AF_UNSPEC, m_server.encryption, 1,
-                                      static_cast<int>(std::max(left.count(), milliseconds::rep{1})),
-                                      connectCancel.flag()));
+            m_http.reset(
+                httpConnect2(m_server.host.c_str(), m_server.port, addresses.get(), AF_UNSPEC,
+                             m_server.encryption, 1,
+                             static_cast<int>(std::max(left.count(), milliseconds::rep{1})),
+                             connectCancel.flag()));
             error = errno;
         }
         if (cancelled()) {
@@ -602,8 +604,7 @@ public:
             http_status_t status = HTTP_STATUS_ERROR;
             if (httpGet(http, resource) == 0) {
                 status = HTTP_STATUS_CONTINUE;
-                while (status == HTTP_STATUS_CONTINUE &&
-                       httpGetState(http) != HTTP_STATE_WAITING) {
+                while (status == HTTP_STATUS_CONTINUE && httpGetState(http) != HTTP_STATE_WAITING) {
                     status = httpUpdate(http);
                 }
             }
@@ -751,7 +752,8 @@ private:
             bool whole = state == IPP_STATE_DATA;
             for (std::size_t sent = 0; whole && sent < body.size(); sent += kChunk) {
                 const std::size_t count = std::min(kChunk, body.size() - sent);
-                whole = httpWrite2(http, reinterpret_cast<const char*>(body.data() + sent), count) >= 0;
+                whole =
+                    httpWrite2(http, reinterpret_cast<const char*>(body.data() + sent), count) >= 0;
             }
             if (whole && httpFlushWrite(http) >= 0 && m_bound.outcome() == RequestBound::Waiting) {
                 m_bodySent = true;
@@ -777,8 +779,8 @@ private:
         return poll(&idle, 1, 0) == 0;
     }
 
-    [[noreturn]] void failed(std::string_view what, std::span<const std::byte> body,
-                             Answer answer, const LoginRound& login) {
+    [[noreturn]] void failed(std::string_view what, std::span<const std::byte> body, Answer answer,
+                             const LoginRound& login) {
         m_refused = answer == Answer::Status;
         const RequestBound::Outcome outcome = m_bound.outcome();
         const http_status_t status = httpGetStatus(m_http.get());
@@ -789,9 +791,8 @@ private:
         }
         const std::string request(what);
         // libcups marks a login given up as "authorization canceled".
-        if (answer == Answer::Status &&
-            (status == HTTP_STATUS_UNAUTHORIZED ||
-             status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED)) {
+        if (answer == Answer::Status && (status == HTTP_STATUS_UNAUTHORIZED ||
+                                         status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED)) {
             m_bodySent = false;  // refused: no job was made of it
             if (login.declined) {
                 throw Error(serverText() + "がログインを求めましたが、ログインしませんでした");
@@ -841,7 +842,7 @@ private:
     bool m_bodySent = false;  // the last request's document went out whole
     std::string m_auth;       // the login's authorization, for a new connection
     bool m_rememberOnSuccess = false;
-    bool m_refused = false;   // the last failed request got an HTTP refusal
+    bool m_refused = false;  // the last failed request got an HTTP refusal
     RequestBound m_bound;
     Connection m_http;  // after m_bound, which its callback uses
 };
@@ -930,10 +931,13 @@ private:
 
 struct CupsSession::Impl {
     Impl(std::string queueText, const std::atomic<bool>& cancelFlag, SessionOptions sessionOptions)
-        : options(std::move(sessionOptions)), queue(std::move(queueText)),
-          name(queue.substr(0, queue.find('/'))), cancel(&cancelFlag),
+        : options(std::move(sessionOptions)),
+          queue(std::move(queueText)),
+          name(queue.substr(0, queue.find('/'))),
+          cancel(&cancelFlag),
           link(Server{}, cancelFlag, options.timeouts, &options.askLogin),
-          resource("/printers/" + name), uri(printerUri(link, name)) {}
+          resource("/printers/" + name),
+          uri(printerUri(link, name)) {}
 
     std::string queueText() const { return "プリンタ「" + queue + "」"; }
 
@@ -982,9 +986,9 @@ struct CupsSession::Impl {
             if (cancel->load()) {
                 throw RunCancelled();
             }
-            std::this_thread::sleep_for(
-                std::min(options.timeouts.poll, std::chrono::duration_cast<milliseconds>(
-                                                    end - Clock::now() + milliseconds(1))));
+            std::this_thread::sleep_for(std::min(
+                options.timeouts.poll,
+                std::chrono::duration_cast<milliseconds>(end - Clock::now() + milliseconds(1))));
         }
     }
 
@@ -1051,8 +1055,7 @@ struct CupsSession::Impl {
     bool mayPrint = false;  // the last failed document reached the server whole
 };
 
-CupsSession::CupsSession(std::string queue, const std::atomic<bool>& cancel,
-                         SessionOptions options)
+CupsSession::CupsSession(std::string queue, const std::atomic<bool>& cancel, SessionOptions options)
     : m_impl(std::make_unique<Impl>(std::move(queue), cancel, std::move(options))) {}
 
 CupsSession::CupsSession(std::string queue, const std::atomic<bool>& cancel,
@@ -1125,9 +1128,13 @@ bool printerSettingsAnswered(milliseconds bound) {
         // cupsGetDests: the default and the list of printers.
         askDefault(link);
         Message request = newRequest(IPP_OP_CUPS_GET_PRINTERS, link);
-        const char* const listed[] = {"printer-name", "printer-type", "printer-info",
-                                      "printer-location", "printer-make-and-model",
-                                      "printer-state", "printer-is-accepting-jobs"};
+        const char* const listed[] = {"printer-name",
+                                      "printer-type",
+                                      "printer-info",
+                                      "printer-location",
+                                      "printer-make-and-model",
+                                      "printer-state",
+                                      "printer-is-accepting-jobs"};
         ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                       static_cast<int>(std::size(listed)), nullptr, listed);
         Message response = link.exchange(request.get(), "/", {}, "プリンタの一覧の問い合わせ");

@@ -88,9 +88,9 @@ enum class Document {
 //
 // Failures throw Error with a message for the user, "印刷ジョブを送信できません
 // でした: " and the cause, which names the server or the queue and what went
-// wrong; the server's own words, if any, follow in parentheses. "name/instance" names an instance of a
-// queue; the server is asked about the name. The queue name is passed to the
-// server as an argument only, so any text is safe.
+// wrong; the server's own words, if any, follow in parentheses. "name/instance" names an instance
+// of a queue; the server is asked about the name. The queue name is passed to the server as an
+// argument only, so any text is safe.
 class CupsSession {
 public:
     CupsSession(std::string queue, const std::atomic<bool>& cancel, SessionOptions options = {});

@@ -20,9 +20,9 @@
 
 #include "platform/print_server.h"
 #include "printing/error.h"
-#include "printing/print_worksheets.h"
 #include "printing/pdf_pictures.h"
 #include "printing/pdf_printer.h"
+#include "printing/print_worksheets.h"
 #if HOROMI_USE_CUPS
 #include "platform/cups_spooler.h"
 #else
@@ -285,7 +285,8 @@ struct QtPrinter::Impl {
         // is gone.
         std::thread([state = startup] {
             try {
-                if (std::optional<std::string> queue = defaultQueue(kQuickTimeouts, state->closing)) {
+                if (std::optional<std::string> queue =
+                        defaultQueue(kQuickTimeouts, state->closing)) {
                     const std::lock_guard<std::mutex> lock(state->mutex);
                     state->knownDefault = *queue;
                 }

@@ -193,9 +193,7 @@ ScriptedPrintServer::~ScriptedPrintServer() {
     close(m_listener);
 }
 
-std::string ScriptedPrintServer::address() const {
-    return "127.0.0.1:" + std::to_string(m_port);
-}
+std::string ScriptedPrintServer::address() const { return "127.0.0.1:" + std::to_string(m_port); }
 
 void ScriptedPrintServer::run() {
     constexpr std::size_t kMostConnections = 64;
@@ -254,72 +252,73 @@ void ScriptedPrintServer::serve(int client) {
                          m_setup.queue.c_str());
             ippAddString(message, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr,
                          uri.c_str());
-            ippAddInteger(message, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state",
-                          IPP_PSTATE_IDLE);
+            ippAddInteger(message, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
             ippAddBoolean(message, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
         };
         std::string answer;
         switch (ippGetOperation(ipp.get())) {
-        case IPP_OP_CUPS_GET_PRINTERS:
-            if (m_setup.mode == ScriptedMode::ListStalls) {
-                connection.hold();
-                return;
+            case IPP_OP_CUPS_GET_PRINTERS:
+                if (m_setup.mode == ScriptedMode::ListStalls) {
+                    connection.hold();
+                    return;
+                }
+                describe(out);
+                break;
+            case IPP_OP_CUPS_GET_DEFAULT:
+            case IPP_OP_GET_PRINTER_ATTRIBUTES:
+                describe(out);
+                break;
+            case IPP_OP_PRINT_JOB: {
+                ++m_documents;
+                const int number = ++m_printJobs;
+                switch (m_setup.mode) {
+                    case ScriptedMode::CloseAfterDocument:
+                        return;
+                    case ScriptedMode::StallAfterHeaders:
+                        connection.send(
+                            "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
+                            "200\r\n\r\n");
+                        connection.hold();
+                        return;
+                    case ScriptedMode::BrokenBody:
+                        answer = httpAnswer("200 OK", "this is no IPP answer at all");
+                        break;
+                    case ScriptedMode::Busy:
+                        if (number <= m_setup.busyJobs) {
+                            ippSetStatusCode(out, static_cast<ipp_status_t>(m_setup.busyStatus));
+                            if (!m_setup.busyMessage.empty()) {
+                                ippAddString(out, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message",
+                                             nullptr, m_setup.busyMessage.c_str());
+                            }
+                            answer = httpAnswer("200 OK", ippBody(out));
+                        }
+                        break;
+                    case ScriptedMode::RefuseSecondDocument:
+                        if (number == 2) {
+                            ippSetStatusCode(out, IPP_STATUS_ERROR_NOT_POSSIBLE);
+                            ippAddString(out, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message",
+                                         nullptr, "Document refused.");
+                            answer = httpAnswer("200 OK", ippBody(out));
+                        }
+                        break;
+                    default:
+                        break;
+                }
+                if (answer.empty()) {
+                    ippAddInteger(out, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", number);
+                    ++m_accepted;
+                }
+                break;
             }
-            describe(out);
-            break;
-        case IPP_OP_CUPS_GET_DEFAULT:
-        case IPP_OP_GET_PRINTER_ATTRIBUTES:
-            describe(out);
-            break;
-        case IPP_OP_PRINT_JOB: {
-            ++m_documents;
-            const int number = ++m_printJobs;
-            switch (m_setup.mode) {
-            case ScriptedMode::CloseAfterDocument:
-                return;
-            case ScriptedMode::StallAfterHeaders:
-                connection.send(
-                    "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 200\r\n\r\n");
-                connection.hold();
-                return;
-            case ScriptedMode::BrokenBody:
-                answer = httpAnswer("200 OK", "this is no IPP answer at all");
-                break;
-            case ScriptedMode::Busy:
-                if (number <= m_setup.busyJobs) {
-                    ippSetStatusCode(out, static_cast<ipp_status_t>(m_setup.busyStatus));
-                    if (!m_setup.busyMessage.empty()) {
-                        ippAddString(out, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message",
-                                     nullptr, m_setup.busyMessage.c_str());
-                    }
-                    answer = httpAnswer("200 OK", ippBody(out));
-                }
-                break;
-            case ScriptedMode::RefuseSecondDocument:
-                if (number == 2) {
-                    ippSetStatusCode(out, IPP_STATUS_ERROR_NOT_POSSIBLE);
-                    ippAddString(out, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr,
-                                 "Document refused.");
-                    answer = httpAnswer("200 OK", ippBody(out));
-                }
-                break;
             default:
+                ippSetStatusCode(out, IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED);
                 break;
-            }
-            if (answer.empty()) {
-                ippAddInteger(out, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", number);
-                ++m_accepted;
-            }
-            break;
-        }
-        default:
-            ippSetStatusCode(out, IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED);
-            break;
         }
         if (answer.empty()) {
             answer = httpAnswer("200 OK", ippBody(out));
         }
-        if (m_setup.mode == ScriptedMode::Trickle && ippGetOperation(ipp.get()) == IPP_OP_PRINT_JOB) {
+        if (m_setup.mode == ScriptedMode::Trickle &&
+            ippGetOperation(ipp.get()) == IPP_OP_PRINT_JOB) {
             for (char byte : answer) {
                 if (!connection.pause(100) || !connection.send(std::string_view(&byte, 1))) {
                     return;

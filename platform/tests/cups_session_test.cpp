@@ -396,7 +396,6 @@ TEST_F(CupsSessionTest, WindowQuestionsAreAnsweredOrGiveUpWithinTheirBounds) {
     EXPECT_LT(secondsSince(start), 3.0 + 1.0);
 }
 
-
 ScriptedServerSetup setupOf(ScriptedMode mode, int busyJobs = 0, int busyStatus = 0x0507,
                             std::string busyMessage = {}) {
     ScriptedServerSetup setup;

@@ -45,7 +45,9 @@ using SteadyClock = std::chrono::steady_clock;
 // Why the namespaces could not be made; empty when they were.
 std::string g_notIsolated = "not tried";
 
-std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string systemError(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 // Moves this (still single-threaded) process into namespaces of its own.
 std::string isolate() {
@@ -136,7 +138,8 @@ private:
                 continue;
             }
             const bool wantsA = query[end - 4] == 0 && query[end - 3] == 1;
-            std::vector<unsigned char> answer(query.begin(), query.begin() + static_cast<long>(end));
+            std::vector<unsigned char> answer(query.begin(),
+                                              query.begin() + static_cast<long>(end));
             answer[2] = 0x81;  // a response, recursion desired and available
             answer[3] = 0x80;
             answer[4] = 0;
@@ -145,8 +148,8 @@ private:
             answer[7] = wantsA ? 1 : 0;
             std::fill(answer.begin() + 8, answer.begin() + 12, 0);
             if (wantsA) {
-                const unsigned char record[] = {0xc0, 0x0c, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4,
-                                                127,  0,    0, 1};
+                const unsigned char record[] = {0xc0, 0x0c, 0, 1, 0,   1, 0, 0,
+                                                0,    60,   0, 4, 127, 0, 0, 1};
                 answer.insert(answer.end(), std::begin(record), std::end(record));
             }
             sendto(m_socket, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from),

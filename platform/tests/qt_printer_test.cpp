@@ -354,7 +354,6 @@ TEST_F(QtPrinterTest, FileInAFolderThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(message, "ファイル「" + (notAFolder / "sheet.pdf").string() + "」に書き込めません");
 }
 
-
 TEST_F(QtPrinterTest, ARunAgainstAScriptedServerReportsWhatTheServerHolds) {
     // Each step is a sheet ('S') or its answer sheet ('K'); '!' requests
     // cancel once every job handed on so far is on the server.
