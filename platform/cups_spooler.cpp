@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string_view>
@@ -13,10 +18,14 @@
 #include <utility>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <cups/cups.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "printing/error.h"
@@ -80,16 +89,28 @@ ssize_t readMemory(void* context, ipp_uchar_t* buffer, size_t length) {
     return static_cast<ssize_t>(count);
 }
 
+// How far the answer to a request came.
+enum class Answer {
+    None,    // no status line, or the connection ended before the body did
+    Status,  // a status other than OK; httpGetStatus tells which
+    Broken,  // OK with a whole body that is no IPP message
+    Whole,
+};
+
 // Reads the answer to a request: its HTTP status, then its IPP message, taken
 // in one piece and parsed from memory (libcups would fetch it from the socket
-// a field at a time). Null when no whole answer came or its HTTP status is
-// not OK; httpGetStatus then tells which.
-Message readResponse(http_t* http) {
+// a field at a time).
+Message readResponse(http_t* http, Answer& answer) {
+    answer = Answer::None;
     http_status_t status = HTTP_STATUS_CONTINUE;
     while (status == HTTP_STATUS_CONTINUE && httpGetState(http) != HTTP_STATE_WAITING) {
         status = httpUpdate(http);
     }
+    if (status == HTTP_STATUS_ERROR || status == HTTP_STATUS_CONTINUE) {
+        return nullptr;
+    }
     if (status != HTTP_STATUS_OK) {
+        answer = Answer::Status;
         return nullptr;
     }
     std::vector<char> body;
@@ -104,11 +125,16 @@ Message readResponse(http_t* http) {
         }
         body.insert(body.end(), piece.begin(), piece.begin() + count);
     }
+    if (httpGetRemaining(http) > 0 || httpError(http) != 0) {
+        return nullptr;  // the connection ended inside the body
+    }
     MemorySource source{body};
     Message response(ippNew());
     if (ippReadIO(&source, readMemory, 1, nullptr, response.get()) != IPP_STATE_DATA) {
+        answer = Answer::Broken;
         return nullptr;
     }
+    answer = Answer::Whole;
     return response;
 }
 
@@ -127,38 +153,143 @@ struct Server {
         return host + ":" + std::to_string(port);
     }
     bool isSocket() const { return host.starts_with('/'); }
+    // Whether connecting needs a lookup of the name first.
+    bool isName() const {
+        if (isSocket() || host == "localhost") {
+            return false;
+        }
+        std::string bare = host;
+        if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') {
+            bare = bare.substr(1, bare.size() - 2);
+        }
+        in6_addr ignored{};
+        return inet_pton(AF_INET, bare.c_str(), &ignored) != 1 &&
+               inet_pton(AF_INET6, bare.c_str(), &ignored) != 1;
+    }
 };
 
-// What one wait shares with libcups' timeout callback, which libcups calls
-// each time `poll` passes without data moving.
-struct Watch {
-    const std::atomic<bool>* cancel;
-    Clock::duration stall;
-    Clock::time_point since = Clock::now();
-    enum class Outcome { Waiting, Cancelled, TimedOut } outcome = Outcome::Waiting;
-
-    void start() {
-        since = Clock::now();
-        outcome = Outcome::Waiting;
+// The host lookup in use, and the system's.
+std::vector<std::string> systemLookup(const std::string& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* found = nullptr;
+    std::vector<std::string> addresses;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) {
+        return addresses;
     }
-    void progress() { since = Clock::now(); }
-};
-
-int keepWaiting(http_t*, void* data) {
-    Watch& watch = *static_cast<Watch*>(data);
-    if (watch.outcome != Watch::Outcome::Waiting) {
-        return 0;
+    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        std::array<char, NI_MAXHOST> text{};
+        if (getnameinfo(a->ai_addr, a->ai_addrlen, text.data(), text.size(), nullptr, 0,
+                        NI_NUMERICHOST) == 0) {
+            addresses.emplace_back(text.data());
+        }
     }
-    if (watch.cancel->load()) {
-        watch.outcome = Watch::Outcome::Cancelled;
-        return 0;
-    }
-    if (Clock::now() - watch.since >= watch.stall) {
-        watch.outcome = Watch::Outcome::TimedOut;
-        return 0;
-    }
-    return 1;
+    freeaddrinfo(found);
+    return addresses;
 }
+
+// The process-wide state below is never destroyed: a thread left behind at
+// exit (a lookup or a start-up question that outlived its wait) may still
+// use it while the program ends.
+std::mutex& lookupMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+HostLookup& lookupInUse() {
+    static auto* lookup = new HostLookup;
+    return *lookup;
+}
+HostLookup currentLookup() {
+    const std::lock_guard<std::mutex> lock(lookupMutex());
+    return lookupInUse() ? lookupInUse() : HostLookup(systemLookup);
+}
+
+// One request's bounds: the deadline of its whole, and the cancel flag. A
+// thread of its own shuts the socket down once either is reached, so that
+// libcups' read or write returns however slowly the bytes come; libcups'
+// timeout callback ends the silent waits between.
+class RequestBound {
+public:
+    enum Outcome : int { Waiting, Cancelled, TimedOut };
+
+    RequestBound() = default;
+    ~RequestBound() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    RequestBound(const RequestBound&) = delete;
+    RequestBound& operator=(const RequestBound&) = delete;
+
+    // Not woken for each request (a sheet costs a request): the thread looks
+    // every kLook, which also bounds how late a deadline or cancel is seen.
+    void arm(int fd, Clock::time_point end, const std::atomic<bool>* cancel) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_fd = fd;
+        m_end = end;
+        m_cancel = cancel;
+        m_outcome.store(Waiting);
+        if (!m_thread.joinable()) {
+            m_thread = std::thread([this] { watch(); });
+        }
+    }
+    // Once it returns the socket is no longer touched.
+    void disarm() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_fd = -1;
+    }
+
+    Outcome outcome() const { return static_cast<Outcome>(m_outcome.load()); }
+    // Whether the request may go on, for libcups' timeout callback.
+    bool goOn() {
+        if (outcome() != Waiting) {
+            return false;
+        }
+        if (m_cancel != nullptr && m_cancel->load()) {
+            end(Cancelled);
+        } else if (Clock::now() >= m_end) {
+            end(TimedOut);
+        }
+        return outcome() == Waiting;
+    }
+
+private:
+    void end(Outcome outcome) {
+        int waiting = Waiting;
+        m_outcome.compare_exchange_strong(waiting, outcome);
+    }
+
+    void watch() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stop) {
+            if (m_fd >= 0 && !goOn()) {
+                shutdown(m_fd, SHUT_RDWR);
+                m_fd = -1;
+            }
+            m_wake.wait_for(lock, kLook);
+        }
+    }
+
+    static constexpr milliseconds kLook{50};
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_fd = -1;
+    Clock::time_point m_end{};
+    const std::atomic<bool>* m_cancel = nullptr;
+    std::atomic<int> m_outcome{Waiting};
+    bool m_stop = false;
+    std::thread m_thread;  // started at the first request
+};
+
+int keepWaiting(http_t*, void* data) { return static_cast<RequestBound*>(data)->goOn() ? 1 : 0; }
 
 // libcups reads a plain int to cancel a connect, which it checks between
 // short polls. While a connect lasts, a thread copies the run's flag into it.
@@ -224,19 +355,156 @@ private:
     bool m_wasPending = false;
 };
 
+// Overwrites a secret before its memory is let go.
+void wipe(std::string& secret) {
+    volatile char* bytes = secret.data();
+    for (std::size_t i = 0; i < secret.size(); ++i) {
+        bytes[i] = '\0';
+    }
+    secret.clear();
+}
+
+const char* refuseLogin(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+constexpr int kLoginTries = 3;
+
+// What libcups' password callback shares with the link asking.
+struct LoginRound {
+    const AskLogin* ask = nullptr;
+    std::string server;
+    std::string password;  // the last answer, wiped once used
+    std::string lastUser;
+    int asked = 0;
+    bool declined = false;
+};
+
+const char* answerLogin(const char*, http_t*, const char*, const char*, void* data) {
+    LoginRound& round = *static_cast<LoginRound*>(data);
+    if (round.ask == nullptr || !*round.ask) {
+        round.declined = true;
+        return nullptr;
+    }
+    if (round.asked >= kLoginTries) {
+        return nullptr;
+    }
+    ++round.asked;
+    std::optional<Login> login = (*round.ask)(
+        {round.server, round.lastUser.empty() ? cupsUser() : round.lastUser, round.asked});
+    if (!login) {
+        round.declined = true;
+        return nullptr;
+    }
+    round.lastUser = login->user;
+    cupsSetUser(login->user.c_str());
+    wipe(round.password);
+    round.password = login->password;
+    wipe(login->password);
+    return round.password.c_str();
+}
+
+// Logins given this program, by server, for the program's life: in memory
+// only, so that each run, connection and thread does not ask again.
+struct RememberedLogin {
+    std::string user;
+    std::string authorization;  // as sent to the server
+};
+
+std::mutex& loginMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::map<std::string, RememberedLogin>& rememberedLogins() {
+    static auto* logins = new std::map<std::string, RememberedLogin>;
+    return *logins;
+}
+std::optional<RememberedLogin> rememberedLogin(const std::string& server) {
+    const std::lock_guard<std::mutex> lock(loginMutex());
+    const auto found = rememberedLogins().find(server);
+    if (found == rememberedLogins().end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+void rememberLogin(const std::string& server, RememberedLogin login) {
+    const std::lock_guard<std::mutex> lock(loginMutex());
+    RememberedLogin& kept = rememberedLogins()[server];
+    wipe(kept.authorization);
+    kept = std::move(login);
+}
+void forgetLogin(const std::string& server, const std::string& authorization) {
+    const std::lock_guard<std::mutex> lock(loginMutex());
+    const auto found = rememberedLogins().find(server);
+    if (found != rememberedLogins().end() && found->second.authorization == authorization) {
+        wipe(found->second.authorization);
+        rememberedLogins().erase(found);
+    }
+}
+
+// libcups' address list of numeric addresses, made without a lookup.
+http_addrlist_t* addressList(const std::vector<std::string>& addresses, int port) {
+    http_addrlist_t* first = nullptr;
+    http_addrlist_t** next = &first;
+    for (const std::string& text : addresses) {
+        auto* item = static_cast<http_addrlist_t*>(calloc(1, sizeof(http_addrlist_t)));
+        if (item == nullptr) {
+            break;
+        }
+        if (inet_pton(AF_INET, text.c_str(), &item->addr.ipv4.sin_addr) == 1) {
+            item->addr.ipv4.sin_family = AF_INET;
+            item->addr.ipv4.sin_port = htons(static_cast<std::uint16_t>(port));
+        } else if (inet_pton(AF_INET6, text.c_str(), &item->addr.ipv6.sin6_addr) == 1) {
+            item->addr.ipv6.sin6_family = AF_INET6;
+            item->addr.ipv6.sin6_port = htons(static_cast<std::uint16_t>(port));
+        } else {
+            free(item);
+            continue;
+        }
+        *next = item;
+        next = &item->next;
+    }
+    return first;
+}
+
+struct AddressListFree {
+    void operator()(http_addrlist_t* list) const { httpAddrFreeList(list); }
+};
+
 // One connection to the server, every wait on it bounded.
 class Link {
 public:
-    Link(Server server, const std::atomic<bool>& cancel, const Timeouts& timeouts)
-        : m_server(std::move(server)), m_timeouts(timeouts),
-          m_watch{&cancel, timeouts.stall} {}
+    Link(Server server, const std::atomic<bool>& cancel, const Timeouts& timeouts,
+         const AskLogin* askLogin = nullptr)
+        : m_server(std::move(server)),
+          m_timeouts(timeouts),
+          m_cancel(&cancel),
+          m_askLogin(askLogin) {
+        if (std::optional<RememberedLogin> login = rememberedLogin(m_server.name())) {
+            m_server.user = login->user;
+            m_auth = std::move(login->authorization);
+        }
+    }
+    ~Link() {
+        m_http.reset();
+        wipe(m_auth);
+    }
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
 
     const Server& server() const { return m_server; }
     std::string serverText() const { return "印刷サーバ「" + m_server.name() + "」"; }
     void drop() { m_http.reset(); }
-    bool cancelled() const { return m_watch.cancel->load(); }
+    bool cancelled() const { return m_cancel->load(); }
+    // The requests that follow look at another cancel flag.
+    void watchCancel(const std::atomic<bool>& cancel) { m_cancel = &cancel; }
+    // No request ends later than this.
+    void endAllBy(Clock::time_point end) { m_overallEnd = end; }
+    // After a failed exchange: whether the request's body had gone out whole.
+    bool bodySent() const { return m_bodySent; }
+    // After a failed exchange: whether the server answered it with a refusal
+    // (a login it wanted, a request it forbids): it answers, then.
+    bool refused() const { return m_refused; }
+    // The answer came: whatever it says, the document is not in doubt.
+    void answered() { m_bodySent = false; }
 
     // Opens the connection unless one is open and still usable.
     void ensureOpen() {
@@ -250,14 +518,24 @@ public:
             throw RunCancelled();
         }
         const auto start = Clock::now();
+        const auto end = std::min(start + m_timeouts.connect, m_overallEnd);
+        std::unique_ptr<http_addrlist_t, AddressListFree> addresses;
+        if (m_server.isName()) {
+            addresses.reset(addressList(lookUp(end), m_server.port));
+            if (!addresses) {
+                throw PrintServerUnreachable(serverText() + "が見つかりません（名前を引けません）");
+            }
+        }
+        const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
         int error = 0;
         {
-            ConnectCancel connectCancel(*m_watch.cancel);
+            ConnectCancel connectCancel(*m_cancel);
             errno = 0;
-            m_http.reset(httpConnect2(m_server.host.c_str(), m_server.port, nullptr, AF_UNSPEC,
-                                      m_server.encryption, 1,
-                                      static_cast<int>(m_timeouts.connect.count()),
-                                      connectCancel.flag()));
+            m_http.reset(
+                httpConnect2(m_server.host.c_str(), m_server.port, addresses.get(), AF_UNSPEC,
+                             m_server.encryption, 1,
+                             static_cast<int>(std::max(left.count(), milliseconds::rep{1})),
+                             connectCancel.flag()));
             error = errno;
         }
         if (cancelled()) {
@@ -265,8 +543,7 @@ public:
             throw RunCancelled();
         }
         if (!m_http) {
-            const auto spent = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-            if (spent + m_timeouts.poll >= m_timeouts.connect) {
+            if (Clock::now() + m_timeouts.poll >= end) {
                 throw Error(serverText() + "が応答しません（" + secondsText(m_timeouts.connect) +
                             "待っても接続できません）");
             }
@@ -279,7 +556,12 @@ public:
             throw PrintServerUnreachable(serverText() + "に接続できません" + why);
         }
         httpSetTimeout(m_http.get(), std::chrono::duration<double>(m_timeouts.poll).count(),
-                       keepWaiting, &m_watch);
+                       keepWaiting, &m_bound);
+        if (!m_auth.empty()) {
+            const std::size_t space = m_auth.find(' ');
+            httpSetAuthString(m_http.get(), m_auth.substr(0, space).c_str(),
+                              space == std::string::npos ? nullptr : m_auth.c_str() + space + 1);
+        }
     }
 
     // Sends a request followed by `body` and returns the server's answer.
@@ -291,52 +573,199 @@ public:
     // callback and the cancel flag.
     Message exchange(ipp_t* request, const char* resource, std::span<const std::byte> body,
                      std::string_view what) {
-        ensureOpen();
-        // A second round only when the server asks for credentials.
-        for (int round = 0;; ++round) {
-            Message response = post(request, resource, body);
-            if (response && m_watch.outcome == Watch::Outcome::Waiting) {
+        LoginRound login{m_askLogin, m_server.name(), {}, {}, 0, false};
+        for (;;) {
+            ensureOpen();
+            Answer answer = Answer::None;
+            Message response = post(request, resource, body, answer);
+            if (response) {
+                loginWorked();
                 return response;
             }
-            if (m_watch.outcome == Watch::Outcome::Waiting && round == 0 &&
-                httpGetStatus(m_http.get()) == HTTP_STATUS_UNAUTHORIZED) {
-                httpFlush(m_http.get());
-                if (cupsDoAuthentication(m_http.get(), "POST", resource) == 0) {
-                    continue;
+            if (answer == Answer::Status && loggedIn(login, "POST", resource)) {
+                ippSetRequestId(request, ippGetRequestId(request) + 1);
+                continue;
+            }
+            failed(what, body, answer, login);
+        }
+    }
+
+    // Fetches a file of the server and drops it; false when the server said
+    // no such file. Throws as exchange does when no answer came.
+    bool fetch(const char* resource, std::string_view what) {
+        LoginRound login{m_askLogin, m_server.name(), {}, {}, 0, false};
+        for (;;) {
+            ensureOpen();
+            http_t* http = m_http.get();
+            arm();
+            m_bodySent = false;
+            httpClearFields(http);
+            setAuthorization();
+            http_status_t status = HTTP_STATUS_ERROR;
+            if (httpGet(http, resource) == 0) {
+                status = HTTP_STATUS_CONTINUE;
+                while (status == HTTP_STATUS_CONTINUE && httpGetState(http) != HTTP_STATE_WAITING) {
+                    status = httpUpdate(http);
                 }
             }
-            failed(what, body);
+            Answer answer = Answer::None;
+            if (status != HTTP_STATUS_ERROR && status != HTTP_STATUS_CONTINUE) {
+                std::array<char, 4096> piece{};
+                ssize_t count = 0;
+                while ((count = httpRead2(http, piece.data(), piece.size())) > 0) {
+                }
+                if (count == 0 && httpGetRemaining(http) == 0 && httpError(http) == 0) {
+                    answer = status == HTTP_STATUS_OK ? Answer::Whole : Answer::Status;
+                }
+            }
+            m_bound.disarm();
+            if (answer == Answer::Whole) {
+                loginWorked();
+                return true;
+            }
+            if (answer == Answer::Status && status == HTTP_STATUS_NOT_FOUND) {
+                return false;
+            }
+            if (answer == Answer::Status && loggedIn(login, "GET", resource)) {
+                continue;
+            }
+            failed(what, {}, answer, login);
         }
     }
 
 private:
-    Message post(ipp_t* request, const char* resource, std::span<const std::byte> body) {
+    std::vector<std::string> lookUp(Clock::time_point end) {
+        // Everything the lookup's thread touches is its own, so that it may
+        // outlive this wait (and the program may end) while the name
+        // service takes its time.
+        struct Shared {
+            std::mutex mutex;
+            std::condition_variable done;
+            std::optional<std::vector<std::string>> addresses;
+        };
+        auto shared = std::make_shared<Shared>();
+        std::thread([shared, host = m_server.host, lookup = currentLookup()] {
+            std::vector<std::string> found;
+            try {
+                found = lookup(host);
+            } catch (...) {
+                // Unknown, as far as the caller can tell.
+            }
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->addresses = std::move(found);
+            shared->done.notify_all();
+        }).detach();
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        while (!shared->addresses) {
+            if (cancelled()) {
+                throw RunCancelled();
+            }
+            const auto now = Clock::now();
+            if (now >= end) {
+                throw Error(serverText() + "が応答しません（" + secondsText(m_timeouts.connect) +
+                            "待っても名前を引けません）");
+            }
+            shared->done.wait_until(lock, std::min(end, now + m_timeouts.poll));
+        }
+        return *shared->addresses;
+    }
+
+    // A login the server took is kept for the rest of the program.
+    void loginWorked() {
+        if (m_rememberOnSuccess) {
+            m_rememberOnSuccess = false;
+            rememberLogin(m_server.name(), {m_server.user, m_auth});
+        }
+    }
+
+    void arm() {
+        m_bound.arm(httpGetFd(m_http.get()),
+                    std::min(Clock::now() + m_timeouts.request, m_overallEnd), m_cancel);
+    }
+
+    void setAuthorization() {
+        const char* auth = httpGetAuthString(m_http.get());
+        if (auth != nullptr && *auth != '\0') {
+            httpSetField(m_http.get(), HTTP_FIELD_AUTHORIZATION, auth);
+        }
+    }
+
+    // After an answer with a status other than OK: true when it asked for a
+    // login and one was given for the next try.
+    bool loggedIn(LoginRound& login, const char* method, const char* resource) {
         http_t* http = m_http.get();
-        m_watch.start();
+        if (httpGetStatus(http) != HTTP_STATUS_UNAUTHORIZED || login.declined ||
+            login.asked >= kLoginTries) {
+            return false;
+        }
+        if (!m_auth.empty()) {
+            // The login remembered no longer does: ask afresh.
+            forgetLogin(m_server.name(), m_auth);
+            wipe(m_auth);
+            httpSetAuthString(http, nullptr, nullptr);
+        }
+        // The rest of the refusal, under the request's bound.
+        arm();
+        httpFlush(http);
+        m_bound.disarm();
+        if (m_bound.outcome() != RequestBound::Waiting) {
+            return false;
+        }
+        // The person's time to answer does not count against the bound.
+        cupsSetPasswordCB2(answerLogin, &login);
+        const int status = cupsDoAuthentication(http, method, resource);
+        cupsSetPasswordCB2(refuseLogin, nullptr);
+        wipe(login.password);
+        if (cancelled()) {
+            throw RunCancelled();
+        }
+        if (status != 0) {
+            return false;
+        }
+        m_server.user = cupsUser();
+        wipe(m_auth);
+        const char* auth = httpGetAuthString(http);
+        m_auth = auth != nullptr ? auth : "";
+        if (login.asked > 0 && m_auth.starts_with("Basic ")) {
+            // A password the person gave; other ways are libcups' own.
+            m_rememberOnSuccess = true;
+        }
+        return true;
+    }
+
+    Message post(ipp_t* request, const char* resource, std::span<const std::byte> body,
+                 Answer& answer) {
+        http_t* http = m_http.get();
+        arm();
         m_bodySent = false;
         httpClearFields(http);
         httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+        setAuthorization();
         httpSetLength(http, ippLength(request) + body.size());
-        if (httpPost(http, resource) != 0) {
-            return nullptr;
-        }
-        ippSetState(request, IPP_STATE_IDLE);
-        for (ipp_state_t state = IPP_STATE_IDLE; state != IPP_STATE_DATA;) {
-            state = ippWrite(http, request);
-            if (state == IPP_STATE_ERROR) {
-                return nullptr;
+        Message response;
+        if (httpPost(http, resource) == 0) {
+            ippSetState(request, IPP_STATE_IDLE);
+            ipp_state_t state = IPP_STATE_IDLE;
+            while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR) {
+                state = ippWrite(http, request);
+            }
+            bool whole = state == IPP_STATE_DATA;
+            for (std::size_t sent = 0; whole && sent < body.size(); sent += kChunk) {
+                const std::size_t count = std::min(kChunk, body.size() - sent);
+                whole =
+                    httpWrite2(http, reinterpret_cast<const char*>(body.data() + sent), count) >= 0;
+            }
+            if (whole && httpFlushWrite(http) >= 0 && m_bound.outcome() == RequestBound::Waiting) {
+                m_bodySent = true;
+                response = readResponse(http, answer);
             }
         }
-        m_watch.progress();
-        for (std::size_t sent = 0; sent < body.size(); sent += kChunk) {
-            const std::size_t count = std::min(kChunk, body.size() - sent);
-            if (httpWrite2(http, reinterpret_cast<const char*>(body.data() + sent), count) < 0) {
-                return nullptr;
-            }
-            m_watch.progress();
+        m_bound.disarm();
+        if (m_bound.outcome() != RequestBound::Waiting) {
+            response.reset();
+            answer = Answer::None;
         }
-        m_bodySent = true;
-        return readResponse(http);
+        return response;
     }
 
     // Whether the idle connection can carry another request: the server has
@@ -350,40 +779,72 @@ private:
         return poll(&idle, 1, 0) == 0;
     }
 
-    [[noreturn]] void failed(std::string_view what, std::span<const std::byte> body) {
-        const Watch::Outcome outcome = m_watch.outcome;
-        const http_status_t answer = httpGetStatus(m_http.get());
+    [[noreturn]] void failed(std::string_view what, std::span<const std::byte> body, Answer answer,
+                             const LoginRound& login) {
+        m_refused = answer == Answer::Status;
+        const RequestBound::Outcome outcome = m_bound.outcome();
+        const http_status_t status = httpGetStatus(m_http.get());
         const int error = httpError(m_http.get());
         m_http.reset();
-        if (outcome == Watch::Outcome::Cancelled || cancelled()) {
+        if (outcome == RequestBound::Cancelled || cancelled()) {
             throw RunCancelled();
         }
-        if (outcome == Watch::Outcome::TimedOut && m_bodySent && !body.empty()) {
+        const std::string request(what);
+        // libcups marks a login given up as "authorization canceled".
+        if (answer == Answer::Status && (status == HTTP_STATUS_UNAUTHORIZED ||
+                                         status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED)) {
+            m_bodySent = false;  // refused: no job was made of it
+            if (login.declined) {
+                throw Error(serverText() + "がログインを求めましたが、ログインしませんでした");
+            }
+            throw Error(serverText() + "がログインを受け付けませんでした（" +
+                        std::to_string(login.asked) + " 回とも断られました）");
+        }
+        if (answer == Answer::Status) {
+            m_bodySent = false;
+            throw Error(serverText() + "が" + request + "を断りました（" + httpStatus(status) +
+                        "）");
+        }
+        if (m_bodySent && !body.empty()) {
             // The server has the whole document and may yet make a job of it.
-            throw Error(serverText() + "が応答しません（" + std::string(what) + "のあと" +
-                        secondsText(m_timeouts.stall) +
-                        "待ちました。このシートはあとで印刷されることがあります）");
+            constexpr const char* kMayPrint = "このシートはあとで印刷されることがあります";
+            if (outcome == RequestBound::TimedOut) {
+                throw Error(serverText() + "が応答しません（" + request + "のあと" +
+                            secondsText(m_timeouts.request) + "待ちました。" + kMayPrint + "）");
+            }
+            if (answer == Answer::Broken) {
+                throw Error(serverText() + "の" + request + "への返事が読めません（" + kMayPrint +
+                            "）");
+            }
+            throw Error(serverText() + "との接続が" + request + "のあと返事の前に切れました（" +
+                        kMayPrint + "）");
         }
-        if (outcome == Watch::Outcome::TimedOut) {
-            throw Error(serverText() + "が応答しません（" + std::string(what) + "で" +
-                        secondsText(m_timeouts.stall) + "待ちました）");
+        m_bodySent = false;
+        if (outcome == RequestBound::TimedOut) {
+            throw Error(serverText() + "が応答しません（" + request + "で" +
+                        secondsText(m_timeouts.request) + "待ちました）");
         }
-        if (answer >= HTTP_STATUS_BAD_REQUEST) {
-            throw Error(serverText() + "が" + std::string(what) + "を断りました（" +
-                        httpStatus(answer) + "）");
+        if (answer == Answer::Broken) {
+            throw Error(serverText() + "の" + request + "への返事が読めません");
         }
         if (error != 0 && error != EPIPE && error != ECONNRESET) {
-            throw Error(serverText() + "との通信に失敗しました（" + std::string(what) + ": " +
+            throw Error(serverText() + "との通信に失敗しました（" + request + ": " +
                         std::strerror(error) + "）");
         }
-        throw Error(serverText() + "との接続が" + std::string(what) + "の途中で切れました");
+        throw Error(serverText() + "との接続が" + request + "の途中で切れました");
     }
 
     Server m_server;
     Timeouts m_timeouts;
+    const std::atomic<bool>* m_cancel;
+    const AskLogin* m_askLogin;
+    Clock::time_point m_overallEnd = Clock::time_point::max();
     bool m_bodySent = false;  // the last request's document went out whole
-    Watch m_watch;
-    Connection m_http;  // after m_watch, which its callback uses
+    std::string m_auth;       // the login's authorization, for a new connection
+    bool m_rememberOnSuccess = false;
+    bool m_refused = false;  // the last failed request got an HTTP refusal
+    RequestBound m_bound;
+    Connection m_http;  // after m_bound, which its callback uses
 };
 
 std::string printerUri(const Link& link, const std::string& queue) {
@@ -423,12 +884,59 @@ std::optional<std::string> askDefault(Link& link) {
     return std::string(text);
 }
 
+// Refusals that last only until the queue or the server has room again.
+bool busyForNow(ipp_t* response) {
+    const ipp_status_t status = ippGetStatusCode(response);
+    if (status == IPP_STATUS_ERROR_BUSY || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+        status == IPP_STATUS_ERROR_TOO_MANY_JOBS) {
+        return true;
+    }
+    if (status != IPP_STATUS_ERROR_NOT_POSSIBLE) {
+        return false;
+    }
+    // CUPS refuses a job past its limit of active jobs with "not possible"
+    // and these words.
+    std::string words;
+    if (ipp_attribute_t* message = ippFindAttribute(response, "status-message", IPP_TAG_TEXT)) {
+        const char* text = ippGetString(message, 0, nullptr);
+        words = text != nullptr ? text : "";
+    }
+    std::transform(words.begin(), words.end(), words.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return words.find("too many active jobs") != std::string::npos ||
+           words.find("too many jobs") != std::string::npos;
+}
+
+// Sets a flag for as long as it lives.
+class FlagWhile {
+public:
+    explicit FlagWhile(std::atomic<bool>* flag) : m_flag(flag) {
+        if (m_flag != nullptr) {
+            m_flag->store(true);
+        }
+    }
+    ~FlagWhile() {
+        if (m_flag != nullptr) {
+            m_flag->store(false);
+        }
+    }
+    FlagWhile(const FlagWhile&) = delete;
+    FlagWhile& operator=(const FlagWhile&) = delete;
+
+private:
+    std::atomic<bool>* m_flag;
+};
+
 }  // namespace
 
 struct CupsSession::Impl {
-    Impl(std::string queueText, const std::atomic<bool>& cancel, const Timeouts& timeouts)
-        : queue(std::move(queueText)), name(queue.substr(0, queue.find('/'))),
-          link(Server{}, cancel, timeouts), resource("/printers/" + name),
+    Impl(std::string queueText, const std::atomic<bool>& cancelFlag, SessionOptions sessionOptions)
+        : options(std::move(sessionOptions)),
+          queue(std::move(queueText)),
+          name(queue.substr(0, queue.find('/'))),
+          cancel(&cancelFlag),
+          link(Server{}, cancelFlag, options.timeouts, &options.askLogin),
+          resource("/printers/" + name),
           uri(printerUri(link, name)) {}
 
     std::string queueText() const { return "プリンタ「" + queue + "」"; }
@@ -471,94 +979,213 @@ struct CupsSession::Impl {
         }
     }
 
-    int submit(std::span<const std::byte> pdf) {
-        if (link.cancelled()) {
+    // Waits `pause` unless cancel comes first.
+    void pauseFor(milliseconds pause) {
+        const auto end = Clock::now() + pause;
+        while (Clock::now() < end) {
+            if (cancel->load()) {
+                throw RunCancelled();
+            }
+            std::this_thread::sleep_for(std::min(
+                options.timeouts.poll,
+                std::chrono::duration_cast<milliseconds>(end - Clock::now() + milliseconds(1))));
+        }
+    }
+
+    int submit(std::span<const std::byte> pdf, Document kind) {
+        // A companion goes even once cancel is requested.
+        static const std::atomic<bool> never{false};
+        link.watchCancel(kind == Document::Companion ? never : *cancel);
+        if (kind == Document::Sheet && cancel->load()) {
             throw RunCancelled();
         }
         if (!checked) {
             checkQueue();
             checked = true;
         }
-        Message request = newRequest(IPP_OP_PRINT_JOB, link);
-        ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                     uri.c_str());
-        // The job has an empty name, like the document.
-        ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "");
-        ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format",
-                     nullptr, CUPS_FORMAT_PDF);
-        Message response = link.exchange(request.get(), resource.c_str(), pdf, "印刷データの送信");
-        const ipp_status_t status = ippGetStatusCode(response.get());
-        if (status == IPP_STATUS_ERROR_NOT_FOUND) {
-            notFound();
+        std::optional<FlagWhile> waiting;
+        milliseconds pause = options.firstPause;
+        for (;;) {
+            Message request = newRequest(IPP_OP_PRINT_JOB, link);
+            ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                         uri.c_str());
+            // The job has an empty name, like the document.
+            ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "");
+            ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format",
+                         nullptr, CUPS_FORMAT_PDF);
+            Message response =
+                link.exchange(request.get(), resource.c_str(), pdf, "印刷データの送信");
+            link.answered();
+            if (busyForNow(response.get())) {
+                // The queue is full for now: wait for room, and stop only on cancel.
+                if (!waiting) {
+                    waiting.emplace(options.waitingForRoom);
+                }
+                pauseFor(pause);
+                pause = std::min(pause * 2, options.longestPause);
+                continue;
+            }
+            const ipp_status_t status = ippGetStatusCode(response.get());
+            if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+                notFound();
+            }
+            if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
+                notAccepting(response.get());
+            }
+            if (isFailure(status)) {
+                throw Error(queueText() + "が印刷ジョブを受け付けませんでした" +
+                            serverWords(response.get()));
+            }
+            ipp_attribute_t* job = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER);
+            if (job == nullptr || ippGetInteger(job, 0) <= 0) {
+                throw Error(link.serverText() + "が印刷ジョブの番号を返しませんでした");
+            }
+            return ippGetInteger(job, 0);
         }
-        if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
-            notAccepting(response.get());
-        }
-        if (isFailure(status)) {
-            throw Error(queueText() + "が印刷ジョブを受け付けませんでした" +
-                        serverWords(response.get()));
-        }
-        ipp_attribute_t* job = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER);
-        if (job == nullptr || ippGetInteger(job, 0) <= 0) {
-            throw Error(link.serverText() + "が印刷ジョブの番号を返しませんでした");
-        }
-        return ippGetInteger(job, 0);
     }
 
+    SessionOptions options;
     std::string queue;  // as given, for messages
     std::string name;   // without the instance
+    const std::atomic<bool>* cancel;
     Link link;
     std::string resource;
     std::string uri;
     bool checked = false;
+    bool mayPrint = false;  // the last failed document reached the server whole
 };
+
+CupsSession::CupsSession(std::string queue, const std::atomic<bool>& cancel, SessionOptions options)
+    : m_impl(std::make_unique<Impl>(std::move(queue), cancel, std::move(options))) {}
 
 CupsSession::CupsSession(std::string queue, const std::atomic<bool>& cancel,
                          const Timeouts& timeouts)
-    : m_impl(std::make_unique<Impl>(std::move(queue), cancel, timeouts)) {}
+    : CupsSession(std::move(queue), cancel, [&timeouts] {
+          SessionOptions options;
+          options.timeouts = timeouts;
+          return options;
+      }()) {}
 
 CupsSession::~CupsSession() = default;
 
-int CupsSession::submit(std::span<const std::byte> pdf) {
+int CupsSession::submit(std::span<const std::byte> pdf, Document kind) {
     SigpipeBlock sigpipe;
+    m_impl->mayPrint = false;
     try {
-        return m_impl->submit(pdf);
+        return m_impl->submit(pdf, kind);
     } catch (const Error& error) {
         // Whatever failed, the next submit starts afresh and asks again.
+        m_impl->mayPrint = m_impl->link.bodySent();
         m_impl->checked = false;
         m_impl->link.drop();
         throw Error(std::string("印刷ジョブを送信できませんでした: ") + error.what());
     } catch (const RunCancelled&) {
+        m_impl->mayPrint = m_impl->link.bodySent();
         m_impl->checked = false;
         m_impl->link.drop();
         throw;
     }
 }
 
+bool CupsSession::documentMayPrint() const { return m_impl->mayPrint; }
+
 std::optional<std::string> defaultQueue(const Timeouts& timeouts) {
     static const std::atomic<bool> never{false};
     return defaultQueue(timeouts, never);
 }
 
-std::optional<std::string> defaultQueue(const Timeouts& timeouts, const std::atomic<bool>& cancel) {
+std::optional<std::string> defaultQueue(const Timeouts& timeouts, const std::atomic<bool>& cancel,
+                                        const AskLogin& askLogin) {
     SigpipeBlock sigpipe;
-    Link link(Server{}, cancel, timeouts);
+    Link link(Server{}, cancel, timeouts, &askLogin);
     return askDefault(link);
 }
 
 bool printServerAnswers(milliseconds bound) {
     SigpipeBlock sigpipe;
     static const std::atomic<bool> never{false};
-    const milliseconds half = std::max(bound / 2, milliseconds(1));
-    Link link(Server{}, never, Timeouts{half, half, std::min(half, milliseconds(50))});
+    Link link(Server{}, never, Timeouts{bound, bound, std::min(bound, milliseconds(50))});
+    link.endAllBy(Clock::now() + bound);
     // Any answer will do, a refusal included.
     Message request = newRequest(IPP_OP_CUPS_GET_DEFAULT, link);
     try {
         link.exchange(request.get(), "/", {}, "問い合わせ");
         return true;
     } catch (const Error&) {
-        return false;
+        return link.refused();
     }
 }
+
+bool printerSettingsAnswered(milliseconds bound) {
+    // More printers than a school's server lists: past this the list is
+    // taken as not answered.
+    constexpr std::size_t kMostPrinters = 64;
+    SigpipeBlock sigpipe;
+    static const std::atomic<bool> never{false};
+    Link link(Server{}, never, Timeouts{bound, bound, std::min(bound, milliseconds(50))});
+    link.endAllBy(Clock::now() + bound);
+    try {
+        // cupsGetDests: the default and the list of printers.
+        askDefault(link);
+        Message request = newRequest(IPP_OP_CUPS_GET_PRINTERS, link);
+        const char* const listed[] = {"printer-name",
+                                      "printer-type",
+                                      "printer-info",
+                                      "printer-location",
+                                      "printer-make-and-model",
+                                      "printer-state",
+                                      "printer-is-accepting-jobs"};
+        ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                      static_cast<int>(std::size(listed)), nullptr, listed);
+        Message response = link.exchange(request.get(), "/", {}, "プリンタの一覧の問い合わせ");
+        const ipp_status_t status = ippGetStatusCode(response.get());
+        if (isFailure(status) && status != IPP_STATUS_ERROR_NOT_FOUND) {
+            return false;
+        }
+        std::vector<std::string> names;
+        for (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME);
+             a != nullptr; a = ippFindNextAttribute(response.get(), "printer-name", IPP_TAG_NAME)) {
+            const char* text = ippGetString(a, 0, nullptr);
+            if (text != nullptr && *text != '\0') {
+                names.emplace_back(text);
+            }
+        }
+        if (names.size() > kMostPrinters) {
+            return false;
+        }
+        for (const std::string& name : names) {
+            // cupsGetNamedDest and cupsGetPPD: the printer's attributes and
+            // its PPD file (a queue without one answers "not found").
+            Message attributes = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, link);
+            ippAddString(attributes.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                         printerUri(link, name).c_str());
+            const std::string resource = "/printers/" + name;
+            link.exchange(attributes.get(), resource.c_str(), {}, "プリンタの問い合わせ");
+            char ppd[HTTP_MAX_URI];
+            httpAssembleURIf(HTTP_URI_CODING_RESOURCE, ppd, sizeof(ppd), "ipp", nullptr,
+                             "localhost", 0, "/printers/%s.ppd", name.c_str());
+            char resourcePart[HTTP_MAX_URI];
+            char scheme[32];
+            char user[256];
+            char host[256];
+            int port = 0;
+            httpSeparateURI(HTTP_URI_CODING_ALL, ppd, scheme, sizeof(scheme), user, sizeof(user),
+                            host, sizeof(host), &port, resourcePart, sizeof(resourcePart));
+            link.fetch(resourcePart, "プリンタの設定の問い合わせ");
+        }
+        return true;
+    } catch (const Error&) {
+        // A server that wants a login for the list refuses Qt's questions as
+        // quickly (libcups asks no one on the window's thread).
+        return link.refused();
+    }
+}
+
+void setHostLookup(HostLookup lookup) {
+    const std::lock_guard<std::mutex> lock(lookupMutex());
+    lookupInUse() = std::move(lookup);
+}
+
+void refuseTerminalLogins() { cupsSetPasswordCB2(refuseLogin, nullptr); }
 
 }  // namespace horomi

@@ -3,12 +3,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "platform/print_login.h"
 #include "printing/error.h"
 
 namespace horomi {
@@ -21,12 +24,13 @@ public:
 };
 
 // How long the print server may keep us waiting. Every wait looks at the
-// cancel flag once per `poll`.
+// cancel flag at least once per `poll`.
 struct Timeouts {
-    std::chrono::milliseconds connect;  // until the connection is open
-    // A request without progress: no piece of its document taken (64 KiB
-    // each) and no answer.
-    std::chrono::milliseconds stall;
+    // Until the connection is open, the lookup of the server's name included.
+    std::chrono::milliseconds connect;
+    // One request, from its first byte sent to the last byte of its answer,
+    // however slowly the bytes come. A login asked meanwhile does not count.
+    std::chrono::milliseconds request;
     std::chrono::milliseconds poll;
 };
 
@@ -36,6 +40,29 @@ inline constexpr Timeouts kRunTimeouts{std::chrono::seconds(5), std::chrono::sec
 // The bounds of the quick questions the window's thread asks.
 inline constexpr Timeouts kQuickTimeouts{std::chrono::seconds(1), std::chrono::seconds(2),
                                          std::chrono::milliseconds(100)};
+
+// How a session talks to the server beyond its bounds.
+struct SessionOptions {
+    Timeouts timeouts = kRunTimeouts;
+    // Asked when the server wants a login; none: such a server is refused.
+    AskLogin askLogin;
+    // True while the session waits for room in a full or busy queue.
+    std::atomic<bool>* waitingForRoom = nullptr;
+    // The pauses between tries at a full queue: the first, doubling up to
+    // the longest.
+    std::chrono::milliseconds firstPause = std::chrono::seconds(1);
+    std::chrono::milliseconds longestPause = std::chrono::seconds(10);
+};
+
+// The kind of a document handed to CupsSession::submit.
+enum class Document {
+    Sheet,
+    // Completes the sheet sent before it (its answer sheet): sent even once
+    // cancel is requested, so that a sheet the server holds never lacks it.
+    // Its waits stay bounded; only a wait for room in a full queue ends on
+    // cancel.
+    Companion,
+};
 
 // The connection of one print run to one queue of the print server the
 // environment names (CUPS_SERVER, client.conf, else the local scheduler, as
@@ -47,24 +74,38 @@ inline constexpr Timeouts kQuickTimeouts{std::chrono::seconds(1), std::chrono::s
 // true; the wait then throws RunCancelled. A document is sent as a single
 // request, so the server holds a job only once its whole document arrived:
 // a failure or a cancel never leaves half a sheet on the server. A document
-// that was sent whole before the failure or cancel may still print.
+// that was sent whole but whose answer did not come (no answer in time, the
+// connection closed, an answer that cannot be read) may still print: the
+// message says so ("このシートはあとで印刷されることがあります") and
+// documentMayPrint() tells it after the failure.
+//
+// A server that asks for a login gets one from SessionOptions::askLogin, at
+// most three tries a request; libcups never reads the terminal. A queue that
+// is full or a server that is busy for now (server-error-busy,
+// -service-unavailable, -too-many-jobs, "too many (active) jobs") is asked
+// again after a pause growing from firstPause to longestPause, each try
+// under the request bound, until it takes the job or cancel is requested.
 //
 // Failures throw Error with a message for the user, "印刷ジョブを送信できません
 // でした: " and the cause, which names the server or the queue and what went
-// wrong; the server's own words, if any, follow in parentheses. "name/instance" names an instance of a
-// queue; the server is asked about the name. The queue name is passed to the
-// server as an argument only, so any text is safe.
+// wrong; the server's own words, if any, follow in parentheses. "name/instance" names an instance
+// of a queue; the server is asked about the name. The queue name is passed to the server as an
+// argument only, so any text is safe.
 class CupsSession {
 public:
-    CupsSession(std::string queue, const std::atomic<bool>& cancel,
-                const Timeouts& timeouts = kRunTimeouts);
+    CupsSession(std::string queue, const std::atomic<bool>& cancel, SessionOptions options = {});
+    CupsSession(std::string queue, const std::atomic<bool>& cancel, const Timeouts& timeouts);
     ~CupsSession();
     CupsSession(const CupsSession&) = delete;
     CupsSession& operator=(const CupsSession&) = delete;
 
     // Submits a PDF document as one job and returns the job id the server
     // gave it.
-    int submit(std::span<const std::byte> pdf);
+    int submit(std::span<const std::byte> pdf, Document kind = Document::Sheet);
+
+    // After a submit that threw (an Error or RunCancelled): whether the
+    // server had received the whole document, so that it may print.
+    bool documentMayPrint() const;
 
 private:
     struct Impl;
@@ -76,11 +117,33 @@ private:
 std::optional<std::string> defaultQueue(const Timeouts& timeouts = kQuickTimeouts);
 // The same for a print run: its waits also end when cancel becomes true
 // (RunCancelled).
-std::optional<std::string> defaultQueue(const Timeouts& timeouts, const std::atomic<bool>& cancel);
+std::optional<std::string> defaultQueue(const Timeouts& timeouts, const std::atomic<bool>& cancel,
+                                        const AskLogin& askLogin = {});
 
 // Whether the print server answers a request within `bound` in all. Ask this
 // before letting anything enumerate printers without bounds, so that a hung
 // server shows as no printers rather than a frozen window.
 bool printServerAnswers(std::chrono::milliseconds bound);
+
+// Whether the print server answers, within `bound` in all, every question
+// the printer settings dialog will ask it: the list of printers and the
+// default (cupsGetDests), and for each printer its attributes
+// (cupsGetNamedDest) and its PPD file with the options and paper sizes
+// (cupsGetPPD). A server that answers only some of them: false.
+bool printerSettingsAnswered(std::chrono::milliseconds bound);
+
+// The lookup of the print server's host name: its numeric addresses
+// ("192.0.2.7", "2001:db8::7"), none when the name is unknown. It may block
+// for as long as the name service takes: each lookup runs on a thread of its
+// own that the caller stops waiting for at the connect bound or on cancel,
+// and that ends by itself. The system's resolver unless replaced; an empty
+// function puts it back. Numeric addresses, "localhost" and unix sockets are
+// never looked up.
+using HostLookup = std::function<std::vector<std::string>(const std::string& host)>;
+void setHostLookup(HostLookup lookup);
+
+// Makes libcups refuse, on the calling thread, every request for a password
+// that a server makes outside a session, rather than ask on the terminal.
+void refuseTerminalLogins();
 
 }  // namespace horomi

@@ -13,6 +13,15 @@ namespace horomi {
 // server (Windows), always true.
 bool printServerAnswersWithin(std::chrono::milliseconds bound);
 
+// Whether the print server answers, within bound in all, every question the
+// printer settings dialog will ask it: the list of printers and the default
+// (cupsGetDests), each printer's attributes (cupsGetNamedDest) and its PPD
+// file with the options and paper sizes (cupsGetPPD). Ask it off the
+// window's thread; false (a server that answers only part of it): open the
+// dialog under PrintServerMuted, showing no printers. Where printing needs
+// no print server (Windows), always true.
+bool printerSettingsAnswer(std::chrono::milliseconds bound);
+
 // While it lives, every question this thread asks the print server fails at
 // once, so that a list of printers comes back empty instead of waiting.
 class PrintServerMuted {

@@ -22,6 +22,7 @@
 #include "printing/error.h"
 #include "printing/pdf_pictures.h"
 #include "printing/pdf_printer.h"
+#include "printing/print_worksheets.h"
 #if HOROMI_USE_CUPS
 #include "platform/cups_spooler.h"
 #else
@@ -106,16 +107,27 @@ private:
 // its own: write() returns as soon as the document is handed over, so that
 // the next sheet is drawn while this one is sent, and one more may wait its
 // turn. Jobs go one at a time, in order. After a failure nothing more is
-// sent: the failure is thrown by the next write() or by finish().
+// sent: the failure is thrown by the next write() or by finish(). An answer
+// sheet whose sheet the server accepted goes even after cancel; one whose
+// sheet did not get there is not sent. An answer sheet that fails is named
+// in the failure (AnswerSheetNotPrinted).
 class QueueSink final : public PdfJobSink {
 public:
-    QueueSink(std::string queue, const std::atomic<bool>& cancel,
-              std::function<void(int)> accepted)
-        : m_accepted(std::move(accepted)),
-          m_thread([this, queue = std::move(queue), &cancel] { run(queue, cancel); }) {}
+    struct Reports {
+        std::function<void(int)> accepted;  // a job id
+        std::function<void()> mayPrint;     // a document whose answer did not come
+    };
+
+    QueueSink(std::string queue, const std::atomic<bool>& cancel, SessionOptions options,
+              Reports reports)
+        : m_reports(std::move(reports)),
+          m_thread([this, queue = std::move(queue), &cancel, options = std::move(options)] {
+              run(queue, cancel, options);
+          }) {}
 
     // The job under way is finished or, on cancel, cancelled on the server;
-    // one still waiting its turn is not sent.
+    // one still waiting its turn is not sent, unless it is the answer sheet
+    // of a sheet the server accepted.
     ~QueueSink() override {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -125,11 +137,20 @@ public:
         m_thread.join();
     }
 
+    // What the next document written is: a sheet, or the answer sheet of
+    // the sheet-th sheet of the command.
+    void nextIs(Document kind, std::int64_t sheet) {
+        m_nextKind = kind;
+        m_nextSheet = sheet;
+    }
+
     void write(std::span<const std::byte> pdf) override {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_wake.wait(lock, [this] { return !m_waiting || m_failure; });
         rethrowFailure();
-        m_next.assign(pdf.begin(), pdf.end());
+        m_next.bytes.assign(pdf.begin(), pdf.end());
+        m_next.kind = m_nextKind;
+        m_next.sheet = m_nextSheet;
         m_waiting = true;
         lock.unlock();
         m_wake.notify_all();
@@ -142,16 +163,24 @@ public:
     }
 
 private:
+    struct Item {
+        std::vector<std::byte> bytes;
+        Document kind = Document::Sheet;
+        std::int64_t sheet = 0;
+    };
+
     void rethrowFailure() {
         if (m_failure) {
             std::rethrow_exception(std::exchange(m_failure, nullptr));
         }
     }
 
-    void run(const std::string& queue, const std::atomic<bool>& cancel) {
+    void run(const std::string& queue, const std::atomic<bool>& cancel,
+             const SessionOptions& options) {
         // Made here: the session belongs to the thread that uses it.
         std::optional<CupsSession> session;
-        std::vector<std::byte> sending;
+        Item sending;
+        bool sheetAccepted = false;  // the last sheet is on the server
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
@@ -159,23 +188,36 @@ private:
                 if (!m_waiting) {
                     return;
                 }
-                sending.swap(m_next);
+                std::swap(sending, m_next);
                 m_waiting = false;
                 m_sending = true;
             }
             m_wake.notify_all();  // the next document may be handed over now
             std::exception_ptr failure;
             int job = 0;
-            try {
-                if (!session) {
-                    session.emplace(queue, cancel);
+            const bool companion = sending.kind == Document::Companion;
+            if (!companion || sheetAccepted) {
+                try {
+                    if (!session) {
+                        session.emplace(queue, cancel, options);
+                    }
+                    job = session->submit(sending.bytes, sending.kind);
+                } catch (const Error& error) {
+                    failure = companion ? std::make_exception_ptr(AnswerSheetNotPrinted(
+                                              error.what() + answerSheetNote(sending.sheet)))
+                                        : std::current_exception();
+                } catch (...) {
+                    failure = std::current_exception();
                 }
-                job = session->submit(sending);
-            } catch (...) {
-                failure = std::current_exception();
+                if (failure && session && session->documentMayPrint()) {
+                    m_reports.mayPrint();
+                }
             }
-            if (!failure) {
-                m_accepted(job);
+            if (!companion) {
+                sheetAccepted = job > 0;
+            }
+            if (job > 0) {
+                m_reports.accepted(job);
             }
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);
@@ -189,10 +231,12 @@ private:
         }
     }
 
-    std::function<void(int)> m_accepted;
+    Reports m_reports;
+    Document m_nextKind = Document::Sheet;  // used by the writing thread only
+    std::int64_t m_nextSheet = 0;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::vector<std::byte> m_next;  // handed over, waiting its turn
+    Item m_next;  // handed over, waiting its turn
     bool m_waiting = false;
     bool m_sending = false;
     bool m_stop = false;
@@ -220,22 +264,45 @@ struct QtPrinter::Impl {
         std::string queue;  // else the queue the jobs go to
     };
 
-    explicit Impl(const PdfPictureSet& pictureSet) : printer(makeSettings()), pictures(pictureSet) {
-        // The pictures are encoded once a run; start now, so that the first
-        // sheet does not wait for it.
-        warmUp = std::thread([this] {
+    // The print server's default queue as the program finds it at start,
+    // looked up on a thread of its own that owns this and nothing else, so
+    // that closing the program never waits for the server or its name.
+    struct Startup {
+        std::atomic<bool> closing{false};
+        std::mutex mutex;
+        std::condition_variable done;
+        bool looked = false;
+        std::optional<std::string> knownDefault;
+    };
+
+    explicit Impl(const PdfPictureSet& pictureSet)
+        : printer(makeSettings()), pictures(pictureSet), startup(std::make_shared<Startup>()) {
 #if HOROMI_USE_CUPS
-            // The default queue as the program finds it at start: if the
-            // server is gone by the time a sheet is printed, the sheet goes
-            // there and the user learns that the server is gone.
+        // libcups never asks for a password on this (the window's) thread.
+        refuseTerminalLogins();
+        // If the server is gone by the time a sheet is printed, the sheet
+        // goes to the default seen here and the user learns that the server
+        // is gone.
+        std::thread([state = startup] {
             try {
-                if (std::optional<std::string> queue = defaultQueue(kQuickTimeouts, closing)) {
-                    rememberDefault(*queue);
+                if (std::optional<std::string> queue =
+                        defaultQueue(kQuickTimeouts, state->closing)) {
+                    const std::lock_guard<std::mutex> lock(state->mutex);
+                    state->knownDefault = *queue;
                 }
             } catch (...) {
                 // Looked up again when a run needs it.
             }
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            state->looked = true;
+            state->done.notify_all();
+        }).detach();
+#else
+        startup->looked = true;
 #endif
+        // The pictures are encoded once a run; start now, so that the first
+        // sheet does not wait for it.
+        warmUp = std::thread([this] {
             try {
                 pictures.encodeAll();
             } catch (...) {
@@ -248,21 +315,26 @@ struct QtPrinter::Impl {
         if (warmUp.joinable()) {
             warmUp.join();
         }
+        std::unique_lock<std::mutex> lock(startup->mutex);
+        startup->done.wait(lock, [this] { return startup->looked; });
     }
 
-    // A program closed at once does not wait for the print server's answer.
+    // A program closed at once waits for the pictures (bounded work of its
+    // own), never for the print server's answer.
     ~Impl() {
-        closing.store(true);
-        awaitStartup();
+        startup->closing.store(true);
+        if (warmUp.joinable()) {
+            warmUp.join();
+        }
     }
 
     void rememberDefault(const std::string& queue) {
-        const std::lock_guard<std::mutex> lock(defaultMutex);
-        knownDefault = queue;
+        const std::lock_guard<std::mutex> lock(startup->mutex);
+        startup->knownDefault = queue;
     }
     std::optional<std::string> rememberedDefault() {
-        const std::lock_guard<std::mutex> lock(defaultMutex);
-        return knownDefault;
+        const std::lock_guard<std::mutex> lock(startup->mutex);
+        return startup->knownDefault;
     }
 
     // Qt fills a new printer from the print server's list of printers, with
@@ -304,7 +376,8 @@ struct QtPrinter::Impl {
         // than the bounds, and again at the next run if there is none yet.
 #if HOROMI_USE_CUPS
         try {
-            if (std::optional<std::string> fallback = defaultQueue(kRunTimeouts, cancel)) {
+            if (std::optional<std::string> fallback =
+                    defaultQueue(kRunTimeouts, cancel, *askLogin)) {
                 rememberDefault(*fallback);
                 t.queue = *fallback;
                 return t;
@@ -344,13 +417,24 @@ struct QtPrinter::Impl {
             return *job;
         }
 #if HOROMI_USE_CUPS
-        queueSink = std::make_unique<QueueSink>(t.queue, cancelFlag(progress), [this](int id) {
-            {
-                const std::lock_guard<std::mutex> lock(acceptedMutex);
-                acceptedJobIds.push_back(id);
-            }
-            delivered();
-        });
+        SessionOptions options;
+        options.askLogin = *askLogin;
+        RunProgress* run = runProgress;
+        options.waitingForRoom = run != nullptr ? &run->waitingForRoom : nullptr;
+        queueSink = std::make_unique<QueueSink>(
+            t.queue, cancelFlag(progress), std::move(options),
+            QueueSink::Reports{[this](int id) {
+                                   {
+                                       const std::lock_guard<std::mutex> lock(acceptedMutex);
+                                       acceptedJobIds.push_back(id);
+                                   }
+                                   delivered();
+                               },
+                               [run] {
+                                   if (run != nullptr) {
+                                       run->maybeDelivered.fetch_add(1);
+                                   }
+                               }});
         job = std::make_unique<PdfPrinter>(t.geometry, pictures, *queueSink);
 #else
         static_cast<void>(progress);
@@ -359,6 +443,15 @@ struct QtPrinter::Impl {
         job = std::make_unique<PainterPrinter>(*printer, delivered);
 #endif
         return *job;
+    }
+
+    // What the next job is, for the sink that sends it.
+    void nextIs([[maybe_unused]] bool companion, [[maybe_unused]] std::int64_t sheet) {
+#if HOROMI_USE_CUPS
+        if (queueSink) {
+            queueSink->nextIs(companion ? Document::Companion : Document::Sheet, sheet);
+        }
+#endif
     }
 
     // Waits for the job being sent; throws its failure.
@@ -381,10 +474,11 @@ struct QtPrinter::Impl {
 
     std::unique_ptr<QPrinter> printer;
     const PdfPictureSet& pictures;
-    std::atomic<bool> closing{false};
+    std::shared_ptr<Startup> startup;
     std::thread warmUp;
-    std::mutex defaultMutex;
-    std::optional<std::string> knownDefault;
+    const AskLogin* askLogin = nullptr;  // the printer's, set once before any run
+    RunProgress* runProgress = nullptr;  // the run's, between beginRun and endRun
+    std::int64_t sheetsBegun = 0;        // sheets of the command begun so far
     const std::atomic<bool> neverCancelled{false};
     std::optional<Target> current;
     std::unique_ptr<FileSink> fileSink;
@@ -400,6 +494,7 @@ struct QtPrinter::Impl {
 
 QtPrinter::QtPrinter(const PdfPictureSet& pictures) : m_impl(std::make_unique<Impl>(pictures)) {
     m_impl->delivered = [this] { sheetDelivered(); };
+    m_impl->askLogin = &askLogin();
 }
 
 QtPrinter::~QtPrinter() { m_impl->finishSinks(); }
@@ -410,6 +505,7 @@ QPrinter& QtPrinter::settings() { return *m_impl->printer; }
 
 void QtPrinter::beginRun(RunProgress& progress) {
     SheetPrinter::beginRun(progress);
+    m_impl->runProgress = &progress;
     m_impl->current.reset();
     m_impl->acceptedJobIds.clear();
     m_impl->writtenFiles.clear();
@@ -418,6 +514,7 @@ void QtPrinter::beginRun(RunProgress& progress) {
 void QtPrinter::endRun() noexcept {
     m_impl->finishSinks();
     m_impl->current.reset();
+    m_impl->runProgress = nullptr;
     SheetPrinter::endRun();
 }
 
@@ -430,6 +527,7 @@ std::int32_t QtPrinter::pageWidth() {
 }
 
 void QtPrinter::beginCommand(std::int32_t plannedSheets) {
+    m_impl->sheetsBegun = 0;
     // Outside a run each command reads the settings afresh.
     if (progress() == nullptr) {
         m_impl->finishSinks();
@@ -444,10 +542,16 @@ void QtPrinter::beginDoc() {
     if (cancelRequested()) {
         throw RunCancelled();
     }
-    m_impl->jobPrinter(progress()).beginDoc();
+    Printer& job = m_impl->jobPrinter(progress());
+    m_impl->nextIs(false, ++m_impl->sheetsBegun);
+    job.beginDoc();
 }
 
-void QtPrinter::beginCompanionDoc() { m_impl->jobPrinter(progress()).beginDoc(); }
+void QtPrinter::beginCompanionDoc() {
+    Printer& job = m_impl->jobPrinter(progress());
+    m_impl->nextIs(true, m_impl->sheetsBegun);
+    job.beginDoc();
+}
 
 void QtPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
     if (!m_impl->job) {

@@ -25,11 +25,17 @@ PdfPageGeometry pdfPageGeometry(const QPrinter& settings);
 //    existing file is never overwritten;
 //  - else to the chosen print queue, or the print server's default queue,
 //    submitted from memory on one connection per run while the next sheet is
-//    drawn; every wait on the server is bounded and gives up on cancel;
+//    drawn; every wait on the server is bounded and gives up on cancel, but
+//    the answer sheet of a sheet the server accepted is sent all the same.
+//    A login the server wants is asked through setAskLogin's callback, on
+//    the thread that sends; a full queue is waited for (RunProgress::
+//    waitingForRoom), and a sheet whose answer was lost after its whole
+//    document went is counted in RunProgress::maybeDelivered;
 //  - else there is no printer: the run ends with "デフォルトプリンタが存在しません".
 // On Windows a queue job goes through Qt's native engine instead.
 //
-// Making it never waits on the print server. The settings belong to the
+// Making it never waits on the print server, nor does destroying it (the
+// start-up lookup of the default queue is left to end by itself). The settings belong to the
 // window's thread; a run uses the printer from its own thread between
 // beginRun and endRun, reading the settings once at its first sheet.
 class QtPrinter final : public SheetPrinter {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+
+#include "platform/print_login.h"
 #include "printing/printer.h"
 #include "printing/progress_printer.h"
 
@@ -24,8 +27,16 @@ public:
     // has reached its destination or been cancelled when it returns.
     virtual void endRun() noexcept { m_progress = nullptr; }
 
+    // How the printer asks for a login when the print server wants one; set
+    // once by the window before any run. The printer calls it on the thread
+    // that talks to the server (see AskLogin). None: such a server is
+    // refused.
+    void setAskLogin(AskLogin ask) { m_askLogin = std::move(ask); }
+
 protected:
     const RunProgress* progress() const { return m_progress; }
+    RunProgress* runProgress() const { return m_progress; }
+    const AskLogin& askLogin() const { return m_askLogin; }
     bool cancelRequested() const { return m_progress != nullptr && m_progress->cancelRequested.load(); }
     void sheetDelivered() {
         if (m_progress != nullptr) m_progress->done.fetch_add(1);
@@ -33,6 +44,7 @@ protected:
 
 private:
     RunProgress* m_progress = nullptr;
+    AskLogin m_askLogin;
 };
 
 }  // namespace horomi

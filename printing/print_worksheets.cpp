@@ -146,6 +146,10 @@ void printJob(Sheet& sheet, const ProblemList& list, std::int64_t number, bool a
 
 }  // namespace
 
+std::string answerSheetNote(std::int64_t sheet) {
+    return "（" + std::to_string(sheet) + " 枚目のこたえは印刷されていません）";
+}
+
 std::optional<std::int32_t> problemResult(const ProblemRecord& record) {
     const auto shown = [](std::int32_t n) { return n >= 0 && n <= 99; };
     const auto sign = [](std::int32_t op) {
@@ -199,10 +203,11 @@ void PrintWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList
         }
         try {
             printJob(sheet, list, number, true);
+        } catch (const AnswerSheetNotPrinted&) {
+            throw;  // an earlier answer sheet, already named
         } catch (const Error& error) {
             // The sheet has gone out; the user must know which one lacks its answers.
-            throw Error(std::string(error.what()) + "（" + std::to_string(printed) +
-                        " 枚目のこたえは印刷されていません）");
+            throw AnswerSheetNotPrinted(std::string(error.what()) + answerSheetNote(printed));
         }
     }
 }

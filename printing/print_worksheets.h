@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "printing/error.h"
 #include "printing/glyph_set.h"
 #include "printing/printer.h"
 #include "problems/problem_list.h"
@@ -20,6 +22,18 @@ struct SheetSettings {
     // call is sheet sheetsBefore + 1 in what the user is told.
     std::int32_t sheetsBefore = 0;
 };
+
+// An error that already says which sheet went out without its answer
+// sheet; PrintWorksheets passes it on as it stands. A printer that delivers
+// in the background throws it when an answer sheet it was handed fails.
+class AnswerSheetNotPrinted : public Error {
+public:
+    using Error::Error;
+};
+
+// The note an error gets when the answer sheet of the sheet-th sheet of a
+// command (counted from 1) was not printed.
+std::string answerSheetNote(std::int64_t sheet);
 
 // The result of a problem as its sheet shows it (num1 op1 num2 op2 num3);
 // none when the sheet does not show a whole problem: a number outside
@@ -41,7 +55,8 @@ std::optional<std::int32_t> problemResult(const ProblemRecord& record);
 // printer error cancels the open job and propagates: sheets printed before it
 // stay printed and no further sheet is started. An Error that stops a run
 // after a sheet and before the end of its answer sheet carries a note that
-// the answer sheet of that sheet was not printed.
+// the answer sheet of that sheet was not printed (answerSheetNote), as does
+// an AnswerSheetNotPrinted that the printer throws later.
 void PrintWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList& list,
                      SheetSettings settings);
 

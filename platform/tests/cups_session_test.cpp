@@ -20,10 +20,13 @@
 
 #include <QCoreApplication>
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
+#include "platform/testing/scripted_print_server.h"
 #include "printing/error.h"
 
 namespace horomi {
@@ -118,17 +121,17 @@ struct FaultRow {
 
 TEST_F(CupsSessionTest, EveryFaultEndsWithinItsBoundWithItsCauseAndLosesNoJob) {
     const std::vector<FaultRow> rows{
-        {"server accepts and never answers", Fault::SilentServer, kShort, kShort.stall,
+        {"server accepts and never answers", Fault::SilentServer, kShort, kShort.request,
          {"印刷サーバ「127.0.0.1:", "」が応答しません", "問い合わせ"}},
         {"server accepts and never answers, real bounds", Fault::SilentServer, kRunTimeouts,
-         kRunTimeouts.stall, {"が応答しません", "15秒"}},
-        {"server hangs in the middle of a document", Fault::StallInDocument, kShort, kShort.stall,
+         kRunTimeouts.request, {"が応答しません", "15秒"}},
+        {"server hangs in the middle of a document", Fault::StallInDocument, kShort, kShort.request,
          {"印刷サーバ「", "」が応答しません", "印刷データの送信"}},
         {"connection never answered", Fault::FullBacklog, kShort, kShort.connect,
          {"印刷サーバ「127.0.0.1:", "」が応答しません", "接続できません"}},
         {"connection never answered, real bounds", Fault::FullBacklog, kRunTimeouts,
          kRunTimeouts.connect, {"が応答しません", "5秒待っても接続できません"}},
-        {"server process stopped mid-run", Fault::StoppedServer, kShort, kShort.stall,
+        {"server process stopped mid-run", Fault::StoppedServer, kShort, kShort.request,
          {"」が応答しません", "印刷データの送信"}},
         {"server not running", Fault::NoServer, kShort, 0ms,
          {"に接続できません（ソケットがありません）"}},
@@ -309,17 +312,79 @@ TEST_F(CupsSessionTest, ARunOfTwentyJobsUsesOneConnectionAndKeepsEveryDocument) 
     }
 }
 
+TEST_F(CupsSessionTest, AFullQueueOfARealServerIsWaitedForUntilItHasRoom) {
+    // A server of its own that holds at most 5 active jobs, its queue
+    // stopped: the 6th job is refused ("Too many active jobs.") until the
+    // queue is started again and empties.
+    constexpr int kMaxJobs = 5;
+    constexpr int kJobs = 8;
+    OwnServer own;
+    ASSERT_TRUE(own.running());
+    {
+        const fs::path state = fs::read_symlink(own.dir() / "cups.sock").parent_path();
+        std::ofstream(state / "cupsd.conf", std::ios::app) << "MaxJobs " << kMaxJobs << "\n";
+        ASSERT_EQ(kill(serverPid(own.dir()), SIGHUP), 0);
+        ServerOverride override(own.socket());
+        const auto end = SteadyClock::now() + 10s;
+        std::this_thread::sleep_for(200ms);
+        while (!printServerAnswers(1s) && SteadyClock::now() < end) {
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    own.script("disable");
+    ServerOverride override(own.socket());
+    const std::atomic<bool> cancel{false};
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> sawWaiting{false};
+    SessionOptions options;
+    options.waitingForRoom = &waiting;
+    options.firstPause = 200ms;
+    options.longestPause = 500ms;
+    std::jthread queueStarter([&](std::stop_token stop) {
+        while (!stop.stop_requested() && !waiting.load()) {
+            std::this_thread::sleep_for(10ms);
+        }
+        sawWaiting = waiting.load();
+        std::this_thread::sleep_for(2s);
+        own.script("enable");
+    });
+    std::vector<int> accepted;
+    const auto start = SteadyClock::now();
+    {
+        CupsSession session("horomi-test", cancel, options);
+        const std::vector<std::byte> document = documentOf(4096);
+        for (int i = 0; i < kJobs; ++i) {
+            accepted.push_back(session.submit(document));
+        }
+    }
+    const double spent = secondsSince(start);
+    queueStarter.join();
+    EXPECT_TRUE(sawWaiting.load());
+    EXPECT_FALSE(waiting.load());
+    EXPECT_GE(spent, 2.0);
+    EXPECT_EQ(std::set<int>(accepted.begin(), accepted.end()).size(), std::size_t{kJobs});
+    int kept = 0;
+    for (int id : accepted) {
+        kept += waitForFile(jobFile(own.dir(), id), 10s) ? 1 : 0;
+    }
+    EXPECT_EQ(kept, kJobs);
+    std::printf("[ full     ] MaxJobs %d, queue started after 2 s: %d jobs in %.2f s, %d kept\n",
+                kMaxJobs, kJobs, spent, kept);
+}
+
 TEST_F(CupsSessionTest, WindowQuestionsAreAnsweredOrGiveUpWithinTheirBounds) {
     {
         ServerOverride override(server().socket());
         EXPECT_TRUE(printServerAnswers(1s));
+        EXPECT_TRUE(printerSettingsAnswered(1s));
         EXPECT_EQ(defaultQueue(), std::optional<std::string>("horomi-test"));
     }
     SilentServer silent;
     ServerOverride override(silent.address());
     auto start = SteadyClock::now();
     EXPECT_FALSE(printServerAnswers(500ms));
-    EXPECT_LT(secondsSince(start), 1.0);
+    EXPECT_FALSE(printerSettingsAnswered(500ms));
+    EXPECT_LT(secondsSince(start), 2 * 0.5 + 0.3);
     start = SteadyClock::now();
     try {
         defaultQueue();
@@ -329,6 +394,281 @@ TEST_F(CupsSessionTest, WindowQuestionsAreAnsweredOrGiveUpWithinTheirBounds) {
             << error.what();
     }
     EXPECT_LT(secondsSince(start), 3.0 + 1.0);
+}
+
+ScriptedServerSetup setupOf(ScriptedMode mode, int busyJobs = 0, int busyStatus = 0x0507,
+                            std::string busyMessage = {}) {
+    ScriptedServerSetup setup;
+    setup.mode = mode;
+    setup.busyJobs = busyJobs;
+    setup.busyStatus = busyStatus;
+    setup.busyMessage = std::move(busyMessage);
+    return setup;
+}
+
+// A test's own answers to the server's login questions.
+struct LoginScript {
+    enum class Answer { None, Right, Wrong, Decline } answer = Answer::None;
+    std::shared_ptr<std::vector<LoginQuestion>> asked = std::make_shared<std::vector<LoginQuestion>>();
+
+    AskLogin ask() const {
+        if (answer == Answer::None) {
+            return {};
+        }
+        return [answer = answer, asked = asked](const LoginQuestion& question) -> std::optional<Login> {
+            asked->push_back(question);
+            switch (answer) {
+            case Answer::Right:
+                return Login{"teacher", "chalk"};
+            case Answer::Wrong:
+                return Login{"teacher", "wrong"};
+            default:
+                return std::nullopt;
+            }
+        };
+    }
+};
+
+// The session against a scripted server on 127.0.0.1: answers that never
+// come whole, a lost answer after the whole document, logins, a full queue.
+TEST(ScriptedServerTest, EachAnswerOfTheServerEndsAsItShould) {
+    using Answer = LoginScript::Answer;
+    constexpr int kUnavailable = 0x0502;   // server-error-service-unavailable
+    constexpr int kNotPossible = 0x0404;   // client-error-not-possible
+    struct Row {
+        const char* name;
+        ScriptedServerSetup setup;
+        Timeouts timeouts;
+        Answer login;
+        int documents;          // sent one after the other; the last one is watched
+        bool accepted;          // the last one is accepted
+        std::vector<std::string> causes;
+        double atLeast, atMost;  // seconds the last submit takes
+        bool mayPrint;
+        int loginsAsked;
+        bool waitedForRoom;
+    };
+    const std::vector<Row> rows{
+        {"answer trickles", setupOf(ScriptedMode::Trickle), kShort, Answer::None, 1, false,
+         {"」が応答しません", "このシートはあとで印刷されることがあります"}, 1.9, 2.4, true, 0, false},
+        {"answer trickles, real bound", setupOf(ScriptedMode::Trickle), kRunTimeouts, Answer::None,
+         1, false, {"15秒待ちました", "このシートはあとで印刷されることがあります"}, 14.9, 15.4,
+         true, 0, false},
+        {"stall after the answer's headers", setupOf(ScriptedMode::StallAfterHeaders), kShort,
+         Answer::None, 1, false, {"」が応答しません", "あとで印刷されることがあります"}, 1.9, 2.4,
+         true, 0, false},
+        {"closed after the whole document", setupOf(ScriptedMode::CloseAfterDocument), kShort,
+         Answer::None, 1, false, {"返事の前に切れました", "あとで印刷されることがあります"}, 0, 0.5,
+         true, 0, false},
+        {"answer body broken", setupOf(ScriptedMode::BrokenBody), kShort, Answer::None, 1, false,
+         {"返事が読めません", "あとで印刷されることがあります"}, 0, 0.5, true, 0, false},
+        {"login given", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Right, 2, true, {}, 0,
+         0.5, false, 1, false},
+        {"login refused three times", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Wrong, 1,
+         false, {"」がログインを受け付けませんでした（3 回とも断られました）"}, 0, 1.0, false, 3, false},
+        {"login declined", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Decline, 1, false,
+         {"」がログインを求めましたが、ログインしませんでした"}, 0, 0.5, false, 1, false},
+        {"no way to ask for a login", setupOf(ScriptedMode::BasicLogin), kShort, Answer::None, 1,
+         false, {"ログインを求めましたが、ログインしませんでした"}, 0, 0.5, false, 0, false},
+        {"busy for the first three jobs", setupOf(ScriptedMode::Busy, 3), kShort,
+         Answer::None, 1, true, {}, 0.05 + 0.1 + 0.2, 1.0, false, 0, true},
+        {"unavailable for the first two jobs",
+         setupOf(ScriptedMode::Busy, 2, kUnavailable), kShort,
+         Answer::None, 1, true, {}, 0.15, 1.0, false, 0, true},
+        {"too many active jobs for the first two",
+         setupOf(ScriptedMode::Busy, 2, kNotPossible, "Too many active jobs."),
+         kShort, Answer::None, 1, true, {}, 0.15, 1.0, false, 0, true},
+        {"quota reached",
+         setupOf(ScriptedMode::Busy, 1, kNotPossible, "Quota limit reached."),
+         kShort, Answer::None, 1, false, {"受け付けませんでした（Quota limit reached.）"}, 0, 0.5,
+         false, 0, false},
+        {"second document refused", setupOf(ScriptedMode::RefuseSecondDocument), kShort,
+         Answer::None, 2, false, {"受け付けませんでした（Document refused.）"}, 0, 0.5, false, 0,
+         false},
+    };
+    const std::vector<std::byte> document = documentOf(16 * 1024);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPrintServer scripted(row.setup);
+        ServerOverride override(scripted.address());
+        const std::atomic<bool> cancel{false};
+        std::atomic<bool> waiting{false};
+        std::atomic<bool> sawWaiting{false};
+        LoginScript login{row.login};
+        SessionOptions options;
+        options.timeouts = row.timeouts;
+        options.askLogin = login.ask();
+        options.waitingForRoom = &waiting;
+        options.firstPause = 50ms;
+        options.longestPause = 200ms;
+        std::jthread watcher([&](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                sawWaiting = sawWaiting || waiting.load();
+                std::this_thread::sleep_for(5ms);
+            }
+        });
+        CupsSession session(row.setup.queue, cancel, options);
+        for (int i = 1; i < row.documents; ++i) {
+            session.submit(document);
+        }
+        std::string message;
+        bool accepted = false;
+        const auto start = SteadyClock::now();
+        try {
+            accepted = session.submit(document) > 0;
+        } catch (const Error& error) {
+            message = error.what();
+        }
+        const double spent = secondsSince(start);
+        watcher.request_stop();
+        watcher.join();
+        EXPECT_EQ(accepted, row.accepted) << message;
+        for (const std::string& cause : row.causes) {
+            EXPECT_NE(message.find(cause), std::string::npos) << message;
+        }
+        EXPECT_GE(spent, row.atLeast) << message;
+        EXPECT_LE(spent, row.atMost) << message;
+        EXPECT_EQ(session.documentMayPrint(), row.mayPrint) << message;
+        EXPECT_EQ(static_cast<int>(login.asked->size()), row.loginsAsked);
+        for (const LoginQuestion& question : *login.asked) {
+            EXPECT_EQ(question.server, scripted.address());
+            EXPECT_EQ(message.find("chalk"), std::string::npos);
+            EXPECT_EQ(message.find("wrong"), std::string::npos);
+        }
+        EXPECT_EQ(sawWaiting.load(), row.waitedForRoom);
+        EXPECT_FALSE(waiting.load());
+        std::printf("[ scripted ] %-40s %6.2f s  accepted %d of %d  may print %d  %s\n", row.name,
+                    spent, scripted.jobsAccepted(), scripted.documentsReceived(),
+                    session.documentMayPrint() ? 1 : 0, message.c_str());
+    }
+}
+
+TEST(ScriptedServerTest, CancelEndsEveryWaitPromptlyButAnAnswerSheetStillGoes) {
+    struct Row {
+        const char* name;
+        ScriptedServerSetup setup;
+        Document kind;
+        bool cancelledBefore;  // cancel requested before the submit
+        bool accepted;
+    };
+    const std::vector<Row> rows{
+        {"answer trickles", setupOf(ScriptedMode::Trickle), Document::Sheet, false, false},
+        {"answer stalls", setupOf(ScriptedMode::StallAfterHeaders), Document::Sheet, false, false},
+        {"queue stays full", setupOf(ScriptedMode::Busy, 1000), Document::Sheet,
+         false, false},
+        {"a full queue stops an answer sheet too", setupOf(ScriptedMode::Busy, 1000),
+         Document::Companion, false, false},
+        {"answer sheet after cancel", {}, Document::Companion, true, true},
+        {"sheet after cancel", {}, Document::Sheet, true, false},
+    };
+    const std::vector<std::byte> document = documentOf(16 * 1024);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPrintServer scripted(row.setup);
+        ServerOverride override(scripted.address());
+        std::atomic<bool> cancel{row.cancelledBefore};
+        CupsSession session(row.setup.queue, cancel, kRunTimeouts);
+        std::jthread user([&cancel] {
+            std::this_thread::sleep_for(500ms);
+            cancel = true;
+        });
+        const auto start = SteadyClock::now();
+        bool accepted = false;
+        try {
+            accepted = session.submit(document, row.kind) > 0;
+        } catch (const RunCancelled&) {
+        }
+        const double spent = secondsSince(start);
+        EXPECT_EQ(accepted, row.accepted);
+        if (!row.cancelledBefore) {
+            EXPECT_LT(spent, 0.5 + 0.25);
+        }
+        std::printf("[ cancel   ] %-40s %6.2f s  accepted %d\n", row.name, spent,
+                    scripted.jobsAccepted());
+    }
+}
+
+TEST(ScriptedServerTest, HostNamesAreLookedUpWithinTheBoundsAndTheCancel) {
+    ScriptedPrintServer scripted({});
+    const std::string port = std::to_string(scripted.port());
+    struct Lookup {
+        const char* name;
+        HostLookup lookup;
+    };
+    // A name service that never answers in time. The lookup owns nothing of
+    // the test's: it may outlive it.
+    const HostLookup hanging = [](const std::string&) {
+        std::this_thread::sleep_for(3s);
+        return std::vector<std::string>{};
+    };
+    const HostLookup loopback = [](const std::string&) {
+        return std::vector<std::string>{"127.0.0.1"};
+    };
+    const HostLookup unknown = [](const std::string&) { return std::vector<std::string>{}; };
+    struct Guard {
+        ~Guard() { setHostLookup({}); }
+    } guard;
+    ServerOverride override("printhost.invalid:" + port);
+
+    setHostLookup(hanging);
+    auto start = SteadyClock::now();
+    EXPECT_FALSE(printServerAnswers(1s));
+    EXPECT_FALSE(printerSettingsAnswered(1s));
+    EXPECT_LT(secondsSince(start), 2 * 1.2);
+    std::atomic<bool> cancel{false};
+    std::jthread user([&cancel] {
+        std::this_thread::sleep_for(300ms);
+        cancel = true;
+    });
+    start = SteadyClock::now();
+    EXPECT_THROW(defaultQueue(kRunTimeouts, cancel), RunCancelled);
+    EXPECT_LT(secondsSince(start), 0.3 + 0.25);
+    start = SteadyClock::now();
+    try {
+        defaultQueue(kShort);
+        ADD_FAILURE() << "a lookup that never answered gave a queue";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("名前を引けません"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_LT(secondsSince(start), 1.0 + 0.3);
+
+    setHostLookup(unknown);
+    try {
+        defaultQueue(kShort);
+        ADD_FAILURE() << "an unknown name gave a queue";
+    } catch (const PrintServerUnreachable& error) {
+        EXPECT_NE(std::string(error.what()).find("「printhost.invalid:" + port + "」が見つかりません"),
+                  std::string::npos)
+            << error.what();
+    }
+
+    setHostLookup(loopback);
+    EXPECT_EQ(defaultQueue(kShort), std::optional<std::string>("scripted"));
+    const std::atomic<bool> never{false};
+    CupsSession session("scripted", never, kShort);
+    EXPECT_GT(session.submit(documentOf(4096)), 0);
+}
+
+TEST(ScriptedServerTest, PrinterSettingsAreAnsweredOnlyWhenEveryQuestionIs) {
+    struct Row {
+        const char* name;
+        ScriptedMode mode;
+        bool answered;
+    };
+    const std::vector<Row> rows{{"every question answered", ScriptedMode::Normal, true},
+                                {"every question refused for want of a login",
+                                 ScriptedMode::BasicLogin, true},
+                                {"the list of printers never comes", ScriptedMode::ListStalls,
+                                 false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPrintServer scripted(setupOf(row.mode));
+        ServerOverride override(scripted.address());
+        const auto start = SteadyClock::now();
+        EXPECT_EQ(printerSettingsAnswered(1s), row.answered);
+        EXPECT_LT(secondsSince(start), 1.3);
+    }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "printing/forwarding_printer.h"
 #include "printing/page_recorder.h"
 #include "printing/testing/answer_reading.h"
 #include "printing/testing/recording_printer.h"
@@ -248,6 +250,38 @@ TEST_F(PrintWorksheetsTest, AFailureBetweenASheetAndItsKeySaysWhichSheetLacksIt)
         ASSERT_EQ(p.jobs.size(), c.jobs);
         EXPECT_FALSE(p.jobs.back().finished && c.failOnEndDoc) << "the failing job is cancelled";
         EXPECT_EQ(p.finishedJobs(), c.failOnBeginDoc ? c.jobs : c.jobs - 1);
+    }
+}
+
+TEST_F(PrintWorksheetsTest, AnAnswerSheetFailureReportedLaterKeepsItsNote) {
+    // A printer that sends in the background learns that the first key was
+    // refused only when the second sheet or its key is closed, or at the end.
+    fillNumbered(60);
+    class LateRefusal final : public ForwardingPrinter {
+    public:
+        LateRefusal(Printer& inner, int failingEndDoc)
+            : ForwardingPrinter(inner), m_failingEndDoc(failingEndDoc) {}
+        void endDoc() override {
+            ForwardingPrinter::endDoc();
+            if (++m_ended == m_failingEndDoc) {
+                throw AnswerSheetNotPrinted("refused" + answerSheetNote(1));
+            }
+        }
+
+    private:
+        int m_failingEndDoc;
+        int m_ended = 0;
+    };
+    for (const int failingEndDoc : {3, 4}) {
+        SCOPED_TRACE(failingEndDoc == 3 ? "at the next sheet" : "at the next key");
+        RecordingPrinter recording;
+        LateRefusal p(recording, failingEndDoc);
+        try {
+            PrintWorksheets(p, glyphs, list, {10, 2, 3, true});
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(std::string(error.what()), "refused（1 枚目のこたえは印刷されていません）");
+        }
     }
 }
 
