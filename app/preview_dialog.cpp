@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/qt_glue.h"
@@ -256,14 +257,33 @@ PreviewDialog::~PreviewDialog() = default;
 void PreviewDialog::fitScreen() {
     QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen->availableGeometry();
-    const QSize most(static_cast<int>(available.width() * kScreenShare),
-                     static_cast<int>(available.height() * kScreenShare));
+    // The window system's frame comes on top. Until the window system has
+    // told its size (some time after the dialog is shown), the style's
+    // title bar stands in for it.
+    const QSize frame = (frameGeometry().size() - size())
+                            .expandedTo(QSize(8, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8));
+    const QSize most = QSize(static_cast<int>(available.width() * kScreenShare),
+                             static_cast<int>(available.height() * kScreenShare)) -
+                       frame;
     // As tall as it may be, up to 860; as wide as a portrait page then needs,
     // and never narrower than its row of buttons.
     const int height = std::min(860, most.height());
     const int width = std::max(720 * height / 860, minimumSizeHint().width());
-    const QSize size(std::min(width, most.width()), height);
-    resize(size);
+    resize(std::min(width, most.width()), height);
+    if (isVisible()) {
+        // Wholly on the screen, however the window it belongs to lies.
+        const QRect outer = frameGeometry();
+        const int left = std::clamp(outer.left(), available.left(),
+                                    std::max(available.left(), available.right() + 1 - outer.width()));
+        const int top = std::clamp(outer.top(), available.top(),
+                                   std::max(available.top(), available.bottom() + 1 - outer.height()));
+        move(left, top);
+    }
+}
+
+void PreviewDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    fitScreen();  // with the frame the window system may have given it by now
 }
 
 void PreviewDialog::showPage(int index) {
