@@ -17,8 +17,8 @@ public:
 
     void write(std::span<const std::byte> pdf) override {
         if (!m_file.open(QIODevice::WriteOnly) ||
-            m_file.write(reinterpret_cast<const char*>(pdf.data()), static_cast<qint64>(pdf.size())) !=
-                static_cast<qint64>(pdf.size()) ||
+            m_file.write(reinterpret_cast<const char*>(pdf.data()),
+                         static_cast<qint64>(pdf.size())) != static_cast<qint64>(pdf.size()) ||
             !m_file.commit()) {
             throw Error("PDF を保存できません: " + m_file.fileName().toStdString() + " (" +
                         m_file.errorString().toStdString() + ")");
@@ -38,8 +38,10 @@ PdfPageGeometry pdfGeometryOf(const QPrinter& settings, std::int32_t width, std:
 
 PdfFileWriter::PdfFileWriter(QPrinter& settings, const PdfPageGeometry& geometry,
                              const PdfPictureSet& pictures, const QString& fileName)
-    : m_settings(&settings), m_sink(std::make_unique<FileSink>(fileName)),
-      m_pdf(std::make_unique<PdfPrinter>(geometry, pictures, *m_sink, PdfDocuments::OnePerCommand)) {}
+    : m_settings(&settings),
+      m_sink(std::make_unique<FileSink>(fileName)),
+      m_pdf(
+          std::make_unique<PdfPrinter>(geometry, pictures, *m_sink, PdfDocuments::OnePerCommand)) {}
 
 PdfFileWriter::~PdfFileWriter() = default;
 

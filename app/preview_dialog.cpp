@@ -7,16 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QPrinter>
-#include <QScreen>
 #include <QHBoxLayout>
-#include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -235,7 +235,8 @@ PreviewDialog::PreviewDialog(const PageRecorder& pages, std::function<void()> sa
     connect(m_previous, &QPushButton::clicked, this, [this] { showPage(m_current - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_current + 1); });
     connect(fit, &QPushButton::clicked, this, [this] { setZoom(0); });
-    connect(zoom, &QPushButton::clicked, this, [this] { setZoom(std::min(1.5 * m_shownScale, 1.0)); });
+    connect(zoom, &QPushButton::clicked, this,
+            [this] { setZoom(std::min(1.5 * m_shownScale, 1.0)); });
     connect(print, &QPushButton::clicked, this, &QDialog::accept);
     connect(pdf, &QPushButton::clicked, this, [savePdf = std::move(savePdf)] { savePdf(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -244,7 +245,8 @@ PreviewDialog::PreviewDialog(const PageRecorder& pages, std::function<void()> sa
     for (const auto& [key, step] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_PageUp, -1},
                                     std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_PageDown, 1}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, [this, step] { showPage(m_current + step); });
+        connect(shortcut, &QShortcut::activated, this,
+                [this, step] { showPage(m_current + step); });
     }
 
     fitScreen();
@@ -255,13 +257,15 @@ PreviewDialog::PreviewDialog(const PageRecorder& pages, std::function<void()> sa
 PreviewDialog::~PreviewDialog() = default;
 
 void PreviewDialog::fitScreen() {
-    QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen =
+        parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen->availableGeometry();
     // The window system's frame comes on top. Until the window system has
     // told its size (some time after the dialog is shown), the style's
     // title bar stands in for it.
-    const QSize frame = (frameGeometry().size() - size())
-                            .expandedTo(QSize(8, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8));
+    const QSize frame =
+        (frameGeometry().size() - size())
+            .expandedTo(QSize(8, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8));
     const QSize most = QSize(static_cast<int>(available.width() * kScreenShare),
                              static_cast<int>(available.height() * kScreenShare)) -
                        frame;
@@ -273,10 +277,12 @@ void PreviewDialog::fitScreen() {
     if (isVisible()) {
         // Wholly on the screen, however the window it belongs to lies.
         const QRect outer = frameGeometry();
-        const int left = std::clamp(outer.left(), available.left(),
-                                    std::max(available.left(), available.right() + 1 - outer.width()));
-        const int top = std::clamp(outer.top(), available.top(),
-                                   std::max(available.top(), available.bottom() + 1 - outer.height()));
+        const int left =
+            std::clamp(outer.left(), available.left(),
+                       std::max(available.left(), available.right() + 1 - outer.width()));
+        const int top =
+            std::clamp(outer.top(), available.top(),
+                       std::max(available.top(), available.bottom() + 1 - outer.height()));
         move(left, top);
     }
 }

@@ -47,7 +47,9 @@ public:
 
     std::int32_t pageHeight() override { return recording().height(); }
     std::int32_t pageWidth() override { return recording().width(); }
-    void beginCommand(std::int32_t plannedSheets) override { recording().beginCommand(plannedSheets); }
+    void beginCommand(std::int32_t plannedSheets) override {
+        recording().beginCommand(plannedSheets);
+    }
     void beginDoc() override { recording().beginDoc(); }
     void beginCompanionDoc() override { recording().beginCompanionDoc(); }
     bool takeSheet(const SheetContent& sheet) override { return recording().takeSheet(sheet); }

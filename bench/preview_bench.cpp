@@ -37,10 +37,16 @@ using Timer = std::chrono::steady_clock;
 // The page of an A4 printer at 600 dpi; a preview never prints.
 class PagePrinter final : public SheetPrinter {
 public:
-    PagePrinter() : m_settings(QPrinter::HighResolution) { m_settings.setOutputFormat(QPrinter::PdfFormat); }
+    PagePrinter() : m_settings(QPrinter::HighResolution) {
+        m_settings.setOutputFormat(QPrinter::PdfFormat);
+    }
     QPrinter& settings() override { return m_settings; }
-    std::int32_t pageHeight() override { return m_settings.pageRect(QPrinter::DevicePixel).toRect().height(); }
-    std::int32_t pageWidth() override { return m_settings.pageRect(QPrinter::DevicePixel).toRect().width(); }
+    std::int32_t pageHeight() override {
+        return m_settings.pageRect(QPrinter::DevicePixel).toRect().height();
+    }
+    std::int32_t pageWidth() override {
+        return m_settings.pageRect(QPrinter::DevicePixel).toRect().width();
+    }
     void beginDoc() override {}
     void stretchDraw(const Rect&, const Picture&) override {}
     void endDoc() override {}
@@ -57,7 +63,9 @@ public:
 
 class PrintedErrors final : public ErrorReport {
 public:
-    void show(QWidget*, const QString& text) override { std::printf("error: %s\n", text.toUtf8().constData()); }
+    void show(QWidget*, const QString& text) override {
+        std::printf("error: %s\n", text.toUtf8().constData());
+    }
 };
 
 // Resident memory of this process in MB.
@@ -77,7 +85,9 @@ double residentMb() {
 double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 bool fitsPacked(const ProblemRecord& r) {
     const auto small = [](std::int32_t v) {
-        return v >= std::numeric_limits<std::int8_t>::min() && v <= std::numeric_limits<std::int8_t>::max();
+        return v >= std::numeric_limits<std::int8_t>::min() &&
+               v <= std::numeric_limits<std::int8_t>::max();
     };
     return r.spare == 0 && small(r.num1) && small(r.op1) && small(r.num2) && small(r.op2) &&
            small(r.num3) && small(r.eq);
@@ -78,15 +79,17 @@ bool PageRecorder::takeSheet(const SheetContent& sheet) {
     // An answer sheet shows the problems of the sheet before it: they are kept once.
     if (!m_pages.empty()) {
         const Page& last = m_pages.back();
-        if (last.glyphs != nullptr && last.wide == page.wide && last.problemCount == page.problemCount) {
+        if (last.glyphs != nullptr && last.wide == page.wide &&
+            last.problemCount == page.problemCount) {
             const bool same =
-                page.wide ? std::equal(sheet.problems.begin(), sheet.problems.end(),
-                                       m_wide.begin() + static_cast<std::ptrdiff_t>(last.firstProblem))
-                          : std::equal(sheet.problems.begin(), sheet.problems.end(),
-                                       m_packed.begin() + static_cast<std::ptrdiff_t>(last.firstProblem),
-                                       [](const ProblemRecord& r, const PackedRecord& p) {
-                                           return packed(r) == p;
-                                       });
+                page.wide
+                    ? std::equal(sheet.problems.begin(), sheet.problems.end(),
+                                 m_wide.begin() + static_cast<std::ptrdiff_t>(last.firstProblem))
+                    : std::equal(sheet.problems.begin(), sheet.problems.end(),
+                                 m_packed.begin() + static_cast<std::ptrdiff_t>(last.firstProblem),
+                                 [](const ProblemRecord& r, const PackedRecord& p) {
+                                     return packed(r) == p;
+                                 });
             if (same) {
                 page.firstProblem = last.firstProblem;
                 return true;

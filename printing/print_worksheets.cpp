@@ -127,7 +127,8 @@ void drawSheet(Sheet& sheet, std::span<const ProblemRecord> problems, bool answe
     for (std::int32_t r = 1; r <= layout.rows; ++r) {
         const std::int32_t y = rowTop(layout, r);
         for (std::int32_t c = 1; c <= layout.columns; ++c) {
-            const auto slot = static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(layout.columns) +
+            const auto slot = static_cast<std::size_t>(r - 1) *
+                                  static_cast<std::size_t>(layout.columns) +
                               static_cast<std::size_t>(c - 1);
             if (slot >= problems.size()) {
                 return;
@@ -163,9 +164,8 @@ void printJob(Sheet& sheet, const ProblemList& list, std::int64_t number, bool a
         sheet.printer.beginDoc();
     }
     try {
-        const SheetContent content{&sheet.glyphs,  sheet.layout.rows, sheet.layout.columns,
-                                   sheetSlots(sheet.layout, list, number), answers,
-                                   sheet.selection};
+        const SheetContent content{&sheet.glyphs, sheet.layout.rows, sheet.layout.columns,
+                                   sheetSlots(sheet.layout, list, number), answers, sheet.selection};
         if (sheet.printer.takeSheet(content)) {
             NoPrinter none;
             Sheet unseen{none, sheet.glyphs, sheet.layout, sheet.selection};

@@ -35,23 +35,23 @@ enum class Taken { File, Folder, LinkToFile, DanglingLink, LinkToFolder };
 
 void occupy(const fs::path& name, Taken what) {
     switch (what) {
-    case Taken::File:
-        std::ofstream(name) << "kept";
-        break;
-    case Taken::Folder:
-        fs::create_directory(name);
-        break;
-    case Taken::LinkToFile:
-        std::ofstream(name.parent_path() / "target") << "kept";
-        fs::create_symlink("target", name);
-        break;
-    case Taken::DanglingLink:
-        fs::create_symlink("nowhere/at-all.pdf", name);
-        break;
-    case Taken::LinkToFolder:
-        fs::create_directory(name.parent_path() / "elsewhere");
-        fs::create_symlink("elsewhere", name);
-        break;
+        case Taken::File:
+            std::ofstream(name) << "kept";
+            break;
+        case Taken::Folder:
+            fs::create_directory(name);
+            break;
+        case Taken::LinkToFile:
+            std::ofstream(name.parent_path() / "target") << "kept";
+            fs::create_symlink("target", name);
+            break;
+        case Taken::DanglingLink:
+            fs::create_symlink("nowhere/at-all.pdf", name);
+            break;
+        case Taken::LinkToFolder:
+            fs::create_directory(name.parent_path() / "elsewhere");
+            fs::create_symlink("elsewhere", name);
+            break;
     }
 }
 
@@ -65,11 +65,19 @@ TEST(NumberedFiles, EveryNameThatExistsIsSkippedAndLeftAsItWas) {
         {"free names", {}, {"sheet.pdf", "sheet-2.pdf", "sheet-3.pdf"}},
         {"a file", {{"sheet.pdf", Taken::File}}, {"sheet-2.pdf", "sheet-3.pdf", "sheet-4.pdf"}},
         {"a folder", {{"sheet-2.pdf", Taken::Folder}}, {"sheet.pdf", "sheet-3.pdf", "sheet-4.pdf"}},
-        {"a link to a file", {{"sheet-2.pdf", Taken::LinkToFile}}, {"sheet.pdf", "sheet-3.pdf", "sheet-4.pdf"}},
-        {"a dangling link", {{"sheet-2.pdf", Taken::DanglingLink}}, {"sheet.pdf", "sheet-3.pdf", "sheet-4.pdf"}},
-        {"a link to a folder", {{"sheet-3.pdf", Taken::LinkToFolder}}, {"sheet.pdf", "sheet-2.pdf", "sheet-4.pdf"}},
+        {"a link to a file",
+         {{"sheet-2.pdf", Taken::LinkToFile}},
+         {"sheet.pdf", "sheet-3.pdf", "sheet-4.pdf"}},
+        {"a dangling link",
+         {{"sheet-2.pdf", Taken::DanglingLink}},
+         {"sheet.pdf", "sheet-3.pdf", "sheet-4.pdf"}},
+        {"a link to a folder",
+         {{"sheet-3.pdf", Taken::LinkToFolder}},
+         {"sheet.pdf", "sheet-2.pdf", "sheet-4.pdf"}},
         {"several in a row",
-         {{"sheet.pdf", Taken::DanglingLink}, {"sheet-2.pdf", Taken::File}, {"sheet-3.pdf", Taken::Folder}},
+         {{"sheet.pdf", Taken::DanglingLink},
+          {"sheet-2.pdf", Taken::File},
+          {"sheet-3.pdf", Taken::Folder}},
          {"sheet-4.pdf", "sheet-5.pdf", "sheet-6.pdf"}},
     };
     for (const Case& c : cases) {
@@ -110,7 +118,8 @@ TEST(NumberedFiles, AChosenFolderGetsTheDefaultNamesInsideIt) {
         NumberedFiles files(QString::fromStdString(folder.string() + "/" + c.chosen));
         std::vector<std::string> written;
         for (int document = 0; document < 2; ++document) {
-            written.push_back(fs::relative(files.write(bytesOf("pdf")).toStdString(), folder).string());
+            written.push_back(
+                fs::relative(files.write(bytesOf("pdf")).toStdString(), folder).string());
         }
         const std::vector<std::string> want{"out/horomi-2.pdf", "out/horomi-3.pdf"};
         EXPECT_EQ(written, want) << "the file already there is kept";
@@ -125,8 +134,9 @@ TEST(NumberedFiles, AChosenFolderGetsTheDefaultNamesInsideIt) {
         files.write(bytesOf("pdf"));
         ADD_FAILURE() << "written";
     } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), "ファイル「" + dir.path().toStdString() +
-                                                 "/missing/horomi.pdf」に書き込めません（フォルダがありません）");
+        EXPECT_EQ(std::string(error.what()),
+                  "ファイル「" + dir.path().toStdString() +
+                      "/missing/horomi.pdf」に書き込めません（フォルダがありません）");
     }
 }
 
@@ -172,7 +182,8 @@ TEST(NumberedFiles, AFailureNamesTheFileAndTheSystemsReasonAndLeavesNoFile) {
         const char* reason;
     };
     const Case cases[] = {
-        {"a full disk while writing", FailingFileLayer::Call::Write, ENOSPC, "ディスクがいっぱいです"},
+        {"a full disk while writing", FailingFileLayer::Call::Write, ENOSPC,
+         "ディスクがいっぱいです"},
         {"a full quota at close", FailingFileLayer::Call::Close, EDQUOT, "ディスクがいっぱいです"},
         {"no permission", FailingFileLayer::Call::Create, EACCES, "書き込む権限がありません"},
         {"a read-only file system", FailingFileLayer::Call::Create, EROFS,
@@ -207,15 +218,17 @@ TEST(NumberedFiles, ACommandStartsAgainFromTheChosenNameAndOverwritesNothing) {
     QTemporaryDir dir;
     const fs::path folder = dir.path().toStdString();
     std::vector<std::string> written;
-    NumberedFileSink recording(QString::fromStdString((folder / "sheet.pdf").string()),
-                               [&](const std::string& name) { written.push_back(fs::path(name).filename().string()); });
+    NumberedFileSink recording(
+        QString::fromStdString((folder / "sheet.pdf").string()),
+        [&](const std::string& name) { written.push_back(fs::path(name).filename().string()); });
     recording.write(bytesOf("1"));
     recording.write(bytesOf("2"));
     fs::create_symlink("gone", folder / "sheet-4.pdf");
     recording.beginCommand();
     recording.write(bytesOf("3"));
     recording.write(bytesOf("4"));
-    EXPECT_EQ(written, (std::vector<std::string>{"sheet.pdf", "sheet-2.pdf", "sheet-3.pdf", "sheet-5.pdf"}));
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"sheet.pdf", "sheet-2.pdf", "sheet-3.pdf", "sheet-5.pdf"}));
     EXPECT_EQ(contentOf(folder / "sheet.pdf"), "1");
 }
 
