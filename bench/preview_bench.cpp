@@ -18,11 +18,13 @@
 #include <QEvent>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "app/error_report.h"
 #include "app/main_window.h"
 #include "app/preview_dialog.h"
+#include "app/print_run.h"
 #include "app/printer_setup.h"
 #include "app/sheet_count_box.h"
 #include "platform/sheet_printer.h"
@@ -173,5 +175,23 @@ int main(int argc, char** argv) {
     std::printf("press to preview shown: %.3f s (processor time %.3f s)\n", shownAfter, cpu);
     std::printf("resident idle: %.1f MB, with the preview: %.1f MB, added: %.1f MB\n", idle, held,
                 held - idle);
-    return shownAfter < 0 ? 1 : 0;
+
+    // A preview of the most sheets it holds, stopped by Escape once its
+    // progress shows: the time until the press has returned, with nothing shown.
+    count->setText(std::to_string(PageRecorder::kMaxPages / 2));
+    bool shown = false;
+    ShowWatch unwanted([&](PreviewDialog& dialog) {
+        shown = true;
+        QTimer::singleShot(0, &dialog, &QDialog::reject);
+    });
+    Timer::time_point escaped;
+    QTimer::singleShot(PrintRun::kDialogDelayMs + 100, [&] {
+        escaped = Timer::now();
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    press->click();
+    std::printf("Escape to stopped: %.3f s, preview shown: %s\n",
+                std::chrono::duration<double>(Timer::now() - escaped).count(),
+                shown ? "yes" : "no");
+    return shownAfter < 0 || shown ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/file_naming.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
