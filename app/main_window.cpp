@@ -308,30 +308,13 @@ void MainWindow::printList() {
 }
 
 void MainWindow::preview(const std::function<void(Printer&)>& work) {
-    // The sheets are laid out for the printer's page as it is now. Without a
-    // printer they are laid out for the paper of the printer settings, so
-    // that they can still be looked at and saved; 印刷 then reports the
-    // missing printer as a press does.
-    std::unique_ptr<PageRecorder> recorder;
-    // Off the window's thread, as a print run: asking the printer for its
-    // page may wait on the print server.
-    runPrinting([&](Printer& printer) {
-        std::int32_t height = 0;
-        std::int32_t width = 0;
-        try {
-            height = printer.pageHeight();
-            width = printer.pageWidth();
-        } catch (const RunCancelled&) {
-            throw;
-        } catch (const Error&) {
-            const QRect page = m_printer->settings().pageRect(QPrinter::DevicePixel).toRect();
-            height = page.height();
-            width = page.width();
-        }
-        auto recording = std::make_unique<PageRecorder>(width, height);
-        work(*recording);
-        recorder = std::move(recording);
-    });
+    // Prepared as a press is printed: counted, cancelled by キャンセル, Escape
+    // or closing the window, and then nothing is shown.
+    PreviewRecorder recording(*m_printer);
+    if (!runPrinting(work, recording, *this)) {
+        return;
+    }
+    const std::unique_ptr<PageRecorder> recorder = recording.take();
     if (!recorder) {
         return;
     }
@@ -341,11 +324,13 @@ void MainWindow::preview(const std::function<void(Printer&)>& work) {
         if (file.isEmpty()) {
             return;
         }
-        guarded([&] {
-            writePdf(*recorder,
-                     pdfGeometryOf(m_printer->settings(), recorder->width(), recorder->height()),
-                     *m_pictures, file);
-        });
+        PdfFileWriter writer(m_printer->settings(),
+                             pdfGeometryOf(m_printer->settings(), recorder->width(), recorder->height()),
+                             *m_pictures, file);
+        runPrinting([&recorder](Printer& printer) { recorder->replay(printer); }, writer, *dialog);
+        if (m_closeAfterRun) {
+            dialog->reject();
+        }
     };
     PreviewDialog shown(*recorder, savePdf, this);
     dialog = &shown;
@@ -355,13 +340,24 @@ void MainWindow::preview(const std::function<void(Printer&)>& work) {
 }
 
 void MainWindow::runPrinting(const std::function<void(Printer&)>& work) {
-    PrintRun run(*this, *m_printer);
+    runPrinting(work, *m_printer, *this);
+}
+
+bool MainWindow::runPrinting(const std::function<void(Printer&)>& work, SheetPrinter& printer,
+                             QWidget& window) {
+    PrintRun run(window, printer);
     m_run = &run;
-    guarded([&] { run.exec(work); });
+    bool ended = false;
+    guarded([&] {
+        run.exec(work);
+        ended = !run.cancelled();
+    });
     m_run = nullptr;
     if (m_closeAfterRun) {
         close();
+        return false;
     }
+    return ended;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

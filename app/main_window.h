@@ -64,6 +64,11 @@ private:
     // Runs printing work off the window's thread (PrintRun), reporting an
     // error that ends it.
     void runPrinting(const std::function<void(Printer&)>& work);
+    // The same on printer, with window (this one or a dialog of it) taking no
+    // input meanwhile. Returns whether the work ran to its end: it neither
+    // failed nor was cancelled, and the window is not closing.
+    bool runPrinting(const std::function<void(Printer&)>& work, SheetPrinter& printer,
+                     QWidget& window);
     // Runs printing work against a recording printer and shows what it
     // printed; prints exactly that when the user says so.
     void preview(const std::function<void(Printer&)>& work);

@@ -8,17 +8,17 @@
 #include "printing/error.h"
 
 namespace horomi {
-namespace {
 
-// Keeps the one document of the command.
-class FileSink final : public PdfJobSink {
+// Keeps the one document of the command: written beside the file and put in
+// its place only when whole.
+class PdfFileWriter::FileSink final : public PdfJobSink {
 public:
     explicit FileSink(const QString& fileName) : m_file(fileName) {}
 
     void write(std::span<const std::byte> pdf) override {
         if (!m_file.open(QIODevice::WriteOnly) ||
-            m_file.write(reinterpret_cast<const char*>(pdf.data()), static_cast<qint64>(pdf.size())) !=
-                static_cast<qint64>(pdf.size()) ||
+            m_file.write(reinterpret_cast<const char*>(pdf.data()),
+                         static_cast<qint64>(pdf.size())) != static_cast<qint64>(pdf.size()) ||
             !m_file.commit()) {
             throw Error("PDF を保存できません: " + m_file.fileName().toStdString() + " (" +
                         m_file.errorString().toStdString() + ")");
@@ -29,8 +29,6 @@ private:
     QSaveFile m_file;
 };
 
-}  // namespace
-
 PdfPageGeometry pdfGeometryOf(const QPrinter& settings, std::int32_t width, std::int32_t height) {
     PdfPageGeometry geometry = pdfPageGeometry(settings);
     geometry.printableArea.right = geometry.printableArea.left + width;
@@ -38,11 +36,18 @@ PdfPageGeometry pdfGeometryOf(const QPrinter& settings, std::int32_t width, std:
     return geometry;
 }
 
-void writePdf(const PageRecorder& pages, const PdfPageGeometry& geometry,
-              const PdfPictureSet& pictures, const QString& fileName) {
-    FileSink sink(fileName);
-    PdfPrinter printer(geometry, pictures, sink, PdfDocuments::OnePerCommand);
-    pages.replay(printer);
+PdfFileWriter::PdfFileWriter(QPrinter& settings, const PdfPageGeometry& geometry,
+                             const PdfPictureSet& pictures, const QString& fileName)
+    : m_settings(&settings),
+      m_sink(std::make_unique<FileSink>(fileName)),
+      m_pdf(
+          std::make_unique<PdfPrinter>(geometry, pictures, *m_sink, PdfDocuments::OnePerCommand)) {}
+
+PdfFileWriter::~PdfFileWriter() = default;
+
+void PdfFileWriter::endDoc() {
+    m_pdf->endDoc();
+    sheetDelivered();
 }
 
 }  // namespace horomi

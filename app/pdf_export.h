@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
-#include "printing/page_recorder.h"
+#include "platform/sheet_printer.h"
 #include "printing/pdf_printer.h"
 
 class QPrinter;
+class QSaveFile;
 
 namespace horomi {
 
@@ -14,10 +17,39 @@ namespace horomi {
 // sheets were laid out for (width x height device pixels).
 PdfPageGeometry pdfGeometryOf(const QPrinter& settings, std::int32_t width, std::int32_t height);
 
-// Writes every recorded page into one PDF file of as many pages, from the
-// pictures encoded once. Throws Error when the file cannot be written; a
-// file that was there before is then left as it was.
-void writePdf(const PageRecorder& pages, const PdfPageGeometry& geometry,
-              const PdfPictureSet& pictures, const QString& fileName);
+// Writes the jobs of one command into one PDF file of as many pages, from
+// the pictures encoded once, as a print run's printer: each page counts as
+// a sheet done when it is drawn. The file appears only once the whole
+// document is written (endCommand); a run that is cancelled or fails before
+// leaves no file, and a file that was there before is left as it was.
+// Throws Error when the file cannot be written. settings is only handed on.
+class PdfFileWriter final : public SheetPrinter {
+public:
+    PdfFileWriter(QPrinter& settings, const PdfPageGeometry& geometry,
+                  const PdfPictureSet& pictures, const QString& fileName);
+    ~PdfFileWriter() override;
+    PdfFileWriter(const PdfFileWriter&) = delete;
+    PdfFileWriter& operator=(const PdfFileWriter&) = delete;
+
+    QPrinter& settings() override { return *m_settings; }
+
+    std::int32_t pageHeight() override { return m_pdf->pageHeight(); }
+    std::int32_t pageWidth() override { return m_pdf->pageWidth(); }
+    void beginCommand(std::int32_t plannedSheets) override { m_pdf->beginCommand(plannedSheets); }
+    void beginDoc() override { m_pdf->beginDoc(); }
+    void stretchDraw(const Rect& rect, const Picture& picture) override {
+        m_pdf->stretchDraw(rect, picture);
+    }
+    void endDoc() override;
+    void abortDoc() noexcept override { m_pdf->abortDoc(); }
+    void endCommand() override { m_pdf->endCommand(); }
+
+private:
+    class FileSink;
+
+    QPrinter* m_settings;
+    std::unique_ptr<FileSink> m_sink;
+    std::unique_ptr<PdfPrinter> m_pdf;
+};
 
 }  // namespace horomi

@@ -2,23 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
-#include <QFileDialog>
-#include <QHBoxLayout>
 #include <QEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/qt_glue.h"
 #include "app/window_controls.h"
 #include "platform/painter_printer.h"
+#include "printing/error.h"
 
 namespace horomi {
 
@@ -31,8 +39,80 @@ QString PdfFileDialog::ask(QWidget* parent) {
     return name;
 }
 
-// One recorded page, drawn at a scale: white paper, each picture scaled into
-// its rectangle. The scaled pictures are kept while the scale stays.
+void PreviewRecorder::beginRun(RunProgress& progress) {
+    SheetPrinter::beginRun(progress);
+    m_printer->beginRun(progress);
+}
+
+void PreviewRecorder::endRun() noexcept {
+    m_printer->endRun();
+    SheetPrinter::endRun();
+}
+
+PageRecorder& PreviewRecorder::recording() {
+    if (m_pages) {
+        return *m_pages;
+    }
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    try {
+        height = m_printer->pageHeight();
+        width = m_printer->pageWidth();
+    } catch (const RunCancelled&) {
+        throw;
+    } catch (const Error&) {
+        const QRect page = m_printer->settings().pageRect(QPrinter::DevicePixel).toRect();
+        height = page.height();
+        width = page.width();
+    }
+    m_pages = std::make_unique<PageRecorder>(width, height);
+    return *m_pages;
+}
+
+void PreviewRecorder::endDoc() {
+    recording().endDoc();
+    sheetDelivered();
+}
+
+void PreviewRecorder::abortDoc() noexcept {
+    if (m_pages) {
+        m_pages->abortDoc();
+    }
+}
+
+namespace {
+
+// The drawings of one page, as a recorder draws it.
+class DrawingList final : public Printer {
+public:
+    struct Drawing {
+        Rect rect;
+        const Picture* picture;
+    };
+
+    DrawingList(std::int32_t width, std::int32_t height) : m_width(width), m_height(height) {}
+
+    std::int32_t pageHeight() override { return m_height; }
+    std::int32_t pageWidth() override { return m_width; }
+    void beginDoc() override {}
+    void stretchDraw(const Rect& rect, const Picture& picture) override {
+        drawings.push_back({rect, &picture});
+    }
+    void endDoc() override {}
+    void abortDoc() noexcept override {}
+
+    std::vector<Drawing> drawings;
+
+private:
+    std::int32_t m_width;
+    std::int32_t m_height;
+};
+
+}  // namespace
+
+// One recorded page, drawn when shown, at a scale: white paper, each picture
+// scaled into its rectangle. The scaled pictures are kept while the scale
+// stays.
 class PreviewPage final : public QWidget {
 public:
     PreviewPage(const PageRecorder& pages, QWidget* parent) : QWidget(parent), m_pages(&pages) {
@@ -42,6 +122,14 @@ public:
     void showPage(int index, double scale) {
         if (scale != m_scale) {
             m_scaled.clear();
+        }
+        if (index != m_index) {
+            m_drawings.clear();
+            if (index >= 0 && static_cast<std::size_t>(index) < m_pages->pageCount()) {
+                DrawingList page(m_pages->width(), m_pages->height());
+                m_pages->drawPage(static_cast<std::size_t>(index), page);
+                m_drawings = std::move(page.drawings);
+            }
         }
         m_index = index;
         m_scale = scale;
@@ -54,10 +142,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
-        if (m_index < 0 || static_cast<std::size_t>(m_index) >= m_pages->pages().size()) {
-            return;
-        }
-        for (const PageRecorder::Drawing& d : m_pages->pages()[static_cast<std::size_t>(m_index)]) {
+        for (const DrawingList::Drawing& d : m_drawings) {
             const int left = scaled(d.rect.left);
             const int top = scaled(d.rect.top);
             const int width = scaled(d.rect.right) - left;
@@ -93,6 +178,7 @@ private:
     const PageRecorder* m_pages;
     int m_index = -1;
     double m_scale = 1;
+    std::vector<DrawingList::Drawing> m_drawings;  // of the page shown
     std::map<const Picture*, QImage> m_decoded;
     std::map<std::tuple<const Picture*, int, int>, QImage> m_scaled;
 };
@@ -149,7 +235,8 @@ PreviewDialog::PreviewDialog(const PageRecorder& pages, std::function<void()> sa
     connect(m_previous, &QPushButton::clicked, this, [this] { showPage(m_current - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_current + 1); });
     connect(fit, &QPushButton::clicked, this, [this] { setZoom(0); });
-    connect(zoom, &QPushButton::clicked, this, [this] { setZoom(std::min(1.5 * m_shownScale, 1.0)); });
+    connect(zoom, &QPushButton::clicked, this,
+            [this] { setZoom(std::min(1.5 * m_shownScale, 1.0)); });
     connect(print, &QPushButton::clicked, this, &QDialog::accept);
     connect(pdf, &QPushButton::clicked, this, [savePdf = std::move(savePdf)] { savePdf(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -158,18 +245,55 @@ PreviewDialog::PreviewDialog(const PageRecorder& pages, std::function<void()> sa
     for (const auto& [key, step] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_PageUp, -1},
                                     std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_PageDown, 1}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, [this, step] { showPage(m_current + step); });
+        connect(shortcut, &QShortcut::activated, this,
+                [this, step] { showPage(m_current + step); });
     }
 
-    resize(720, 860);
+    fitScreen();
     print->setFocus();
     updatePage();
 }
 
 PreviewDialog::~PreviewDialog() = default;
 
+void PreviewDialog::fitScreen() {
+    QScreen* screen =
+        parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+    // The window system's frame comes on top. Until the window system has
+    // told its size (some time after the dialog is shown), the style's
+    // title bar stands in for it.
+    const QSize frame =
+        (frameGeometry().size() - size())
+            .expandedTo(QSize(8, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8));
+    const QSize most = QSize(static_cast<int>(available.width() * kScreenShare),
+                             static_cast<int>(available.height() * kScreenShare)) -
+                       frame;
+    // As tall as it may be, up to 860; as wide as a portrait page then needs,
+    // and never narrower than its row of buttons.
+    const int height = std::min(860, most.height());
+    const int width = std::max(720 * height / 860, minimumSizeHint().width());
+    resize(std::min(width, most.width()), height);
+    if (isVisible()) {
+        // Wholly on the screen, however the window it belongs to lies.
+        const QRect outer = frameGeometry();
+        const int left =
+            std::clamp(outer.left(), available.left(),
+                       std::max(available.left(), available.right() + 1 - outer.width()));
+        const int top =
+            std::clamp(outer.top(), available.top(),
+                       std::max(available.top(), available.bottom() + 1 - outer.height()));
+        move(left, top);
+    }
+}
+
+void PreviewDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    fitScreen();  // with the frame the window system may have given it by now
+}
+
 void PreviewDialog::showPage(int index) {
-    const int count = static_cast<int>(m_pages->pages().size());
+    const int count = static_cast<int>(m_pages->pageCount());
     m_current = std::clamp(index, 0, std::max(count - 1, 0));
     updatePage();
 }
@@ -180,7 +304,7 @@ void PreviewDialog::setZoom(double zoom) {
 }
 
 void PreviewDialog::updatePage() {
-    const int count = static_cast<int>(m_pages->pages().size());
+    const int count = static_cast<int>(m_pages->pageCount());
     m_pageLabel->setText(QStringLiteral("%1 / %2").arg(count == 0 ? 0 : m_current + 1).arg(count));
     m_previous->setEnabled(m_current > 0);
     m_next->setEnabled(m_current + 1 < count);

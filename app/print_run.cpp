@@ -14,6 +14,7 @@
 #include "app/qt_glue.h"
 #include "app/window_controls.h"
 #include "platform/sheet_printer.h"
+#include "printing/error.h"
 
 namespace horomi {
 namespace {
@@ -107,12 +108,18 @@ void PrintRun::exec(const std::function<void(Printer&)>& work) {
         [this] { cancel(); });
 
     m_dialog.reset();
-    if (failure && !m_progress.cancelRequested.load()) {
-        std::rethrow_exception(failure);
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const RunCancelled&) {
+            // A cancel is no error. Any other failure is, cancel or not.
+        }
     }
 }
 
 void PrintRun::cancel() { m_progress.cancelRequested.store(true); }
+
+bool PrintRun::cancelled() const { return m_progress.cancelRequested.load(); }
 
 void PrintRun::showDialog() {
     if (m_dialog) {

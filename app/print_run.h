@@ -55,12 +55,14 @@ public:
     PrintRun& operator=(const PrintRun&) = delete;
 
     // Returns when the work has ended and every sheet it handed on has reached
-    // its destination or been cancelled. Rethrows the work's error; a
-    // cancelled run returns normally.
+    // its destination or been cancelled. Rethrows the work's error, also
+    // when a cancel was asked; a run stopped by its cancel returns normally.
     void exec(const std::function<void(Printer&)>& work);
 
     // No further sheet starts; the one under way is completed or cancelled.
     void cancel();
+    // Whether a cancel was asked.
+    bool cancelled() const;
 
 private:
     void showDialog();

@@ -18,6 +18,7 @@
 #include <QPrinter>
 #include <QRect>
 
+#include "platform/file_naming.h"
 #include "platform/print_server.h"
 #include "printing/error.h"
 #include "printing/pdf_pictures.h"
@@ -37,70 +38,9 @@ namespace {
 // Shown as it stands; the window's error report adds the final stop.
 constexpr const char* kNoDefaultPrinter = "デフォルトプリンタが存在しません";
 
-// More numbered files than anyone keeps beside one name: past this the
-// folder is taken as unwritable rather than searched for ever.
-constexpr int kMaxNumberedFiles = 100000;
-
 std::string toUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-// The n-th name of a chosen file (n from 1): the chosen name, then
-// "sheet-2.pdf", "sheet-3.pdf", ... beside it.
-QString numberedFileName(const QString& chosen, int n) {
-    if (n <= 1) {
-        return chosen;
-    }
-    const QFileInfo info(chosen);
-    QString name = info.completeBaseName() + QLatin1Char('-') + QString::number(n);
-    if (!info.suffix().isEmpty()) {
-        name += QLatin1Char('.') + info.suffix();
-    }
-    return info.dir().filePath(name);
-}
-
-// Writes each document to a file of its own: the chosen name if it is free,
-// else the next free numbered name. A file that exists is never opened.
-class FileSink final : public PdfJobSink {
-public:
-    FileSink(QString chosen, std::function<void(const std::string&)> written)
-        : m_chosen(std::move(chosen)), m_written(std::move(written)) {}
-
-    void beginCommand() override { m_next = 1; }
-
-    void write(std::span<const std::byte> pdf) override {
-        QFile file;
-        for (;; ++m_next) {
-            if (m_next > kMaxNumberedFiles) {
-                fail(m_chosen);
-            }
-            file.setFileName(numberedFileName(m_chosen, m_next));
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                break;
-            }
-            if (!QFileInfo::exists(file.fileName())) {
-                fail(file.fileName());
-            }
-        }
-        ++m_next;
-        const auto size = static_cast<qint64>(pdf.size());
-        const bool whole = file.write(reinterpret_cast<const char*>(pdf.data()), size) == size &&
-                           file.flush();
-        file.close();
-        if (!whole || file.error() != QFileDevice::NoError) {
-            file.remove();
-            fail(file.fileName());
-        }
-        m_written(toUtf8(file.fileName()));
-    }
-
-private:
-    [[noreturn]] static void fail(const QString& name) {
-        throw Error("ファイル「" + toUtf8(name) + "」に書き込めません");
-    }
-
-    QString m_chosen;
-    std::function<void(const std::string&)> m_written;
-    int m_next = 1;
-};
+using FileSink = NumberedFileSink;
 
 #if HOROMI_USE_CUPS
 // Hands each document to a print queue through one session, on a thread of

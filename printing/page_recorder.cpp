@@ -1,45 +1,172 @@
 #include "printing/page_recorder.h"
 
-#include <utility>
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <string>
 
 #include "printing/error.h"
+#include "printing/print_worksheets.h"
 
 namespace horomi {
+namespace {
+
+bool fitsPacked(const ProblemRecord& r) {
+    const auto small = [](std::int32_t v) {
+        return v >= std::numeric_limits<std::int8_t>::min() &&
+               v <= std::numeric_limits<std::int8_t>::max();
+    };
+    return r.spare == 0 && small(r.num1) && small(r.op1) && small(r.num2) && small(r.op2) &&
+           small(r.num3) && small(r.eq);
+}
+
+std::array<std::int8_t, 6> packed(const ProblemRecord& r) {
+    return {static_cast<std::int8_t>(r.num1), static_cast<std::int8_t>(r.op1),
+            static_cast<std::int8_t>(r.num2), static_cast<std::int8_t>(r.op2),
+            static_cast<std::int8_t>(r.num3), static_cast<std::int8_t>(r.eq)};
+}
+
+ProblemRecord unpacked(const std::array<std::int8_t, 6>& p) {
+    return {p[0], p[1], p[2], p[3], p[4], p[5], 0};
+}
+
+}  // namespace
+
+void PageRecorder::beginCommand(std::int32_t plannedSheets) {
+    if (std::int64_t{plannedSheets} + static_cast<std::int64_t>(m_pages.size()) > m_maxPages) {
+        throw Error("印刷前の確認は " + std::to_string(m_maxPages) +
+                    " 枚までです。枚数を減らすか、印刷前に確認を外してください");
+    }
+}
 
 void PageRecorder::beginDoc() {
     if (m_open) {
         throw Error("印刷ジョブがすでに開いています");
     }
+    if (m_pages.size() >= static_cast<std::size_t>(m_maxPages)) {
+        beginCommand(1);  // the same refusal, for a run that planned fewer pages
+    }
     m_open = true;
-    m_currentIsCompanion = false;
-    m_current.clear();
+    m_current = Page{};
+    m_current.firstDrawing = m_drawings.size();
 }
 
 void PageRecorder::beginCompanionDoc() {
     beginDoc();
-    m_currentIsCompanion = true;
+    m_current.companion = true;
+}
+
+void PageRecorder::requireOpen() const {
+    if (!m_open) {
+        throw Error("印刷ジョブが開いていません");
+    }
+}
+
+bool PageRecorder::takeSheet(const SheetContent& sheet) {
+    requireOpen();
+    if (m_current.glyphs != nullptr || sheet.glyphs == nullptr) {
+        return false;  // one sheet a page; a second is drawn
+    }
+    Page& page = m_current;
+    page.glyphs = sheet.glyphs;
+    page.selection = sheet.selection;
+    page.rows = sheet.rows;
+    page.columns = sheet.columns;
+    page.answers = sheet.answers;
+    page.problemCount = static_cast<std::uint32_t>(sheet.problems.size());
+    page.wide = !std::all_of(sheet.problems.begin(), sheet.problems.end(), fitsPacked);
+
+    // An answer sheet shows the problems of the sheet before it: they are kept once.
+    if (!m_pages.empty()) {
+        const Page& last = m_pages.back();
+        if (last.glyphs != nullptr && last.wide == page.wide &&
+            last.problemCount == page.problemCount) {
+            const bool same =
+                page.wide
+                    ? std::equal(sheet.problems.begin(), sheet.problems.end(),
+                                 m_wide.begin() + static_cast<std::ptrdiff_t>(last.firstProblem))
+                    : std::equal(sheet.problems.begin(), sheet.problems.end(),
+                                 m_packed.begin() + static_cast<std::ptrdiff_t>(last.firstProblem),
+                                 [](const ProblemRecord& r, const PackedRecord& p) {
+                                     return packed(r) == p;
+                                 });
+            if (same) {
+                page.firstProblem = last.firstProblem;
+                return true;
+            }
+        }
+    }
+    if (page.wide) {
+        page.firstProblem = m_wide.size();
+        m_wide.insert(m_wide.end(), sheet.problems.begin(), sheet.problems.end());
+    } else {
+        page.firstProblem = m_packed.size();
+        for (const ProblemRecord& r : sheet.problems) {
+            m_packed.push_back(packed(r));
+        }
+    }
+    return true;
 }
 
 void PageRecorder::stretchDraw(const Rect& rect, const Picture& picture) {
-    if (!m_open) {
-        throw Error("印刷ジョブが開いていません");
-    }
-    m_current.push_back({rect, &picture});
+    requireOpen();
+    m_drawings.push_back({rect, &picture});
+    ++m_current.drawingCount;
 }
 
 void PageRecorder::endDoc() {
-    if (!m_open) {
-        throw Error("印刷ジョブが開いていません");
-    }
+    requireOpen();
     m_open = false;
-    m_pages.push_back(std::move(m_current));
-    m_companions.push_back(m_currentIsCompanion);
-    m_current = {};
+    m_pages.push_back(m_current);
 }
 
 void PageRecorder::abortDoc() noexcept {
+    if (!m_open) {
+        return;
+    }
     m_open = false;
-    m_current.clear();
+    m_drawings.resize(m_current.firstDrawing);
+    const Page& page = m_current;
+    const bool shared = !m_pages.empty() && m_pages.back().glyphs != nullptr &&
+                        m_pages.back().wide == page.wide &&
+                        m_pages.back().firstProblem == page.firstProblem;
+    if (page.glyphs != nullptr && !shared) {
+        if (page.wide) {
+            m_wide.resize(page.firstProblem);
+        } else {
+            m_packed.resize(page.firstProblem);
+        }
+    }
+}
+
+SheetContent PageRecorder::contentOf(const Page& page, std::vector<ProblemRecord>& problems) const {
+    problems.clear();
+    if (page.wide) {
+        const auto first = m_wide.begin() + static_cast<std::ptrdiff_t>(page.firstProblem);
+        problems.assign(first, first + page.problemCount);
+    } else {
+        const auto first = m_packed.begin() + static_cast<std::ptrdiff_t>(page.firstProblem);
+        std::transform(first, first + page.problemCount, std::back_inserter(problems), unpacked);
+    }
+    return {page.glyphs, page.rows, page.columns, problems, page.answers, page.selection};
+}
+
+void PageRecorder::drawPage(const Page& page, Printer& printer, bool offerSheet) const {
+    if (page.glyphs != nullptr) {
+        std::vector<ProblemRecord> problems;
+        const SheetContent content = contentOf(page, problems);
+        if (!offerSheet || !printer.takeSheet(content)) {
+            DrawSheet(printer, m_width, m_height, content);
+        }
+    }
+    const auto first = m_drawings.begin() + static_cast<std::ptrdiff_t>(page.firstDrawing);
+    for (auto d = first; d != first + page.drawingCount; ++d) {
+        printer.stretchDraw(d->rect, *d->picture);
+    }
+}
+
+void PageRecorder::drawPage(std::size_t page, Printer& printer) const {
+    drawPage(m_pages.at(page), printer, false);
 }
 
 void PageRecorder::replay(Printer& printer) const {
@@ -51,17 +178,14 @@ void PageRecorder::replay(Printer& printer) const {
         throw Error("用紙の大きさが確認したときと違います。もう一度押してください");
     }
     printer.beginCommand(static_cast<std::int32_t>(m_pages.size()));
-    for (std::size_t i = 0; i < m_pages.size(); ++i) {
-        const Page& page = m_pages[i];
-        if (m_companions[i]) {
+    for (const Page& page : m_pages) {
+        if (page.companion) {
             printer.beginCompanionDoc();
         } else {
             printer.beginDoc();
         }
         try {
-            for (const Drawing& drawing : page) {
-                printer.stretchDraw(drawing.rect, *drawing.picture);
-            }
+            drawPage(page, printer, true);
             printer.endDoc();
         } catch (...) {
             printer.abortDoc();

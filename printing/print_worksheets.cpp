@@ -1,5 +1,6 @@
 #include "printing/print_worksheets.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -101,8 +102,22 @@ bool sheetHasProblems(const WorksheetLayout& layout, const ProblemList& list, st
     return false;
 }
 
-// A sheet, or with answers its answer sheet.
-void drawSheet(Sheet& sheet, const ProblemList& list, std::int64_t number, bool answers) {
+// The slots sheet s shows, row by row: up to rows x columns, fewer where
+// the list's capacity ends.
+std::span<const ProblemRecord> sheetSlots(const WorksheetLayout& layout, const ProblemList& list,
+                                          std::int64_t sheet) {
+    const std::int64_t first = recordIndex(layout, sheet, 1, 1);
+    if (first < 0) {
+        return {};
+    }
+    const std::int64_t perSheet = std::int64_t{layout.rows} * layout.columns;
+    const std::int64_t count = std::min<std::int64_t>(perSheet, kProblemCapacity - first);
+    return std::span(list.records()).subspan(static_cast<std::size_t>(first),
+                                             static_cast<std::size_t>(count));
+}
+
+// A sheet, or with answers its answer sheet, from the slots it shows.
+void drawSheet(Sheet& sheet, std::span<const ProblemRecord> problems, bool answers) {
     Printer& printer = sheet.printer;
     const WorksheetLayout& layout = sheet.layout;
     const PictureId label = answers ? PictureId::AnswerLabel : PictureId::Image17;
@@ -112,11 +127,13 @@ void drawSheet(Sheet& sheet, const ProblemList& list, std::int64_t number, bool 
     for (std::int32_t r = 1; r <= layout.rows; ++r) {
         const std::int32_t y = rowTop(layout, r);
         for (std::int32_t c = 1; c <= layout.columns; ++c) {
-            const std::int64_t index = recordIndex(layout, number, r, c);
-            if (index < 0) {
+            const auto slot = static_cast<std::size_t>(r - 1) *
+                                  static_cast<std::size_t>(layout.columns) +
+                              static_cast<std::size_t>(c - 1);
+            if (slot >= problems.size()) {
                 return;
             }
-            const ProblemRecord& record = list.records()[static_cast<std::size_t>(index)];
+            const ProblemRecord& record = problems[slot];
             if (!record.isEmpty()) {
                 drawProblem(sheet, record, problemLeft(layout, c), y);
                 if (answers) {
@@ -127,6 +144,17 @@ void drawSheet(Sheet& sheet, const ProblemList& list, std::int64_t number, bool 
     }
 }
 
+// Draws nothing: a sheet taken whole still moves the selection on.
+class NoPrinter final : public Printer {
+public:
+    std::int32_t pageHeight() override { return 0; }
+    std::int32_t pageWidth() override { return 0; }
+    void beginDoc() override {}
+    void stretchDraw(const Rect&, const Picture&) override {}
+    void endDoc() override {}
+    void abortDoc() noexcept override {}
+};
+
 // One job: the page is cancelled when drawing or closing it fails. An
 // answer sheet completes the sheet before it.
 void printJob(Sheet& sheet, const ProblemList& list, std::int64_t number, bool answers) {
@@ -136,7 +164,16 @@ void printJob(Sheet& sheet, const ProblemList& list, std::int64_t number, bool a
         sheet.printer.beginDoc();
     }
     try {
-        drawSheet(sheet, list, number, answers);
+        const SheetContent content{&sheet.glyphs, sheet.layout.rows, sheet.layout.columns,
+                                   sheetSlots(sheet.layout, list, number), answers, sheet.selection};
+        if (sheet.printer.takeSheet(content)) {
+            NoPrinter none;
+            Sheet unseen{none, sheet.glyphs, sheet.layout, sheet.selection};
+            drawSheet(unseen, content.problems, answers);
+            sheet.selection = unseen.selection;
+        } else {
+            drawSheet(sheet, content.problems, answers);
+        }
         sheet.printer.endDoc();
     } catch (...) {
         sheet.printer.abortDoc();
@@ -148,6 +185,18 @@ void printJob(Sheet& sheet, const ProblemList& list, std::int64_t number, bool a
 
 std::string answerSheetNote(std::int64_t sheet) {
     return "（" + std::to_string(sheet) + " 枚目のこたえは印刷されていません）";
+}
+
+GlyphSelection DrawSheet(Printer& printer, std::int32_t pageWidth, std::int32_t pageHeight,
+                         const SheetContent& content) {
+    if (content.glyphs == nullptr || content.rows < 1 || content.columns < 1) {
+        return content.selection;
+    }
+    const WorksheetLayout layout =
+        computeWorksheetLayout(pageWidth, pageHeight, content.rows, content.columns);
+    Sheet sheet{printer, *content.glyphs, layout, content.selection};
+    drawSheet(sheet, content.problems, content.answers);
+    return sheet.selection;
 }
 
 std::optional<std::int32_t> problemResult(const ProblemRecord& record) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <span>
 
 #include "printing/error.h"
 #include "printing/glyph_set.h"
@@ -34,6 +35,27 @@ public:
 // The note an error gets when the answer sheet of the sheet-th sheet of a
 // command (counted from 1) was not printed.
 std::string answerSheetNote(std::int64_t sheet);
+// What one job of a run shows, enough to draw it again on any page: a
+// printer may keep it (takeSheet) in place of the drawings.
+struct SheetContent {
+    const GlyphSet* glyphs = nullptr;
+    std::int32_t rows = 0;
+    std::int32_t columns = 0;
+    // The slots the sheet shows, row by row; fewer than rows x columns
+    // where the list ends.
+    std::span<const ProblemRecord> problems;
+    // The answer sheet: こたえ in place of なまえ, and each result.
+    bool answers = false;
+    // The selection its drawing starts from: a code without a picture draws
+    // the glyph selected before it, on an earlier sheet if need be.
+    GlyphSelection selection;
+};
+
+// Draws the sheet onto the open job of printer, laid out for a page of
+// pageWidth x pageHeight device pixels; returns the selection its drawing
+// ends with.
+GlyphSelection DrawSheet(Printer& printer, std::int32_t pageWidth, std::int32_t pageHeight,
+                         const SheetContent& sheet);
 
 // The result of a problem as its sheet shows it (num1 op1 num2 op2 num3);
 // none when the sheet does not show a whole problem: a number outside
@@ -48,7 +70,8 @@ std::optional<std::int32_t> problemResult(const ProblemRecord& record);
 //
 // With answerKeys each sheet's job is followed by the job of its answer
 // sheet: the same page with こたえ in place of なまえ and each problem's
-// result right of its "=" (answerGlyphRect).
+// result right of its "=" (answerGlyphRect). Each job's sheet is offered to
+// the printer whole (takeSheet) before it is drawn.
 //
 // Empty slots and slots past the list's capacity stay blank; a sheet with no
 // problem to show opens no job; rows or columns below 1 print nothing. A

@@ -6,6 +6,8 @@
 
 namespace horomi {
 
+struct SheetContent;  // printing/print_worksheets.h
+
 // A rectangle of the page in device pixels: left and top inclusive, right
 // and bottom exclusive.
 struct Rect {
@@ -43,6 +45,14 @@ public:
     virtual void beginCompanionDoc() { beginDoc(); }
     // Draws the whole picture scaled to fill the rectangle, opaque.
     virtual void stretchDraw(const Rect& rect, const Picture& picture) = 0;
+    // Offers the open job's worksheet whole, before it is drawn. A printer
+    // that keeps sheets rather than drawings (a preview) copies what it
+    // needs and returns true: the job then gets no drawing. Others return
+    // false and are drawn on.
+    virtual bool takeSheet(const SheetContent& sheet) {
+        static_cast<void>(sheet);
+        return false;
+    }
     // Ends the page and hands the job on. A printer may deliver it in the
     // background: a failure then surfaces at a later beginDoc or endDoc, at
     // the latest at endCommand.

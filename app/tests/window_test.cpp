@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <thread>
@@ -23,6 +24,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -856,6 +859,177 @@ TEST_F(PreviewTest, SavePdfWritesOneFileOfEveryPreviewedPage) {
     QTest::mouseClick(control("BitBtn21"), Qt::LeftButton);
     EXPECT_EQ(pdfFile.asked, 2);
     EXPECT_TRUE(errors.texts.empty());
+}
+
+// Notes whether a preview opens from now on, and closes any that does.
+class PreviewWatch {
+public:
+    PreviewWatch() {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget())) {
+                opened = true;
+                dialog->reject();
+            }
+        });
+        m_timer.start();
+    }
+    bool opened = false;
+
+private:
+    QTimer m_timer;
+};
+
+const QRegularExpression kProgressText(QStringLiteral("^[0-9]+ / 20000 枚$"));
+
+TEST_F(PreviewTest, PreparingAPreviewIsARunThatStopsWithoutShowingIt) {
+    struct Case {
+        const char* what;
+        std::function<void(QProgressDialog&)> stop;
+    };
+    const Case cases[] = {
+        {"Escape", [](QProgressDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"キャンセル", [](QProgressDialog& d) {
+             for (QPushButton* b : d.findChildren<QPushButton*>()) {
+                 if (b->text() == QStringLiteral("キャンセル")) QTest::mouseClick(b, Qt::LeftButton);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString label;
+        QTimer::singleShot(600, [&] {
+            QProgressDialog* dialog = progressDialog();
+            ASSERT_NE(dialog, nullptr) << "no progress shown after 0.6 s";
+            label = dialog->labelText();
+            c.stop(*dialog);
+        });
+        const PreviewWatch watch;
+        box()->setText("20000");
+        const auto pressed = std::chrono::steady_clock::now();
+        QTest::mouseClick(control("BitBtn29"), Qt::LeftButton);  // mixed sheets of 80
+        const auto spent = std::chrono::steady_clock::now() - pressed;
+        QApplication::processEvents();
+
+        EXPECT_TRUE(kProgressText.match(label).hasMatch()) << label.toStdString();
+        EXPECT_LT(spent, std::chrono::seconds(5)) << "stopped, not run to its end";
+        EXPECT_FALSE(watch.opened);
+        EXPECT_TRUE(errors.texts.empty()) << "a cancel is no error";
+        EXPECT_TRUE(printer.jobs.empty());
+        EXPECT_EQ(progressDialog(), nullptr);
+    }
+}
+
+TEST_F(PreviewTest, ClosingTheWindowWhileAPreviewIsPreparedStopsItAndShowsNothing) {
+    QTimer::singleShot(300, [&] { form.close(); });
+    const PreviewWatch watch;
+    box()->setText("20000");
+    QTest::mouseClick(control("BitBtn29"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(watch.opened);
+    EXPECT_TRUE(errors.texts.empty());
+}
+
+TEST_F(PreviewTest, MoreSheetsThanAPreviewHoldsAreRefusedBeforeTheFirst) {
+    const PreviewWatch watch;
+    for (const char* count : {"2147483647", "50001"}) {
+        SCOPED_TRACE(count);
+        errors.texts.clear();
+        box()->setText(count);
+        QTest::mouseClick(control("BitBtn25"), Qt::LeftButton);  // mixed: as many sheets as typed
+        ASSERT_EQ(errors.texts.size(), 1u);
+        EXPECT_TRUE(errors.texts[0].startsWith(QStringLiteral("印刷前の確認は 50000 枚までです")))
+            << errors.texts[0].toStdString();
+    }
+    EXPECT_FALSE(watch.opened);
+    EXPECT_TRUE(printer.jobs.empty());
+}
+
+TEST_F(WindowTest, AFailureIsReportedEvenWhenACancelWasAsked) {
+    printer.onBeginDoc = [&](int job) {
+        if (job != 4) return;
+        QMetaObject::invokeMethod(
+            &form, [&] { QTest::keyClick(&form, Qt::Key_Escape); }, Qt::BlockingQueuedConnection);
+    };
+    printer.failOnEndDoc = 4;
+    box()->setText("10");
+    QTest::mouseClick(control("BitBtn25"), Qt::LeftButton);
+    printer.onBeginDoc = nullptr;
+    EXPECT_EQ(printer.jobs.size(), 5u);
+    EXPECT_EQ(errors.texts, (std::vector<QString>{QStringLiteral("printer failure.")}));
+}
+
+TEST_F(PreviewTest, ASaveThatIsCancelledOrFailsLeavesNoFile) {
+    struct Case {
+        const char* what;
+        const char* file;  // in the test's folder
+        const char* sheets;
+        bool cancel;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"cancelled", "sheets.pdf", "20000", true, false},
+        {"into a folder that is not there", "missing/sheets.pdf", "1", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        errors.texts.clear();
+        pdfFile.answer = QString::fromStdString(dir.file(c.file).string());
+        QString label;
+        whenPreviewShows([&](PreviewDialog& d) {
+            if (c.cancel) {
+                QTimer::singleShot(600, [&] {
+                    QProgressDialog* progress = progressDialog();
+                    ASSERT_NE(progress, nullptr) << "no progress shown after 0.6 s";
+                    label = progress->labelText();
+                    QTest::keyClick(&d, Qt::Key_Escape);
+                });
+            }
+            click(d, "SavePdfButton");
+            EXPECT_TRUE(d.isVisible()) << "the preview stays open";
+            click(d, "CloseButton");
+        });
+        box()->setText(c.sheets);
+        QTest::mouseClick(control("BitBtn25"), Qt::LeftButton);
+        if (c.cancel) {
+            EXPECT_TRUE(kProgressText.match(label).hasMatch()) << label.toStdString();
+        }
+        EXPECT_EQ(errors.texts.size(), c.reported ? 1u : 0u);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file(""))) << "no file, no part of one";
+        EXPECT_TRUE(printer.jobs.empty());
+    }
+}
+
+TEST_F(PreviewTest, ThePreviewFitsTheScreenItOpensOn) {
+    QRect available;
+    QRect dialogFrame;
+    std::vector<QRect> buttons;
+    whenPreviewShows([&](PreviewDialog& d) {
+        available = d.screen()->availableGeometry();
+        dialogFrame = d.frameGeometry();
+        for (const char* name : {"PageLabel", "PrintButton", "SavePdfButton", "CloseButton", "NextPageButton"}) {
+            auto* w = d.findChild<QWidget*>(QString::fromUtf8(name));
+            buttons.push_back(QRect(w->mapTo(&d, QPoint(0, 0)) + d.geometry().topLeft(), w->size()));
+        }
+        const QWidget* page = d.findChild<QWidget*>(QStringLiteral("PreviewPage"));
+        const QWidget* view = d.findChild<QScrollArea*>(QStringLiteral("PreviewArea"))->viewport();
+        EXPECT_LE(page->height(), view->height()) << "the page is scaled to fit";
+        EXPECT_LE(page->width(), view->width());
+        click(d, "CloseButton");
+    });
+    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+    ASSERT_FALSE(available.isEmpty());
+    EXPECT_LE(dialogFrame.height(), available.height() * 9 / 10 + 1);
+    const auto text = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+               "x" + std::to_string(r.height());
+    };
+    EXPECT_TRUE(available.contains(dialogFrame)) << text(dialogFrame) << " on " << text(available);
+    for (const QRect& b : buttons) {
+        EXPECT_TRUE(available.contains(b)) << text(b) << " on " << text(available);
+    }
 }
 
 }  // namespace

@@ -351,7 +351,7 @@ TEST_F(QtPrinterTest, FileInAFolderThatCannotBeWrittenIsAnError) {
     printer.settings().setOutputFileName(
         QString::fromStdString((notAFolder / "sheet.pdf").string()));
     const std::string message = expectJobFails(printer);
-    EXPECT_EQ(message, "ファイル「" + (notAFolder / "sheet.pdf").string() + "」に書き込めません");
+    EXPECT_EQ(message, "ファイル「" + (notAFolder / "sheet.pdf").string() + "」に書き込めません（フォルダがありません）");
 }
 
 TEST_F(QtPrinterTest, ARunAgainstAScriptedServerReportsWhatTheServerHolds) {

@@ -194,7 +194,7 @@ TEST(PdfPrinterTest, OneDocumentPerCommandHoldsEachJobAsAPage) {
     appendFixedProblems(list, 3 * page.rows * page.columns);
     PageRecorder recorder(page.geometry.printableArea.width(), page.geometry.printableArea.height());
     PrintWorksheets(recorder, glyphs, list, {page.rows, page.columns, 3, true});
-    ASSERT_EQ(recorder.pages().size(), 6u);
+    ASSERT_EQ(recorder.pageCount(), 6u);
 
     BufferSink sink;
     PdfPrinter pdf(page.geometry, pictures, sink, PdfDocuments::OnePerCommand);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "printing/forwarding_printer.h"
@@ -285,19 +286,59 @@ TEST_F(PrintWorksheetsTest, AnAnswerSheetFailureReportedLaterKeepsItsNote) {
     }
 }
 
-TEST_F(PrintWorksheetsTest, ARecordingReplaysAsTheSameJobs) {
-    fillNumbered(60);
-    PrintWorksheets(printer, glyphs, list, {10, 3, 2, true});
-    PageRecorder recorder(4960, 7016);
-    PrintWorksheets(recorder, glyphs, list, {10, 3, 2, true});
-    ASSERT_EQ(recorder.pages().size(), 4u);
-    RecordingPrinter replayed;
-    recorder.replay(replayed);
-    ASSERT_EQ(replayed.jobs.size(), printer.jobs.size());
-    for (std::size_t j = 0; j < printer.jobs.size(); ++j) {
-        EXPECT_EQ(replayed.jobs[j].drawings, printer.jobs[j].drawings) << j;
-        EXPECT_TRUE(replayed.jobs[j].finished);
+TEST_F(PrintWorksheetsTest, ARecordingDrawsAndReplaysTheSameJobs) {
+    struct Case {
+        const char* what;
+        std::function<void(ProblemList&)> fill;
+        SheetSettings settings;
+        std::size_t pages;
+    };
+    const Case cases[] = {
+        {"sheets and their keys", [](ProblemList& l) {
+             for (std::int32_t i = 1; i <= 60; ++i) l.AppendProblem(i % 90 + 1, CodePlus, 1, CodeMinus, 2);
+         }, {10, 3, 2, true}, 4},
+        {"a code without a picture draws the glyph of the sheet before", [](ProblemList& l) {
+             for (std::int32_t i = 1; i <= 40; ++i) l.AppendProblem(i, CodeMinus, 1, CodePlus, 2);
+             l.setRecord(20, {7, 99, 3, CodePlus, 4, CodeEquals, 0});
+         }, {10, 2, 2, true}, 4},
+        {"numbers past a byte", [](ProblemList& l) {
+             l.setRecord(0, {5, CodePlus, 100000, CodeMinus, 1, CodeEquals, 0});
+             l.setRecord(1, {5, CodePlus, 4, CodeMinus, 1, CodeEquals, 7});
+         }, {10, 2, 1, true}, 2},
+        {"the list ends inside the last sheet", [](ProblemList& l) {
+             for (std::int32_t i = 0; i < kProblemCapacity; ++i) l.setRecord(i, {i % 9, CodePlus, 1, CodePlus, 1, CodeEquals, 0});
+         }, {7, 7, 40, false}, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProblemList problems;
+        c.fill(problems);
+        RecordingPrinter direct;
+        PrintWorksheets(direct, glyphs, problems, c.settings);
+        PageRecorder recorder(4960, 7016);
+        PrintWorksheets(recorder, glyphs, problems, c.settings);
+        ASSERT_EQ(recorder.pageCount(), c.pages);
+        ASSERT_EQ(direct.jobs.size(), c.pages);
+        RecordingPrinter replayed;
+        recorder.replay(replayed);
+        ASSERT_EQ(replayed.jobs.size(), c.pages);
+        RecordingPrinter shown;  // one page at a time, as a preview draws it
+        for (std::size_t j = 0; j < c.pages; ++j) {
+            EXPECT_EQ(recorder.isCompanion(j), c.settings.answerKeys && j % 2 == 1);
+            shown.beginDoc();
+            recorder.drawPage(j, shown);
+            shown.endDoc();
+            EXPECT_EQ(replayed.jobs[j].drawings, direct.jobs[j].drawings) << j;
+            EXPECT_EQ(shown.jobs[j].drawings, direct.jobs[j].drawings) << j;
+            EXPECT_TRUE(replayed.jobs[j].finished);
+        }
     }
+}
+
+TEST_F(PrintWorksheetsTest, ARecordingFailsAsAPrinterDoesAndKeepsItsLimit) {
+    fillNumbered(60);
+    PageRecorder recorder(4960, 7016, 5);
+    PrintWorksheets(recorder, glyphs, list, {10, 3, 2, true});
 
     RecordingPrinter failing;
     failing.failOnEndDoc = 1;
@@ -308,6 +349,16 @@ TEST_F(PrintWorksheetsTest, ARecordingReplaysAsTheSameJobs) {
     RecordingPrinter turned(7016, 4960);
     EXPECT_THROW(recorder.replay(turned), Error);
     EXPECT_TRUE(turned.jobs.empty()) << "nothing laid out for another page is printed";
+
+    // Five pages at most: a command planning more is refused before its
+    // first page, one planning fewer stops at the limit.
+    EXPECT_THROW(recorder.beginCommand(2), Error);
+    EXPECT_EQ(recorder.pageCount(), 4u);
+    EXPECT_THROW(PrintWorksheets(recorder, glyphs, list, {10, 3, 2, true}), Error);
+    EXPECT_EQ(recorder.pageCount(), 5u);
+    RecordingPrinter all;
+    recorder.replay(all);
+    EXPECT_EQ(all.finishedJobs(), 5u);
 }
 
 }  // namespace
