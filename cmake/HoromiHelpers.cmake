@@ -16,20 +16,19 @@ set(HOROMI_TEST_DISCOVERY_ENVIRONMENT ${PROJECT_BINARY_DIR}/horomi_test_discover
 file(WRITE ${HOROMI_TEST_DISCOVERY_ENVIRONMENT} "set(ENV{QT_QPA_PLATFORM} offscreen)\n")
 
 # horomi_add_test(NAME SOURCES src... LIBS lib... [ENVIRONMENT VAR=value...] [FIXTURES fixture...]
-#                 [LABELS label...] [RESOURCE_LOCK resource...] [RUN_SERIAL] [NO_MAIN])
+#                 [LABELS label...] [RESOURCE_LOCK resource...] [NO_MAIN])
 # One GoogleTest executable whose cases CTest lists and runs one by one, in
 # parallel unless a property keeps them apart (ctest -N, ctest -R Suite.Case).
 # ctest finds the cases when it starts, by running the program with
 # --gtest_list_tests, so that building never runs a test program.
 # RESOURCE_LOCK: no two cases holding one of these resources run at once.
-# RUN_SERIAL: a case runs with nothing beside it, for timing-sensitive tests.
 # NO_MAIN: the sources bring their own main(), e.g. to create a QGuiApplication;
 # it must list the cases with nothing but the offscreen platform.
 function(horomi_add_test name)
     if(NOT BUILD_TESTING)
         return()
     endif()
-    cmake_parse_arguments(T "NO_MAIN;RUN_SERIAL" ""
+    cmake_parse_arguments(T "NO_MAIN" ""
         "SOURCES;LIBS;ENVIRONMENT;FIXTURES;LABELS;RESOURCE_LOCK" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
@@ -42,9 +41,6 @@ function(horomi_add_test name)
     horomi_test_properties(${name} FIXTURES_REQUIRED ${T_FIXTURES})
     horomi_test_properties(${name} LABELS ${T_LABELS})
     horomi_test_properties(${name} RESOURCE_LOCK ${T_RESOURCE_LOCK})
-    if(T_RUN_SERIAL)
-        horomi_test_properties(${name} RUN_SERIAL ON)
-    endif()
     get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
     if(NOT HOROMI_TEST_DISCOVERY_ENVIRONMENT IN_LIST includes)
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
@@ -61,6 +57,15 @@ endfunction()
 # in the folder that added the program.
 function(horomi_test_properties name property)
     set_property(TARGET ${name} APPEND PROPERTY HOROMI_TEST_${property} ${ARGN})
+endfunction()
+
+# horomi_run_alone(NAME Suite.Case...): these cases of the test program NAME
+# run with no other test beside them: they hold the program to a wall-clock
+# bound (a window shown within a second) that a busy machine would break.
+# Call it in the folder that added the program; ctest stops with an error
+# when a named case is gone, so that a renamed case does not lose its place.
+function(horomi_run_alone name)
+    set_property(TARGET ${name} APPEND PROPERTY HOROMI_TEST_ALONE ${ARGN})
 endfunction()
 
 # ctest lists the cases of NAME, then a file of ours gives every case the
@@ -84,5 +89,15 @@ function(_horomi_discover_tests name)
         "if(${name}_cases)\n"
         "  set_tests_properties(\${${name}_cases} PROPERTIES ${properties})\n"
         "endif()\n")
+    get_target_property(alone ${name} HOROMI_TEST_ALONE)
+    if(alone)
+        file(APPEND ${file}
+            "foreach(case IN ITEMS ${alone})\n"
+            "  if(NOT case IN_LIST ${name}_cases)\n"
+            "    message(FATAL_ERROR \"${name} has no case \${case} to run alone\")\n"
+            "  endif()\n"
+            "endforeach()\n"
+            "set_tests_properties(${alone} PROPERTIES RUN_SERIAL ON)\n")
+    endif()
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
