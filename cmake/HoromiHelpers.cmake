@@ -93,7 +93,8 @@ function(_horomi_discover_tests name)
     if(alone)
         file(APPEND ${file}
             "foreach(case IN ITEMS ${alone})\n"
-            "  if(NOT case IN_LIST ${name}_cases)\n"
+            "  list(FIND ${name}_cases \${case} index)\n"
+            "  if(index EQUAL -1)\n"
             "    message(FATAL_ERROR \"${name} has no case \${case} to run alone\")\n"
             "  endif()\n"
             "endforeach()\n"
