@@ -7,28 +7,98 @@ function(horomi_warnings target)
     set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR ON)
 endfunction()
 
-# horomi_add_test(NAME SOURCES src... LIBS lib... [ENVIRONMENT VAR=value...] [FIXTURES fixture...] [LABELS label...] [NO_MAIN])
-# One GoogleTest executable, registered with CTest as a single test.
-# NO_MAIN: the sources bring their own main(), e.g. to create a QGuiApplication.
+include(GoogleTest)
+
+# Read by ctest before it lists the cases of the test programs: the programs
+# that open a Qt application list them on the offscreen platform, as they run
+# them, so that ctest needs no display.
+set(HOROMI_TEST_DISCOVERY_ENVIRONMENT ${PROJECT_BINARY_DIR}/horomi_test_discovery.cmake)
+file(WRITE ${HOROMI_TEST_DISCOVERY_ENVIRONMENT} "set(ENV{QT_QPA_PLATFORM} offscreen)\n")
+
+# horomi_add_test(NAME SOURCES src... LIBS lib... [ENVIRONMENT VAR=value...] [FIXTURES fixture...]
+#                 [LABELS label...] [RESOURCE_LOCK resource...] [NO_MAIN])
+# One GoogleTest executable whose cases CTest lists and runs one by one, in
+# parallel unless a property keeps them apart (ctest -N, ctest -R Suite.Case).
+# ctest finds the cases when it starts, by running the program with
+# --gtest_list_tests, so that building never runs a test program.
+# RESOURCE_LOCK: no two cases holding one of these resources run at once.
+# NO_MAIN: the sources bring their own main(), e.g. to create a QGuiApplication;
+# it must list the cases with nothing but the offscreen platform.
 function(horomi_add_test name)
     if(NOT BUILD_TESTING)
         return()
     endif()
-    cmake_parse_arguments(T "NO_MAIN" "" "SOURCES;LIBS;ENVIRONMENT;FIXTURES;LABELS" ${ARGN})
+    cmake_parse_arguments(T "NO_MAIN" ""
+        "SOURCES;LIBS;ENVIRONMENT;FIXTURES;LABELS;RESOURCE_LOCK" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
     if(NOT T_NO_MAIN)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     horomi_warnings(${name})
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}"
-        TIMEOUT 600)
-    if(T_FIXTURES)
-        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
+
+    horomi_test_properties(${name} ENVIRONMENT QT_QPA_PLATFORM=offscreen ${T_ENVIRONMENT})
+    horomi_test_properties(${name} FIXTURES_REQUIRED ${T_FIXTURES})
+    horomi_test_properties(${name} LABELS ${T_LABELS})
+    horomi_test_properties(${name} RESOURCE_LOCK ${T_RESOURCE_LOCK})
+    get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+    if(NOT HOROMI_TEST_DISCOVERY_ENVIRONMENT IN_LIST includes)
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+            ${HOROMI_TEST_DISCOVERY_ENVIRONMENT})
     endif()
-    if(T_LABELS)
-        set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    # The cases are registered when the folder ends, so that properties
+    # added after this call reach them too.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _horomi_discover_tests [[${name}]])")
+endfunction()
+
+# horomi_test_properties(NAME PROPERTY value...): adds the values to a test
+# property (ENVIRONMENT, ENVIRONMENT_MODIFICATION, FIXTURES_REQUIRED, LABELS,
+# RESOURCE_LOCK, RUN_SERIAL) of every case of the test program NAME. Call it
+# in the folder that added the program.
+function(horomi_test_properties name property)
+    set_property(TARGET ${name} APPEND PROPERTY HOROMI_TEST_${property} ${ARGN})
+endfunction()
+
+# horomi_run_alone(NAME Suite.Case...): these cases of the test program NAME
+# run with no other test beside them: they hold the program to a wall-clock
+# bound (a window shown within a second) that a busy machine would break.
+# Call it in the folder that added the program; ctest stops with an error
+# when a named case is gone, so that a renamed case does not lose its place.
+function(horomi_run_alone name)
+    set_property(TARGET ${name} APPEND PROPERTY HOROMI_TEST_ALONE ${ARGN})
+endfunction()
+
+# ctest lists the cases of NAME, then a file of ours gives every case the
+# program's properties: the module's own PROPERTIES loses the separators of
+# a list such as ENVIRONMENT.
+function(_horomi_discover_tests name)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        TEST_LIST ${name}_cases)
+    set(properties "TIMEOUT 600")
+    foreach(property IN ITEMS ENVIRONMENT ENVIRONMENT_MODIFICATION FIXTURES_REQUIRED LABELS
+            RESOURCE_LOCK RUN_SERIAL)
+        get_target_property(values ${name} HOROMI_TEST_${property})
+        if(values)
+            string(APPEND properties " ${property} [==[${values}]==]")
+        endif()
+    endforeach()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+    file(WRITE ${file}
+        "if(${name}_cases)\n"
+        "  set_tests_properties(\${${name}_cases} PROPERTIES ${properties})\n"
+        "endif()\n")
+    get_target_property(alone ${name} HOROMI_TEST_ALONE)
+    if(alone)
+        file(APPEND ${file}
+            "foreach(case IN ITEMS ${alone})\n"
+            "  list(FIND ${name}_cases \${case} index)\n"
+            "  if(index EQUAL -1)\n"
+            "    message(FATAL_ERROR \"${name} has no case \${case} to run alone\")\n"
+            "  endif()\n"
+            "endforeach()\n"
+            "set_tests_properties(${alone} PROPERTIES RUN_SERIAL ON)\n")
     endif()
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

@@ -1,0 +1,13 @@
+# Checks of the source tree, run by CTest with the tests (label "checks"):
+#   ctest --preset default -L checks
+if(BUILD_TESTING AND NOT WIN32)
+    # No include reaches a higher layer than its own.
+    add_test(NAME check_layers
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers.sh ${PROJECT_SOURCE_DIR})
+    # Every C++ file as clang-format 14 writes it with .clang-format.
+    add_test(NAME check_format
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-format.sh ${PROJECT_SOURCE_DIR})
+    set_tests_properties(check_layers check_format PROPERTIES LABELS checks TIMEOUT 120)
+    # Off until the tree has been formatted once.
+    set_tests_properties(check_format PROPERTIES DISABLED ON)
+endif()

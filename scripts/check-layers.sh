@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Fails when a C++ file includes a header of a higher layer.
+#   scripts/check-layers.sh [ROOT]   ROOT: the source tree (default: this one)
+#
+# The layers are the folders of the README's layout table, bottom up:
+# assets, problems, printing, commands, platform, app. A file may include
+# headers of its own folder and of the folders below it; its tests/ and
+# testing/ belong to its folder. bench/ and tools/ sit above every layer and
+# may include any of them, but not each other. A header is known by its first
+# folder ("platform/cups_spooler.h"); a name without a layer folder counts
+# only if it is a file beside the including one ("brush.h", "../x.h"), so a
+# relative path cannot step around the rule. Every other include (the
+# standard library, Qt, GoogleTest, libcups) is not ours and is left alone.
+#
+# Each offending include is printed as FILE:LINE, and so is a C++ file in a
+# folder the table does not name, so that a new folder is given its place.
+set -euo pipefail
+
+root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+cd "$root"
+
+declare -A rank=(
+    [assets]=0 [problems]=1 [printing]=2 [commands]=3 [platform]=4 [app]=5
+    [bench]=6 [tools]=6
+)
+
+# Sets layer to the layer folder of a path from the root, empty when it has none.
+layer_of() {
+    layer=${1%%/*}
+    if [[ $1 != */* || -z ${rank[$layer]+x} ]]; then
+        layer=
+    fi
+}
+
+files=()
+while IFS= read -r -d '' file; do
+    files+=("${file#./}")
+done < <(find . \( -path './build*' -o -path ./.git \) -prune -o -type f \
+    \( -name '*.cpp' -o -name '*.cc' -o -name '*.h' -o -name '*.hpp' -o -name '*.cpp.in' \) \
+    -print0 | sort -z)
+
+found=0
+for file in "${files[@]}"; do
+    layer_of "$file"
+    if [[ -z $layer ]]; then
+        echo "$file:1: not in a folder of the layout table"
+        found=$((found + 1))
+    fi
+done
+
+# FILE:LINE:HEADER for every #include "..." or <...> of every file.
+while IFS=: read -r file line header; do
+    layer_of "$file"
+    own=$layer
+    [[ -n $own ]] || continue
+    layer_of "$header"
+    if [[ -z $layer && -e ${file%/*}/$header ]]; then
+        resolved=$(realpath -m --relative-to="$root" "${file%/*}/$header")
+        layer_of "$resolved"
+        if [[ -z $layer ]]; then
+            echo "$file:$line: includes $header, outside every layer"
+            found=$((found + 1))
+            continue
+        fi
+    fi
+    [[ -n $layer ]] || continue
+    if [[ $layer != "$own" ]] && ((rank[$layer] >= rank[$own])); then
+        echo "$file:$line: $own includes $header of $layer, a layer not below it"
+        found=$((found + 1))
+    fi
+done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" |
+    sed -E 's/^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]+)[">].*/\1:\2:\3/')
+
+if ((found > 0)); then
+    echo "check-layers: $found include(s) against the layering"
+    exit 1
+fi
+echo "check-layers: every include stays within its layer or below"
