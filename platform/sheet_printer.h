@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+
+#include "platform/print_login.h"
 #include "printing/printer.h"
 #include "printing/progress_printer.h"
 
@@ -19,6 +22,10 @@ class SheetPrinter : public Printer {
 public:
     virtual QPrinter& settings() = 0;
 
+    // How the printer asks the person for a login when the server wants one;
+    // set once, before any run.
+    virtual void setAskLogin(AskLogin ask) { m_askLogin = std::move(ask); }
+
     virtual void beginRun(RunProgress& progress) { m_progress = &progress; }
     // Called on the run's thread whatever became of it: every job handed on
     // has reached its destination or been cancelled when it returns.
@@ -31,8 +38,11 @@ protected:
         if (m_progress != nullptr) m_progress->done.fetch_add(1);
     }
 
+    const AskLogin& askLogin() const { return m_askLogin; }
+
 private:
     RunProgress* m_progress = nullptr;
+    AskLogin m_askLogin;
 };
 
 }  // namespace horomi
