@@ -15,6 +15,10 @@ struct RunProgress {
     std::atomic<bool> cancelRequested{false};
     std::atomic<std::int32_t> planned{0};
     std::atomic<std::int32_t> done{0};
+    // The server holds too many jobs and the run waits for room.
+    std::atomic<bool> waitingForRoom{false};
+    // Sheets whose document reached the server but whose answer did not arrive.
+    std::atomic<std::int32_t> maybeDelivered{0};
 };
 
 // Adds up the sheets a run plans and stops it between sheets once cancel is
