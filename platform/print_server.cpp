@@ -16,12 +16,16 @@ constexpr const char* kNowhere = "/nonexistent/horomi/no-print-server.sock";
 
 bool printServerAnswersWithin(std::chrono::milliseconds bound) { return printServerAnswers(bound); }
 
+bool printerSettingsAnswer(std::chrono::milliseconds bound) { return printServerAnswers(bound); }
+
 // libcups keeps the server per thread, so this touches no other thread.
 PrintServerMuted::PrintServerMuted() : m_previous(cupsServer()) { cupsSetServer(kNowhere); }
 
 PrintServerMuted::~PrintServerMuted() { cupsSetServer(m_previous.c_str()); }
 #else
 bool printServerAnswersWithin(std::chrono::milliseconds) { return true; }
+
+bool printerSettingsAnswer(std::chrono::milliseconds) { return true; }
 
 PrintServerMuted::PrintServerMuted() = default;
 

@@ -13,6 +13,10 @@ namespace horomi {
 // server (Windows), always true.
 bool printServerAnswersWithin(std::chrono::milliseconds bound);
 
+// Whether the print server answers, within bound, everything Qt's print
+// dialog will ask it.
+bool printerSettingsAnswer(std::chrono::milliseconds bound);
+
 // While it lives, every question this thread asks the print server fails at
 // once, so that a list of printers comes back empty instead of waiting.
 class PrintServerMuted {
