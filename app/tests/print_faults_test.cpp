@@ -391,6 +391,8 @@ double secondsSince(SteadyClock::time_point start) {
 // A print server on a unix socket that answers the question for its default
 // queue and leaves every other request unanswered, the list of printers
 // among them: a server that answers part of what the printer settings ask.
+// A connection left unanswered is closed after kStallLimit, so that a client
+// without a bound of its own fails instead of waiting for ever.
 class DefaultOnlyServer {
 public:
     DefaultOnlyServer() {
@@ -419,20 +421,22 @@ public:
 
 private:
     static constexpr int kMaxConnections = 32;
-    static constexpr std::uint16_t kGetDefault = 0x400D;
+    static constexpr std::uint16_t kGetDefault = 0x4001;  // CUPS-Get-Default
+    static constexpr std::chrono::seconds kStallLimit{10};
 
     struct Client {
         int fd;
         std::string pending;
         bool stalled = false;
         bool continued = false;  // the request under way was told to go on
+        std::chrono::steady_clock::time_point stalledAt{};
     };
 
     void run() {
         for (;;) {
             std::vector<pollfd> fds{{m_wakeup.fd(), POLLIN, 0}, {m_listener, POLLIN, 0}};
             for (const Client& client : m_clients) fds.push_back({client.fd, POLLIN, 0});
-            if (poll(fds.data(), fds.size(), 1000) < 0 || fds[0].revents != 0) return;
+            if (poll(fds.data(), fds.size(), 200) < 0 || fds[0].revents != 0) return;
             if ((fds[1].revents & POLLIN) != 0 && m_clients.size() < kMaxConnections) {
                 const int fd = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd >= 0) m_clients.push_back({fd, {}});
@@ -447,6 +451,13 @@ private:
                     serve(client);
                 }
             }
+            // A client that would wait for ever fails a test rather than hang it.
+            const auto now = std::chrono::steady_clock::now();
+            std::erase_if(m_clients, [now](const Client& client) {
+                const bool expired = client.stalled && now - client.stalledAt > kStallLimit;
+                if (expired) close(client.fd);
+                return expired;
+            });
         }
     }
 
@@ -470,6 +481,7 @@ private:
             client.continued = false;
             if (!head.startsWith("post") || body.size() < 8 || operationOf(body) != kGetDefault) {
                 client.stalled = true;
+                client.stalledAt = std::chrono::steady_clock::now();
                 return;
             }
             const std::string answer = defaultAnswer(body.substr(4, 4));
@@ -850,6 +862,7 @@ TEST_F(PrintFaultsTest, DISABLED_AFullQueueWaitsForRoomAndEverySheetArrives) {
     CountingPrinter& printer = station.counting();
 
     QString waitingLabel;
+    bool enabled = false;
     QTimer::singleShot(4000, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible()) {
@@ -857,10 +870,14 @@ TEST_F(PrintFaultsTest, DISABLED_AFullQueueWaitsForRoomAndEverySheetArrives) {
             }
         }
         server.script("enable");
+        enabled = true;
     });
     const auto start = SteadyClock::now();
     station.press("BitBtn25", "30");  // mixed "20", a sheet assembled afresh each time
     const double took = secondsSince(start);
+    if (!enabled) {
+        server.script("enable");  // the press ended early: let the jobs go to be counted
+    }
 
     EXPECT_TRUE(station.errors.texts.empty()) << station.errors.texts.front().toStdString();
     EXPECT_TRUE(waitingLabel.startsWith(QStringLiteral("プリンタの順番待ち（"))) << waitingLabel.toStdString();
