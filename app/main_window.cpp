@@ -379,9 +379,12 @@ void MainWindow::runPrinting(const std::function<void(Printer&)>& work) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Closing stops a run as cancel does; the window goes once it has ended.
-    if (m_run != nullptr) {
-        m_run->cancel();
+    // Closing stops a run as cancel does, and the printer settings before
+    // they open; the window goes once the wait under way has ended.
+    if (m_run != nullptr || m_askingServer) {
+        if (m_run != nullptr) {
+            m_run->cancel();
+        }
         m_closeAfterRun = true;
         event->ignore();
         return;
@@ -396,7 +399,13 @@ void MainWindow::openPrinterSettings() {
     // thread and bounded, and show a server that leaves any of it unanswered
     // as no printers, so that a PDF file can still be chosen.
     bool answers = false;
+    m_askingServer = true;
     waitOffThread(*this, [&answers] { answers = printerSettingsAnswer(kPrintServerProbe); });
+    m_askingServer = false;
+    if (m_closeAfterRun) {
+        close();
+        return;
+    }
     std::optional<PrintServerMuted> muted;
     if (!answers) {
         muted.emplace();

@@ -90,6 +90,7 @@ private:
     DigitOverlay* m_digits = nullptr;
     std::unique_ptr<Worksheets> m_worksheets;
     PrintRun* m_run = nullptr;  // the run in progress
+    bool m_askingServer = false;  // the printer settings wait for the server's answers
     bool m_closeAfterRun = false;
 };
 

@@ -825,6 +825,36 @@ TEST_P(ServerFaultWhenClosing, ClosingDuringARunEndsTheProgramWithinASecond) {
                 nameOf(GetParam()), runEnded, gone);
 }
 
+// Closing the window while the printer settings wait for a server that does
+// not answer: the window goes when the bounded question ends, without them.
+using SilentServerWhenClosing = ServerFaultTest;
+
+TEST_P(SilentServerWhenClosing, ClosingWhileThePrinterSettingsAskTheServerClosesWithoutThem) {
+    FaultyServer faulty(GetParam());
+    if (const std::string reason = faulty.cannotShow(); !reason.empty()) GTEST_SKIP() << reason;
+    const ServerOverride route(faulty.address());
+    Station station;
+    bool opened = false;
+    station.setup.choice = [&](QPrinter&) { opened = true; };
+    SteadyClock::time_point closedAt{};
+    QTimer::singleShot(200, [&] {
+        closedAt = SteadyClock::now();
+        station.window().close();
+    });
+    station.click("BitBtn8");
+    const double closed = secondsSince(closedAt);
+    EXPECT_FALSE(opened) << "the settings opened after the window closed";
+    EXPECT_FALSE(station.window().isVisible());
+    // The window waits out the bounded question under way, no more.
+    EXPECT_LT(closed, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SilentServerWhenClosing,
+                         ::testing::Values(ServerFault::AcceptsNeverAnswers,
+                                           ServerFault::ConnectNeverCompletes,
+                                           ServerFault::ProcessStopped),
+                         faultName);
+
 INSTANTIATE_TEST_SUITE_P(, ServerFaultWhenClosing,
                          ::testing::Values(ServerFault::AcceptsNeverAnswers,
                                            ServerFault::ConnectNeverCompletes,
