@@ -24,7 +24,7 @@ public:
 
     // How the printer asks the person for a login when the server wants one;
     // set once, before any run.
-    virtual void setAskLogin(AskLogin ask) { m_askLogin = std::move(ask); }
+    void setAskLogin(AskLogin ask) { m_askLogin = std::move(ask); }
 
     virtual void beginRun(RunProgress& progress) { m_progress = &progress; }
     // Called on the run's thread whatever became of it: every job handed on
