@@ -82,9 +82,10 @@ public:
     std::function<void(int)> onBeginDoc;
     void abortDoc() noexcept override { RecordingPrinter::abortDoc(); }
 
-    // The way to ask for a login, as the window sets it, and the run's
-    // progress while a run goes: what a real printer reaches from its thread.
-    void setAskLogin(AskLogin ask) override { askLogin = std::move(ask); }
+    // Asks for a login the way the window set, and the run's progress while
+    // a run goes: what a real printer reaches from its thread.
+    bool canAskLogin() const { return static_cast<bool>(askLogin()); }
+    std::optional<Login> ask(const LoginQuestion& question) const { return askLogin()(question); }
     void beginRun(RunProgress& progress) override {
         run = &progress;
         SheetPrinter::beginRun(progress);
@@ -93,7 +94,6 @@ public:
         run = nullptr;
         SheetPrinter::endRun();
     }
-    AskLogin askLogin;
     RunProgress* run = nullptr;
 
 private:
@@ -826,7 +826,7 @@ TEST_F(WindowTest, ThePrintServersLoginQuestionReachesThePersonAndTheAnswerTheRu
     };
     ScriptedLoginPrompt prompt(form);
     form.setLoginPrompt(prompt);
-    ASSERT_TRUE(printer.askLogin) << "the window gave the printer no way to ask";
+    ASSERT_TRUE(printer.canAskLogin()) << "the window gave the printer no way to ask";
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         prompt.answer = row.answer;
@@ -839,7 +839,7 @@ TEST_F(WindowTest, ThePrintServersLoginQuestionReachesThePersonAndTheAnswerTheRu
         printer.onBeginDoc = [&](int sheet) {
             if (sheet != 0) return;
             const auto start = std::chrono::steady_clock::now();
-            login = printer.askLogin({"print.example:631", "hanako", 2});
+            login = printer.ask({"print.example:631", "hanako", 2});
             waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
         box()->setText("3");
@@ -882,7 +882,7 @@ TEST_F(WindowTest, TheLoginDialogStaysAboveTheProgressOfItsRun) {
     });
     std::optional<Login> login;
     printer.onBeginDoc = [&](int sheet) {
-        if (sheet == 0) login = printer.askLogin({"print.example:631", "hanako", 1});
+        if (sheet == 0) login = printer.ask({"print.example:631", "hanako", 1});
     };
     QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
     printer.onBeginDoc = nullptr;
