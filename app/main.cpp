@@ -1,3 +1,7 @@
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
@@ -16,6 +20,13 @@
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "problems/random_source.h"
+
+namespace {
+
+// How long the program may take to end once its window has closed.
+constexpr std::chrono::milliseconds kTeardownDeadline{700};
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     // The shared random source is seeded once, before anything else runs.
@@ -41,5 +52,13 @@ int main(int argc, char* argv[]) {
             horomi::windowPlacement(screen->availableGeometry(), form.frameGeometry().size()));
     }
     form.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The window has gone, and a run with it. Whatever the print server or
+    // the name lookups still do, letting go of them may not keep the program
+    // alive: the process ends by this deadline at the latest.
+    std::thread([status] {
+        std::this_thread::sleep_for(kTeardownDeadline);
+        std::_Exit(status);
+    }).detach();
+    return status;
 }

@@ -20,6 +20,7 @@
 
 #include "app/command_button.h"
 #include "app/error_report.h"
+#include "app/login_dialog.h"
 #include "app/pdf_export.h"
 #include "app/preview_dialog.h"
 #include "app/print_run.h"
@@ -75,8 +76,8 @@ private:
 
 namespace {
 
-// How long the printer settings wait for the print server before they open
-// without its printers.
+// How long the printer settings wait for the print server's answers, all of
+// them, before they open without its printers.
 constexpr std::chrono::milliseconds kPrintServerProbe{1000};
 
 // Where a face of the original design is missing, the same pixel height in a
@@ -140,9 +141,20 @@ MainWindow::MainWindow(RandomSource& random, const PdfPictureSet& pictures, Shee
     installFontSubstitutes();
     buildControls();
     m_worksheets->reset();
+    m_loginDialog = std::make_unique<LoginDialogPrompt>();
+    m_login = std::make_unique<LoginRelay>(*this, *m_loginDialog);
+    m_printer->setAskLogin([relay = m_login.get()](const LoginQuestion& question) {
+        return relay->ask(question);
+    });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The printer may outlive the window: its questions are declined from now.
+    m_login->stop();
+    m_printer->setAskLogin([](const LoginQuestion&) { return std::optional<Login>(); });
+}
+
+void MainWindow::setLoginPrompt(LoginPrompt& prompt) { m_login->setPrompt(prompt); }
 
 void MainWindow::buildControls() {
     setWindowTitle(toQString(kWindowCaption));
@@ -347,11 +359,13 @@ bool MainWindow::runPrinting(const std::function<void(Printer&)>& work, SheetPri
                              QWidget& window) {
     PrintRun run(window, printer);
     m_run = &run;
+    m_login->watch(&run.cancelRequested());
     bool ended = false;
     guarded([&] {
         run.exec(work);
         ended = !run.cancelled();
     });
+    m_login->watch(nullptr);
     m_run = nullptr;
     if (m_closeAfterRun) {
         close();
@@ -361,9 +375,12 @@ bool MainWindow::runPrinting(const std::function<void(Printer&)>& work, SheetPri
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Closing stops a run as cancel does; the window goes once it has ended.
-    if (m_run != nullptr) {
-        m_run->cancel();
+    // Closing stops a run as cancel does, and the printer settings before
+    // they open; the window goes once the wait under way has ended.
+    if (m_run != nullptr || m_askingServer) {
+        if (m_run != nullptr) {
+            m_run->cancel();
+        }
         m_closeAfterRun = true;
         event->ignore();
         return;
@@ -372,11 +389,19 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::openPrinterSettings() {
-    // The dialog lists the print server's printers and would wait on a server
-    // that does not answer for as long as it takes: ask the server first, off
-    // this thread and bounded, and show such a server as no printers.
+    // The dialog asks the print server for its printers, and each printer
+    // for its options and paper sizes, and would wait on a server that does
+    // not answer for as long as it takes: ask all of it first, off this
+    // thread and bounded, and show a server that leaves any of it unanswered
+    // as no printers, so that a PDF file can still be chosen.
     bool answers = false;
-    waitOffThread(*this, [&answers] { answers = printServerAnswersWithin(kPrintServerProbe); });
+    m_askingServer = true;
+    waitOffThread(*this, [&answers] { answers = printerSettingsAnswer(kPrintServerProbe); });
+    m_askingServer = false;
+    if (m_closeAfterRun) {
+        close();
+        return;
+    }
     std::optional<PrintServerMuted> muted;
     if (!answers) {
         muted.emplace();

@@ -14,6 +14,8 @@ class QCheckBox;
 namespace horomi {
 
 class DigitOverlay;
+class LoginPrompt;
+class LoginRelay;
 class PdfFileQuestion;
 class PdfPictureSet;
 class PrintRun;
@@ -54,6 +56,9 @@ public:
     // Where the preview asks for the file of its PDF; the system's save
     // dialog unless set. question must outlive the window.
     void setPdfFileQuestion(PdfFileQuestion& question) { m_pdfFile = &question; }
+    // Where a print run asks the person for the print server's login; the
+    // login dialog unless set. prompt must outlive the window.
+    void setLoginPrompt(LoginPrompt& prompt);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -85,9 +90,12 @@ private:
     QCheckBox* m_preview = nullptr;
     std::unique_ptr<PdfFileQuestion> m_pdfFileDialog;
     PdfFileQuestion* m_pdfFile = nullptr;
+    std::unique_ptr<LoginPrompt> m_loginDialog;
+    std::unique_ptr<LoginRelay> m_login;  // the printer asks through it
     DigitOverlay* m_digits = nullptr;
     std::unique_ptr<Worksheets> m_worksheets;
     PrintRun* m_run = nullptr;  // the run in progress
+    bool m_askingServer = false;  // the printer settings wait for the server's answers
     bool m_closeAfterRun = false;
 };
 

@@ -1,5 +1,6 @@
 #include "app/print_run.h"
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -7,6 +8,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +17,7 @@
 #include "app/window_controls.h"
 #include "platform/sheet_printer.h"
 #include "printing/error.h"
+#include "printing/forwarding_printer.h"
 
 namespace horomi {
 namespace {
@@ -40,7 +43,38 @@ bool isInput(QEvent::Type type) {
     }
 }
 
+// Whether a run began a sheet. An error before that (no printer, the page
+// size) gets no count of the sheets sent: none was meant to go yet.
+class SheetBeginWatch final : public ForwardingPrinter {
+public:
+    using ForwardingPrinter::ForwardingPrinter;
+    void beginDoc() override {
+        m_begun = true;
+        ForwardingPrinter::beginDoc();
+    }
+    bool begun() const { return m_begun; }
+
+private:
+    bool m_begun = false;
+};
+
 }  // namespace
+
+QString howFarText(std::int32_t planned, std::int32_t done, std::int32_t maybeDelivered,
+                   SheetDestination destination) {
+    if (planned <= 0) {
+        return {};
+    }
+    done = std::clamp(done, 0, planned);
+    if (destination == SheetDestination::Files) {
+        return QStringLiteral("（%1 枚のうち %2 枚をファイルに書きました）").arg(planned).arg(done);
+    }
+    QString text = QStringLiteral("（%1 枚のうち %2 枚を送りました").arg(planned).arg(done);
+    if (maybeDelivered > 0) {
+        text += QStringLiteral("。ほかに %1 枚があとで印刷されることがあります").arg(maybeDelivered);
+    }
+    return text + QStringLiteral("）");
+}
 
 WindowInputBlock::WindowInputBlock(QWidget& window, std::function<void()> onEscape)
     : m_window(&window), m_onEscape(std::move(onEscape)) {
@@ -83,7 +117,8 @@ PrintRun::PrintRun(QWidget& window, SheetPrinter& printer) : m_window(&window), 
 PrintRun::~PrintRun() = default;
 
 void PrintRun::exec(const std::function<void(Printer&)>& work) {
-    ProgressPrinter printer(*m_printer, m_progress);
+    ProgressPrinter progressPrinter(*m_printer, m_progress);
+    SheetBeginWatch printer(progressPrinter);
     std::exception_ptr failure;
 
     QTimer dialogDelay;
@@ -112,9 +147,32 @@ void PrintRun::exec(const std::function<void(Printer&)>& work) {
         try {
             std::rethrow_exception(failure);
         } catch (const RunCancelled&) {
-            // A cancel is no error. Any other failure is, cancel or not.
+            return;  // a cancel is no error; any other failure is, cancel or not
+        } catch (...) {
+        }
+        if (printer.begun()) {
+            rethrowWithHowFar(failure);
+        }
+        std::rethrow_exception(failure);
+    }
+}
+
+void PrintRun::rethrowWithHowFar(std::exception_ptr failure) {
+    // The run is over: the settings are the window's again.
+    const SheetDestination destination = m_printer->settings().outputFileName().isEmpty()
+                                             ? SheetDestination::PrintServer
+                                             : SheetDestination::Files;
+    const QString howFar = howFarText(m_progress.planned.load(), m_progress.done.load(),
+                                      m_progress.maybeDelivered.load(), destination);
+    if (!howFar.isEmpty()) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            throw Error(error.what() + howFar.toStdString());
+        } catch (...) {
         }
     }
+    std::rethrow_exception(failure);
 }
 
 void PrintRun::cancel() { m_progress.cancelRequested.store(true); }
@@ -122,8 +180,12 @@ void PrintRun::cancel() { m_progress.cancelRequested.store(true); }
 bool PrintRun::cancelled() const { return m_progress.cancelRequested.load(); }
 
 void PrintRun::showDialog() {
-    if (m_dialog) {
-        return;
+    m_dialogDue = true;
+    // A question of the run (a login) may be open over the window the run
+    // belongs to: the progress waits for it rather than cover it.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (m_dialog || (modal != nullptr && modal != m_window->window())) {
+        return;  // a question of the run is open: the progress waits for it
     }
     m_dialog = std::make_unique<QProgressDialog>(m_window);
     m_dialog->setWindowTitle(toQString(kApplicationTitle));
@@ -139,13 +201,19 @@ void PrintRun::showDialog() {
 
 void PrintRun::updateDialog() {
     if (!m_dialog) {
+        if (m_dialogDue) {
+            showDialog();
+        }
         return;
     }
     const int planned = std::max(m_progress.planned.load(), 1);
     const int done = std::min(m_progress.done.load(), planned);
     m_dialog->setMaximum(planned);
     m_dialog->setValue(done);
-    m_dialog->setLabelText(QStringLiteral("%1 / %2 枚").arg(done).arg(m_progress.planned.load()));
+    const QString count = QStringLiteral("%1 / %2 枚").arg(done).arg(m_progress.planned.load());
+    m_dialog->setLabelText(m_progress.waitingForRoom.load()
+                               ? QStringLiteral("プリンタの順番待ち（%1）").arg(count)
+                               : count);
 }
 
 }  // namespace horomi

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 
 #include <QObject>
+#include <QString>
 
 #include "printing/progress_printer.h"
 
@@ -38,12 +42,26 @@ private:
 void waitOffThread(QWidget& window, const std::function<void()>& work,
                    std::function<void()> onEscape = {});
 
+// Where a run's sheets go, as its report names them.
+enum class SheetDestination { PrintServer, Files };
+
+// How a run's error message ends: how many of the planned sheets reached
+// their destination, and how many more may still print because their whole
+// document reached the server but its answer did not. Empty when the run
+// planned no sheet. A run whose error comes before its first sheet begins
+// reports the error alone: no sheet was meant to go yet.
+QString howFarText(std::int32_t planned, std::int32_t done, std::int32_t maybeDelivered,
+                   SheetDestination destination);
+
 // One print run off the window's thread. The work gets a printer that adds up
 // the planned sheets and stops between sheets on cancel; it must touch no
 // widget. While it runs the window keeps painting and takes no input: clicks
 // and keys meant for it are dropped, never replayed later; Escape cancels.
 // A run longer than kDialogDelayMs shows a modal "k / N 枚" dialog with
-// キャンセル.
+// キャンセル, "プリンタの順番待ち（k / N 枚）" while the server has no room
+// for another job; not while another dialog of the run (a login) is open,
+// which would then be hidden under it. An error after the first sheet began
+// ends with howFarText.
 class PrintRun final : public QObject {
     Q_OBJECT
 public:
@@ -63,15 +81,18 @@ public:
     void cancel();
     // Whether a cancel was asked.
     bool cancelled() const;
+    const std::atomic<bool>& cancelRequested() const { return m_progress.cancelRequested; }
 
 private:
     void showDialog();
     void updateDialog();
+    [[noreturn]] void rethrowWithHowFar(std::exception_ptr failure);
 
     QWidget* m_window;
     SheetPrinter* m_printer;
     RunProgress m_progress;
     std::unique_ptr<QProgressDialog> m_dialog;  // once the run has lasted kDialogDelayMs
+    bool m_dialogDue = false;                   // the delay is over
 };
 
 }  // namespace horomi

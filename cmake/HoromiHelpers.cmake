@@ -74,6 +74,7 @@ endfunction()
 function(_horomi_discover_tests name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES  # parameters are named: keep the names, not the values
         DISCOVERY_TIMEOUT 60
         TEST_LIST ${name}_cases)
     set(properties "TIMEOUT 600")

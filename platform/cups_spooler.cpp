@@ -756,7 +756,7 @@ private:
                     httpWrite2(http, reinterpret_cast<const char*>(body.data() + sent), count) >= 0;
             }
             if (whole && httpFlushWrite(http) >= 0 && m_bound.outcome() == RequestBound::Waiting) {
-                m_bodySent = true;
+                m_bodySent = !body.empty();  // a question without a document leaves none in doubt
                 response = readResponse(http, answer);
             }
         }

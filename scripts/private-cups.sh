@@ -27,6 +27,9 @@
 #
 # Use the scheduler only through -h DIR/cups.sock or CUPS_SERVER: cupsctl
 # would rewrite its configuration to point at the system's socket.
+#
+# HOROMI_CUPS_MAX_JOBS, when set at start, is the most jobs the scheduler
+# holds at once (its MaxJobs): a full queue refuses the next job.
 
 set -eu
 
@@ -112,6 +115,10 @@ stop_server() {
 }
 
 write_config() {
+    max_jobs=${HOROMI_CUPS_MAX_JOBS:-500}
+    case $max_jobs in
+        ''|*[!0-9]*) echo "$0: HOROMI_CUPS_MAX_JOBS is not a number: $max_jobs" >&2; exit 2 ;;
+    esac
     cat > "$state/cupsd.conf" <<EOF
 Listen $state/cups.sock
 Browsing Off
@@ -124,6 +131,7 @@ DefaultAuthType None
 DefaultPolicy horomi
 JobRetryInterval 1
 PreserveJobHistory Off
+MaxJobs $max_jobs
 <Location />
   Order allow,deny
   Allow all

@@ -23,6 +23,8 @@ public:
     void beginRun(RunProgress& progress) override {
         m_progress = &progress;
         m_begunThisRun = 0;
+        // The window gives its way to ask for a login to this printer.
+        m_printer->setAskLogin(askLogin());
         m_printer->beginRun(progress);
     }
     void endRun() noexcept override {

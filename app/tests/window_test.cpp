@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTimer>
@@ -27,11 +29,14 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <QThread>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include "app/error_report.h"
+#include "app/login_dialog.h"
 #include "app/preview_dialog.h"
+#include "app/print_run.h"
 #include "app/printer_setup.h"
 #include "app/sheet_count_box.h"
 #include "app/tests/recording_error_report.h"
@@ -79,6 +84,20 @@ public:
     std::chrono::milliseconds sheetTime{0};
     std::function<void(int)> onBeginDoc;
     void abortDoc() noexcept override { RecordingPrinter::abortDoc(); }
+
+    // Asks for a login the way the window set, and the run's progress while
+    // a run goes: what a real printer reaches from its thread.
+    bool canAskLogin() const { return static_cast<bool>(askLogin()); }
+    std::optional<Login> ask(const LoginQuestion& question) const { return askLogin()(question); }
+    void beginRun(RunProgress& progress) override {
+        run = &progress;
+        SheetPrinter::beginRun(progress);
+    }
+    void endRun() noexcept override {
+        run = nullptr;
+        SheetPrinter::endRun();
+    }
+    RunProgress* run = nullptr;
 
 private:
     QPrinter m_settings;
@@ -661,6 +680,287 @@ TEST_F(WindowTest, ClosingTheWindowDuringARunStopsItAndThenCloses) {
     EXPECT_TRUE(errors.texts.empty());
 }
 
+TEST_F(WindowTest, WhileTheServerHasNoRoomTheProgressSaysTheRunWaitsForItsTurn) {
+    QString waiting;
+    QString going;
+    const auto labelNow = [&] {
+        QString label;
+        QMetaObject::invokeMethod(
+            &form,
+            [&] {
+                if (QProgressDialog* dialog = progressDialog()) label = dialog->labelText();
+            },
+            Qt::BlockingQueuedConnection);
+        return label;
+    };
+    printer.onBeginDoc = [&](int sheet) {
+        if (sheet != 2) return;
+        // Past the dialog's delay, with a few ticks of the label each time.
+        printer.run->waitingForRoom.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        waiting = labelNow();
+        printer.run->waitingForRoom.store(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        going = labelNow();
+    };
+    box()->setText("5");
+    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+    printer.onBeginDoc = nullptr;
+
+    EXPECT_EQ(waiting, QStringLiteral("プリンタの順番待ち（2 / 5 枚）"));
+    EXPECT_EQ(going, QStringLiteral("2 / 5 枚"));
+    EXPECT_EQ(printer.jobs.size(), 5u);
+    EXPECT_TRUE(errors.texts.empty());
+}
+
+TEST(HowFarText, SaysHowManySheetsWentAndHowManyMayStillPrint) {
+    const struct {
+        const char* name;
+        std::int32_t planned, done, maybe;
+        SheetDestination destination;
+        const char* text;
+    } rows[] = {
+        {"none planned", 0, 0, 0, SheetDestination::PrintServer, ""},
+        {"none sent", 3, 0, 0, SheetDestination::PrintServer, "（3 枚のうち 0 枚を送りました）"},
+        {"some sent", 20, 12, 0, SheetDestination::PrintServer, "（20 枚のうち 12 枚を送りました）"},
+        {"one may print", 20, 12, 1, SheetDestination::PrintServer,
+         "（20 枚のうち 12 枚を送りました。ほかに 1 枚があとで印刷されることがあります）"},
+        {"files", 3, 1, 0, SheetDestination::Files, "（3 枚のうち 1 枚をファイルに書きました）"},
+        {"more done than planned", 2, 5, 0, SheetDestination::PrintServer, "（2 枚のうち 2 枚を送りました）"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(howFarText(row.planned, row.done, row.maybe, row.destination),
+                  QString::fromUtf8(row.text))
+            << row.name;
+    }
+}
+
+TEST_F(WindowTest, AnErrorAfterTheFirstSheetSaysHowFarTheRunGot) {
+    const struct {
+        const char* name;
+        bool failOnPageSize;
+        std::optional<int> failOnEndDoc;
+        int maybeDelivered;  // as the printer counts them when the sheet fails
+        const char* outputFile;
+        const char* text;
+    } rows[] = {
+        {"before the first sheet", true, std::nullopt, 0, "", "printer failure."},
+        {"at the first sheet", false, 0, 0, "", "printer failure（3 枚のうち 0 枚を送りました）."},
+        {"at the third sheet, its answer lost", false, 2, 1, "",
+         "printer failure（3 枚のうち 2 枚を送りました。ほかに 1 枚があとで印刷されることがあります）."},
+        {"into files", false, 1, 0, "/nonexistent/sheet.pdf",
+         "printer failure（3 枚のうち 1 枚をファイルに書きました）."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        printer.jobs.clear();
+        errors.texts.clear();
+        printer.failOnPageSize = row.failOnPageSize;
+        printer.failOnEndDoc = row.failOnEndDoc;
+        printer.settings().setOutputFileName(QString::fromUtf8(row.outputFile));
+        printer.onBeginDoc = [&](int sheet) {
+            if (row.failOnEndDoc && sheet == *row.failOnEndDoc) {
+                printer.run->maybeDelivered.store(row.maybeDelivered);
+            }
+        };
+        box()->setText("3");
+        QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+        ASSERT_EQ(errors.texts.size(), 1u);
+        EXPECT_EQ(errors.texts[0], QString::fromUtf8(row.text)) << errors.texts[0].toStdString();
+    }
+    printer.onBeginDoc = nullptr;
+}
+
+// Answers the print server's login questions as the test says, on the
+// window's thread, keeping what it was asked.
+class ScriptedLoginPrompt final : public LoginPrompt {
+public:
+    enum class Answer { Login, Decline, CloseTheWindow };
+
+    explicit ScriptedLoginPrompt(QWidget& window) : m_window(&window) {}
+
+    std::optional<Login> ask(QWidget*, const LoginQuestion& question) override {
+        asked.push_back(question);
+        onWindowThread = QThread::currentThread() == qApp->thread();
+        switch (answer) {
+            case Answer::Login:
+                return Login{"taro", "secret"};
+            case Answer::Decline:
+                return std::nullopt;
+            case Answer::CloseTheWindow: {
+                // The dialog stays open until the relay withdraws it.
+                m_window->close();
+                QEventLoop open;
+                m_open = &open;
+                QTimer::singleShot(5000, &open, &QEventLoop::quit);
+                open.exec();
+                m_open = nullptr;
+                return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+    void withdraw() override {
+        withdrawn = true;
+        if (m_open != nullptr) m_open->quit();
+    }
+
+    Answer answer = Answer::Login;
+    std::vector<LoginQuestion> asked;
+    bool onWindowThread = false;
+    bool withdrawn = false;
+
+private:
+    QWidget* m_window;
+    QEventLoop* m_open = nullptr;
+};
+
+TEST_F(WindowTest, ThePrintServersLoginQuestionReachesThePersonAndTheAnswerTheRun) {
+    using Answer = ScriptedLoginPrompt::Answer;
+    const struct {
+        const char* name;
+        Answer answer;
+        bool loggedIn;
+        bool runGoesOn;
+    } rows[] = {
+        {"answered", Answer::Login, true, true},
+        {"declined", Answer::Decline, false, true},
+        {"the window closed while the question is open", Answer::CloseTheWindow, false, false},
+    };
+    ScriptedLoginPrompt prompt(form);
+    form.setLoginPrompt(prompt);
+    ASSERT_TRUE(printer.canAskLogin()) << "the window gave the printer no way to ask";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        prompt.answer = row.answer;
+        prompt.asked.clear();
+        prompt.onWindowThread = false;
+        prompt.withdrawn = false;
+        printer.jobs.clear();
+        std::optional<Login> login;
+        double waited = -1;
+        printer.onBeginDoc = [&](int sheet) {
+            if (sheet != 0) return;
+            const auto start = std::chrono::steady_clock::now();
+            login = printer.ask({"print.example:631", "hanako", 2});
+            waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        box()->setText("3");
+        QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+        printer.onBeginDoc = nullptr;
+
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].server, "print.example:631");
+        EXPECT_EQ(prompt.asked[0].user, "hanako");
+        EXPECT_EQ(prompt.asked[0].attempt, 2);
+        EXPECT_TRUE(prompt.onWindowThread);
+        ASSERT_EQ(login.has_value(), row.loggedIn);
+        if (login) {
+            EXPECT_EQ(login->user, "taro");
+            EXPECT_EQ(login->password, "secret");
+        }
+        EXPECT_LT(waited, 1.0) << "the run waited past its cancel";
+        EXPECT_EQ(prompt.withdrawn, !row.runGoesOn) << "an open question closes with its run";
+        EXPECT_EQ(printer.jobs.size(), row.runGoesOn ? 3u : 1u);
+        EXPECT_EQ(form.isVisible(), row.runGoesOn);
+        EXPECT_TRUE(errors.texts.empty());
+        form.show();
+    }
+}
+
+TEST_F(WindowTest, TheLoginDialogStaysAboveTheProgressOfItsRun) {
+    // The real dialog, asked before the progress shows and answered after it
+    // would have: the progress must not come up over it and block it.
+    bool progressOverIt = true;
+    bool dialogOnTop = false;
+    QTimer::singleShot(PrintRun::kDialogDelayMs + 300, [&] {
+        dialogOnTop = qobject_cast<LoginDialog*>(QApplication::activeModalWidget()) != nullptr;
+        progressOverIt = progressDialog() != nullptr;
+        // Answered even where it is blocked, so that the run ends.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<LoginDialog*>(w); dialog && dialog->isVisible()) {
+                dialog->accept();
+            }
+        }
+    });
+    std::optional<Login> login;
+    printer.onBeginDoc = [&](int sheet) {
+        if (sheet == 0) login = printer.ask({"print.example:631", "hanako", 1});
+    };
+    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+    printer.onBeginDoc = nullptr;
+
+    EXPECT_TRUE(dialogOnTop);
+    EXPECT_FALSE(progressOverIt);
+    ASSERT_TRUE(login.has_value());
+    EXPECT_EQ(login->user, "hanako");
+}
+
+TEST(LoginDialog, AsksForTheServersLoginAndKeepsNoPassword) {
+    qputenv("USER", "jiro");
+    const struct {
+        const char* name;
+        LoginQuestion question;
+        const char* message;
+        const char* user;
+    } rows[] = {
+        {"first attempt", {"print.example:631", "hanako", 1},
+         "印刷サーバ「print.example:631」がログインを求めています。", "hanako"},
+        {"a wrong password", {"print.example:631", "hanako", 3},
+         "パスワードが違います。印刷サーバ「print.example:631」にもう一度ログインしてください。",
+         "hanako"},
+        {"no user named: the login name", {"<b>x</b>", "", 1},
+         "印刷サーバ「<b>x</b>」がログインを求めています。", "jiro"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoginDialog dialog(row.question, nullptr);
+        auto* message = dialog.findChild<QLabel*>(QStringLiteral("LoginMessage"));
+        auto* user = dialog.findChild<QLineEdit*>(QStringLiteral("LoginUser"));
+        auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("LoginPassword"));
+        ASSERT_TRUE(message && user && password);
+        EXPECT_EQ(message->text(), QString::fromUtf8(row.message));
+        EXPECT_EQ(message->textFormat(), Qt::PlainText);
+        EXPECT_EQ(user->text(), QString::fromUtf8(row.user));
+        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(password, QStringLiteral("s3cret"));
+        EXPECT_FALSE(password->displayText().contains(QStringLiteral("s3cret")));
+        const Login login = dialog.takeLogin();
+        EXPECT_EQ(login.user, row.user);
+        EXPECT_EQ(login.password, "s3cret");
+        EXPECT_TRUE(password->text().isEmpty());
+        password->setEchoMode(QLineEdit::Normal);
+        password->undo();
+        EXPECT_TRUE(password->text().isEmpty()) << "the undo history kept the password";
+    }
+    qunsetenv("USER");
+}
+
+TEST(LoginDialog, OkAnswersWithTheLoginAndCancelDeclines) {
+    const struct {
+        const char* name;
+        const char* button;
+        bool answered;
+    } rows[] = {{"OK", "LoginOk", true}, {"キャンセル", "LoginCancel", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoginDialogPrompt prompt;
+        QTimer::singleShot(50, [&] {
+            auto* dialog = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("LoginPassword")),
+                             QStringLiteral("pw"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromUtf8(row.button)),
+                              Qt::LeftButton);
+        });
+        const std::optional<Login> login = prompt.ask(nullptr, {"print.example:631", "hanako", 1});
+        ASSERT_EQ(login.has_value(), row.answered);
+        if (login) {
+            EXPECT_EQ(login->password, "pw");
+        }
+    }
+}
+
 // Answers the file question of a PDF export with a file of the test's own.
 class RecordingPdfFileQuestion final : public PdfFileQuestion {
 public:
@@ -957,7 +1257,8 @@ TEST_F(WindowTest, AFailureIsReportedEvenWhenACancelWasAsked) {
     QTest::mouseClick(control("BitBtn25"), Qt::LeftButton);
     printer.onBeginDoc = nullptr;
     EXPECT_EQ(printer.jobs.size(), 5u);
-    EXPECT_EQ(errors.texts, (std::vector<QString>{QStringLiteral("printer failure.")}));
+    EXPECT_EQ(errors.texts,
+              (std::vector<QString>{QStringLiteral("printer failure（10 枚のうち 4 枚を送りました）.")}));
 }
 
 TEST_F(PreviewTest, ASaveThatIsCancelledOrFailsLeavesNoFile) {
