@@ -14,6 +14,8 @@ class QCheckBox;
 namespace horomi {
 
 class DigitOverlay;
+class KeptQueue;
+class SettingsStore;
 class PdfFileQuestion;
 class PdfPictureSet;
 class PrintRun;
@@ -51,6 +53,14 @@ public:
     // Writes 100 random digits onto the window until its next repaint.
     void drawRandomDigits();
 
+    // Keeps the user's choices in store from now on: those of an earlier
+    // session are put in place at once, asking nothing of the print server
+    // (a queue stays a name in queue until a sheet needs it), and every later
+    // change of the printer settings or of the two boxes is stored. A kept
+    // queue that a press finds gone is reported once. Both must outlive the
+    // window.
+    void rememberChoices(SettingsStore& store, KeptQueue& queue);
+
     // Where the preview asks for the file of its PDF; the system's save
     // dialog unless set. question must outlive the window.
     void setPdfFileQuestion(PdfFileQuestion& question) { m_pdfFile = &question; }
@@ -70,6 +80,11 @@ private:
     // Runs a handler, reporting an error that ends it.
     template <typename Handler>
     void guarded(Handler&& handler);
+    // The choices as they stand now, stored when they are remembered.
+    void storeChoices();
+    // Opens the printer settings on the kept queue where the server has it.
+    void selectKeptQueue();
+    void reportGoneQueue();
 
     const PdfPictureSet* m_pictures;
     SheetPrinter* m_printer;
@@ -82,6 +97,8 @@ private:
     PdfFileQuestion* m_pdfFile = nullptr;
     DigitOverlay* m_digits = nullptr;
     std::unique_ptr<Worksheets> m_worksheets;
+    SettingsStore* m_store = nullptr;
+    KeptQueue* m_keptQueue = nullptr;
     PrintRun* m_run = nullptr;  // the run in progress
     bool m_closeAfterRun = false;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -19,6 +20,7 @@
 #include <QRect>
 
 #include "platform/print_server.h"
+#include "platform/queue_lookup.h"
 #include "printing/error.h"
 #include "printing/pdf_pictures.h"
 #include "printing/pdf_printer.h"
@@ -35,6 +37,9 @@ namespace {
 
 // Shown as it stands; the window's error report adds the final stop.
 constexpr const char* kNoDefaultPrinter = "デフォルトプリンタが存在しません";
+
+// How long a sheet waits to learn whether a kept queue is still there.
+constexpr std::chrono::milliseconds kKeptQueueBound{5000};
 
 // More numbered files than anyone keeps beside one name: past this the
 // folder is taken as unwritable rather than searched for ever.
@@ -300,6 +305,10 @@ struct QtPrinter::Impl {
             t.queue = toUtf8(printer->printerName());
             return t;
         }
+        if (std::optional<std::string> keptHere = keptQueueIfPresent()) {
+            t.queue = *keptHere;
+            return t;
+        }
         // No queue chosen: the server's default, asked without a wait longer
         // than the bounds, and again at the next run if there is none yet.
 #if HOROMI_USE_CUPS
@@ -327,6 +336,27 @@ struct QtPrinter::Impl {
         }
 #endif
         throw Error(kNoDefaultPrinter);
+    }
+
+    // The queue kept from an earlier session unless the print server has
+    // lost it; a lost one is dropped and noted for takeGoneQueue. A server
+    // that does not answer keeps it: the sheet reports the server gone.
+    std::optional<std::string> keptQueueIfPresent() {
+        const std::string queue = keptQueue();
+        if (queue.empty()) {
+            return std::nullopt;
+        }
+        if (printServerHasQueue(queue, kKeptQueueBound) == std::optional<bool>(false)) {
+            const std::lock_guard<std::mutex> lock(keptMutex);
+            kept.clear();
+            gone = queue;
+            return std::nullopt;
+        }
+        return queue;
+    }
+    std::string keptQueue() {
+        const std::lock_guard<std::mutex> lock(keptMutex);
+        return kept;
     }
 
     // The printer that draws this target's jobs, made at its first sheet.
@@ -383,6 +413,9 @@ struct QtPrinter::Impl {
     const PdfPictureSet& pictures;
     std::atomic<bool> closing{false};
     std::thread warmUp;
+    std::mutex keptMutex;
+    std::string kept;  // a queue kept from an earlier session
+    std::string gone;  // the kept queue a sheet found lost, until taken
     std::mutex defaultMutex;
     std::optional<std::string> knownDefault;
     const std::atomic<bool> neverCancelled{false};
@@ -407,6 +440,18 @@ QtPrinter::~QtPrinter() { m_impl->finishSinks(); }
 void QtPrinter::awaitStartup() { m_impl->awaitStartup(); }
 
 QPrinter& QtPrinter::settings() { return *m_impl->printer; }
+
+void QtPrinter::keepQueue(std::string queue) {
+    const std::lock_guard<std::mutex> lock(m_impl->keptMutex);
+    m_impl->kept = std::move(queue);
+}
+
+std::string QtPrinter::keptQueue() const { return m_impl->keptQueue(); }
+
+std::string QtPrinter::takeGoneQueue() {
+    const std::lock_guard<std::mutex> lock(m_impl->keptMutex);
+    return std::exchange(m_impl->gone, std::string());
+}
 
 void QtPrinter::beginRun(RunProgress& progress) {
     SheetPrinter::beginRun(progress);
