@@ -442,6 +442,20 @@ void QtPrinter::awaitStartup() { m_impl->awaitStartup(); }
 QPrinter& QtPrinter::settings() { return *m_impl->printer; }
 
 void QtPrinter::keepQueue(std::string queue) {
+#if !HOROMI_USE_CUPS
+    // The settings of Qt's native engine start on the system's default
+    // printer, listed from this machine's spooler: the kept queue is chosen
+    // on them at once, or noted gone for the next run.
+    if (!queue.empty()) {
+        if (printServerHasQueue(queue, kKeptQueueBound) == std::optional<bool>(true)) {
+            m_impl->printer->setPrinterName(QString::fromStdString(queue));
+        } else {
+            const std::lock_guard<std::mutex> lock(m_impl->keptMutex);
+            m_impl->gone = std::move(queue);
+        }
+        return;
+    }
+#endif
     const std::lock_guard<std::mutex> lock(m_impl->keptMutex);
     m_impl->kept = std::move(queue);
 }
