@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/printer_setup.h"
 #include "app/qt_glue.h"
+#include "app/settings_store.h"
 #include "app/qt_translations.h"
 #include "app/window_controls.h"
 #include "app/window_placement.h"
@@ -46,6 +47,9 @@ int main(int argc, char* argv[]) {
     horomi::PrintDialogSetup setup;
     horomi::MessageBoxErrorReport errors;
     horomi::MainWindow form(random, pictures, printer, setup, errors);
+    horomi::SettingsStore choices;
+    horomi::QtPrinterKeptQueue keptQueue(printer);
+    form.rememberChoices(choices, keptQueue);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         form.move(

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QWindow>
 
 #include "app/command_button.h"
@@ -26,6 +27,7 @@
 #include "app/print_run.h"
 #include "app/printer_setup.h"
 #include "app/qt_glue.h"
+#include "app/settings_store.h"
 #include "app/sheet_count_box.h"
 #include "app/window_controls.h"
 #include "platform/print_server.h"
@@ -211,6 +213,8 @@ void MainWindow::buildControls() {
         const TextLook look = lookOf(row.face);
         button->setFont(fontOf(look.face, look.pixelSize, look.bold));
         button->setFocusPolicy(Qt::StrongFocus);
+        // A caption such as "20" says nothing without the row it stands in.
+        button->setAccessibleName(toQString(spokenName(row)));
         QPalette p = button->palette();
         p.setColor(QPalette::ButtonText, colourOf(look.ink));
         button->setPalette(p);
@@ -239,6 +243,7 @@ void MainWindow::buildControls() {
     p.setColor(QPalette::ButtonText, Qt::black);
     m_sheetCount->setPalette(p);
     m_sheetCount->setText(std::string(kSheetCountBox.caption));
+    m_sheetCount->setAccessibleName(toQString(kSheetCountLabel.caption));
     setTabOrder(previous, m_sheetCount);
 
     previous = m_sheetCount;
@@ -248,6 +253,7 @@ void MainWindow::buildControls() {
         box->setGeometry(look.left, look.top, look.width, look.height);
         box->setFont(fontOf(look));
         box->setFocusPolicy(Qt::StrongFocus);
+        box->setAccessibleName(toQString(look.caption));
         QPalette boxPalette = box->palette();
         boxPalette.setColor(QPalette::WindowText, colourOf(look.ink));
         // The indicator is drawn in Base with its mark in Text: a white box
@@ -367,6 +373,7 @@ bool MainWindow::runPrinting(const std::function<void(Printer&)>& work, SheetPri
     });
     m_login->watch(nullptr);
     m_run = nullptr;
+    reportGoneQueue();
     if (m_closeAfterRun) {
         close();
         return false;
@@ -406,7 +413,66 @@ void MainWindow::openPrinterSettings() {
     if (!answers) {
         muted.emplace();
     }
+    selectKeptQueue();
     m_setup->exec(this, m_printer->settings());
+    storeChoices();
+}
+
+void MainWindow::rememberChoices(SettingsStore& store, KeptQueue& queue) {
+    const Choices choices = store.load();
+    applyPrinterChoices(choices, m_printer->settings());
+    queue.keepQueue(choices.queue.toStdString());
+    m_answerKeys->setChecked(choices.answerKeys);
+    m_preview->setChecked(choices.preview);
+    m_store = &store;
+    m_keptQueue = &queue;
+    for (QCheckBox* box : {m_answerKeys, m_preview}) {
+        connect(box, &QCheckBox::toggled, this, [this] { storeChoices(); });
+    }
+}
+
+void MainWindow::storeChoices() {
+    if (m_store == nullptr) {
+        return;
+    }
+    Choices choices;
+    readPrinterChoices(m_printer->settings(), choices);
+    if (choices.queue.isEmpty() && choices.pdfFile.isEmpty()) {
+        choices.queue = QString::fromStdString(m_keptQueue->keptQueue());
+    }
+    choices.answerKeys = m_answerKeys->isChecked();
+    choices.preview = m_preview->isChecked();
+    m_store->save(choices);
+}
+
+void MainWindow::selectKeptQueue() {
+    if (m_keptQueue == nullptr) {
+        return;
+    }
+    QPrinter& settings = m_printer->settings();
+    const QString kept = QString::fromStdString(m_keptQueue->keptQueue());
+    if (kept.isEmpty() || !settings.outputFileName().isEmpty() || !settings.printerName().isEmpty()) {
+        return;
+    }
+    // Asked only once the server answered; a muted server lists nothing.
+    if (QPrinterInfo::availablePrinterNames().contains(kept)) {
+        settings.setPrinterName(kept);
+    }
+}
+
+void MainWindow::reportGoneQueue() {
+    if (m_keptQueue == nullptr) {
+        return;
+    }
+    const std::string gone = m_keptQueue->takeGoneQueue();
+    if (gone.empty()) {
+        return;
+    }
+    storeChoices();  // without the queue that is gone
+    m_errors->show(this, errorReportText(
+                             QStringLiteral("前回のプリンタ「%1」が見つからないため、"
+                                            "デフォルトプリンタに切り替えました")
+                                 .arg(QString::fromStdString(gone))));
 }
 
 void MainWindow::drawRandomDigits() { m_digits->show(m_worksheets->randomDigits()); }

@@ -16,6 +16,8 @@ namespace horomi {
 class DigitOverlay;
 class LoginPrompt;
 class LoginRelay;
+class KeptQueue;
+class SettingsStore;
 class PdfFileQuestion;
 class PdfPictureSet;
 class PrintRun;
@@ -53,6 +55,14 @@ public:
     // Writes 100 random digits onto the window until its next repaint.
     void drawRandomDigits();
 
+    // Keeps the user's choices in store from now on: those of an earlier
+    // session are put in place at once, asking nothing of the print server
+    // (a queue stays a name in queue until a sheet needs it), and every later
+    // change of the printer settings or of the two boxes is stored. A kept
+    // queue that a press finds gone is reported once. Both must outlive the
+    // window.
+    void rememberChoices(SettingsStore& store, KeptQueue& queue);
+
     // Where the preview asks for the file of its PDF; the system's save
     // dialog unless set. question must outlive the window.
     void setPdfFileQuestion(PdfFileQuestion& question) { m_pdfFile = &question; }
@@ -80,6 +90,11 @@ private:
     // Runs a handler, reporting an error that ends it.
     template <typename Handler>
     void guarded(Handler&& handler);
+    // The choices as they stand now, stored when they are remembered.
+    void storeChoices();
+    // Opens the printer settings on the kept queue where the server has it.
+    void selectKeptQueue();
+    void reportGoneQueue();
 
     const PdfPictureSet* m_pictures;
     SheetPrinter* m_printer;
@@ -94,6 +109,8 @@ private:
     std::unique_ptr<LoginRelay> m_login;  // the printer asks through it
     DigitOverlay* m_digits = nullptr;
     std::unique_ptr<Worksheets> m_worksheets;
+    SettingsStore* m_store = nullptr;
+    KeptQueue* m_keptQueue = nullptr;
     PrintRun* m_run = nullptr;  // the run in progress
     bool m_askingServer = false;  // the printer settings wait for the server's answers
     bool m_closeAfterRun = false;

@@ -189,6 +189,7 @@ QPushButton* addButton(QHBoxLayout* row, const char* name, const char* caption) 
     auto* button = new QPushButton(QString::fromUtf8(caption));
     button->setObjectName(QString::fromUtf8(name));
     button->setAutoDefault(false);
+    button->setAccessibleName(button->text());
     row->addWidget(button);
     return button;
 }
@@ -204,6 +205,7 @@ PreviewDialog::PreviewDialog(const PageRecorder& pages, std::function<void()> sa
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("PreviewArea"));
+    m_scroll->setAccessibleName(QStringLiteral("印刷するシート"));
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_page = new PreviewPage(pages, m_scroll);
@@ -216,6 +218,7 @@ PreviewDialog::PreviewDialog(const PageRecorder& pages, std::function<void()> sa
     m_previous = addButton(controls, "PreviousPageButton", "前へ");
     m_pageLabel = new QLabel;
     m_pageLabel->setObjectName(QStringLiteral("PageLabel"));
+    m_pageLabel->setAccessibleName(QStringLiteral("ページ"));
     m_pageLabel->setAlignment(Qt::AlignCenter);
     m_pageLabel->setMinimumWidth(90);
     controls->addWidget(m_pageLabel);

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
@@ -190,6 +191,9 @@ void PrintRun::showDialog() {
     m_dialog = std::make_unique<QProgressDialog>(m_window);
     m_dialog->setWindowTitle(toQString(kApplicationTitle));
     m_dialog->setCancelButtonText(QStringLiteral("キャンセル"));
+    if (auto* bar = m_dialog->findChild<QProgressBar*>()) {
+        bar->setAccessibleName(QStringLiteral("印刷した枚数"));
+    }
     m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);

@@ -43,6 +43,8 @@ inline constexpr std::array<ControlLook, 8> kLabels{{
     {"Label7", 688, 319, 267, 13, kWindowCaption, Face::Tahoma, 11, false, Ink::Yellow},
     {"Label8", 772, 278, 38, 19, "枚数", Face::PGothic, 19, false, Ink::White},
 }};
+// The caption beside the sheet-count box, which names it.
+inline constexpr const ControlLook& kSheetCountLabel = kLabels[7];
 
 // How a button's caption is set. The buttons themselves stand in the one
 // button table (commands/command_table.h).

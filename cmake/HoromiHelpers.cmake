@@ -1,10 +1,18 @@
-# Warnings are errors on every target of ours, set per target so that
-# third-party code pulled in later is not held to them.
+# The warnings every target of ours is built with, set per target so that
+# third-party code pulled in later is not held to them. They are errors only
+# with HOROMI_WERROR (the development presets and the test command turn it
+# on): a packager's compiler may warn where ours does not.
 function(horomi_warnings target)
-    target_compile_options(${target} PRIVATE
-        -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor
-        -Woverloaded-virtual -Wshadow -Wconversion -Wsign-conversion)
-    set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR ON)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4 /permissive- /utf-8)
+    else()
+        target_compile_options(${target} PRIVATE
+            -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor
+            -Woverloaded-virtual -Wshadow -Wconversion -Wsign-conversion)
+    endif()
+    if(HOROMI_WERROR)
+        set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR ON)
+    endif()
 endfunction()
 
 include(GoogleTest)

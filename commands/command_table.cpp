@@ -29,6 +29,8 @@ constexpr Command mixed(std::int32_t mixSizeIndex) {
 }
 constexpr Command printerSettings() { return {CommandKind::PrinterSettings, 0, 0, {}, 0, 0}; }
 
+std::string_view operationName(std::int32_t op) { return op == CodePlus ? "たし算" : "ひき算"; }
+
 }  // namespace
 
 const std::array<ButtonRow, kButtonCount> kButtons{{
@@ -79,5 +81,23 @@ const std::array<ButtonRow, kButtonCount> kButtons{{
     {"BitBtn48", {768, 120, 33, 41}, "30", ButtonFace::Small, worksheet(10, 3, only(F::TwelveMinusTwoMinusTwo))},
     {"BitBtn49", {768, 172, 33, 41}, "30", ButtonFace::Small, worksheet(10, 3, only(F::TwelveMinusTwoPlusTwo))},
 }};
+
+std::string spokenName(const ButtonRow& row) {
+    const Command& command = row.command;
+    switch (command.kind) {
+    case CommandKind::PrinterSettings: return std::string(row.caption);
+    case CommandKind::Mixed: return "混合 " + std::string(row.caption) + "問";
+    case CommandKind::Worksheet: break;
+    }
+    const std::string perSheet = std::to_string(command.rows * command.columns) + "問";
+    const std::span<const Family> families = command.families();
+    if (families.size() == 1) {
+        return std::string(family(families.front()).caption) + " の " + perSheet;
+    }
+    // A row of several families shares their pattern of operations.
+    const ProblemFamily& first = family(families.front());
+    return std::string(operationName(first.op1)) + "と" + std::string(operationName(first.op2)) +
+           " " + perSheet;
+}
 
 }  // namespace horomi

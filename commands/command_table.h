@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "problems/problem_families.h"
@@ -57,5 +58,10 @@ inline constexpr std::size_t kButtonCount = 46;
 
 // Every visible button, in keyboard order.
 extern const std::array<ButtonRow, kButtonCount> kButtons;
+
+// What a screen reader says for a button, in words the caption leaves to the
+// row it stands in: the kind of problem and the problems per sheet
+// ("たし算とたし算 20問", "9+1+2 の 20問", "混合 80問").
+std::string spokenName(const ButtonRow& row);
 
 }  // namespace horomi

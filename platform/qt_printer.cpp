@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -20,6 +21,7 @@
 
 #include "platform/file_naming.h"
 #include "platform/print_server.h"
+#include "platform/queue_lookup.h"
 #include "printing/error.h"
 #include "printing/pdf_pictures.h"
 #include "printing/pdf_printer.h"
@@ -37,6 +39,9 @@ namespace {
 
 // Shown as it stands; the window's error report adds the final stop.
 constexpr const char* kNoDefaultPrinter = "デフォルトプリンタが存在しません";
+
+// How long a sheet waits to learn whether a kept queue is still there.
+constexpr std::chrono::milliseconds kKeptQueueBound{5000};
 
 std::string toUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
@@ -312,6 +317,10 @@ struct QtPrinter::Impl {
             t.queue = toUtf8(printer->printerName());
             return t;
         }
+        if (std::optional<std::string> keptHere = keptQueueIfPresent()) {
+            t.queue = *keptHere;
+            return t;
+        }
         // No queue chosen: the server's default, asked without a wait longer
         // than the bounds, and again at the next run if there is none yet.
 #if HOROMI_USE_CUPS
@@ -340,6 +349,27 @@ struct QtPrinter::Impl {
         }
 #endif
         throw Error(kNoDefaultPrinter);
+    }
+
+    // The queue kept from an earlier session unless the print server has
+    // lost it; a lost one is dropped and noted for takeGoneQueue. A server
+    // that does not answer keeps it: the sheet reports the server gone.
+    std::optional<std::string> keptQueueIfPresent() {
+        const std::string queue = keptQueue();
+        if (queue.empty()) {
+            return std::nullopt;
+        }
+        if (printServerHasQueue(queue, kKeptQueueBound) == std::optional<bool>(false)) {
+            const std::lock_guard<std::mutex> lock(keptMutex);
+            kept.clear();
+            gone = queue;
+            return std::nullopt;
+        }
+        return queue;
+    }
+    std::string keptQueue() {
+        const std::lock_guard<std::mutex> lock(keptMutex);
+        return kept;
     }
 
     // The printer that draws this target's jobs, made at its first sheet.
@@ -419,6 +449,9 @@ struct QtPrinter::Impl {
     const AskLogin* askLogin = nullptr;  // the printer's, set once before any run
     RunProgress* runProgress = nullptr;  // the run's, between beginRun and endRun
     std::int64_t sheetsBegun = 0;        // sheets of the command begun so far
+    std::mutex keptMutex;
+    std::string kept;  // a queue kept from an earlier session
+    std::string gone;  // the kept queue a sheet found lost, until taken
     const std::atomic<bool> neverCancelled{false};
     std::optional<Target> current;
     std::unique_ptr<FileSink> fileSink;
@@ -442,6 +475,32 @@ QtPrinter::~QtPrinter() { m_impl->finishSinks(); }
 void QtPrinter::awaitStartup() { m_impl->awaitStartup(); }
 
 QPrinter& QtPrinter::settings() { return *m_impl->printer; }
+
+void QtPrinter::keepQueue(std::string queue) {
+#if !HOROMI_USE_CUPS
+    // The settings of Qt's native engine start on the system's default
+    // printer, listed from this machine's spooler: the kept queue is chosen
+    // on them at once, or noted gone for the next run.
+    if (!queue.empty()) {
+        if (printServerHasQueue(queue, kKeptQueueBound) == std::optional<bool>(true)) {
+            m_impl->printer->setPrinterName(QString::fromStdString(queue));
+        } else {
+            const std::lock_guard<std::mutex> lock(m_impl->keptMutex);
+            m_impl->gone = std::move(queue);
+        }
+        return;
+    }
+#endif
+    const std::lock_guard<std::mutex> lock(m_impl->keptMutex);
+    m_impl->kept = std::move(queue);
+}
+
+std::string QtPrinter::keptQueue() const { return m_impl->keptQueue(); }
+
+std::string QtPrinter::takeGoneQueue() {
+    const std::lock_guard<std::mutex> lock(m_impl->keptMutex);
+    return std::exchange(m_impl->gone, std::string());
+}
 
 void QtPrinter::beginRun(RunProgress& progress) {
     SheetPrinter::beginRun(progress);

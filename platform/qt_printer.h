@@ -53,6 +53,14 @@ public:
 
     QPrinter& settings() override;
 
+    // A queue chosen in an earlier session, kept by name only: nothing asks
+    // the print server about it before a sheet needs it. While the settings
+    // choose no queue and no file, the sheets go there if the server still
+    // has it, else to the default queue; takeGoneQueue() then names it once.
+    void keepQueue(std::string queue);
+    std::string keptQueue() const;
+    std::string takeGoneQueue();
+
     void beginRun(RunProgress& progress) override;
     void endRun() noexcept override;
 

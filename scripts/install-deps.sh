@@ -22,6 +22,9 @@ packages=(
     qpdf
     # screenshots of the real window
     xvfb xauth x11-utils
+    # the Debian package: dependencies from the binary, build flags, and the
+    # checks of the package, its desktop entry and its AppStream metadata
+    dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -11,25 +11,36 @@
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <utility>
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -38,6 +49,7 @@
 #include "app/preview_dialog.h"
 #include "app/print_run.h"
 #include "app/printer_setup.h"
+#include "app/settings_store.h"
 #include "app/sheet_count_box.h"
 #include "app/tests/recording_error_report.h"
 #include "platform/sheet_printer.h"
@@ -1330,6 +1342,215 @@ TEST_F(PreviewTest, ThePreviewFitsTheScreenItOpensOn) {
     EXPECT_TRUE(available.contains(dialogFrame)) << text(dialogFrame) << " on " << text(available);
     for (const QRect& b : buttons) {
         EXPECT_TRUE(available.contains(b)) << text(b) << " on " << text(available);
+    }
+}
+
+// What a screen reader says for a control: its name as Qt's accessibility
+// interface hands it to the desktop's accessibility bus.
+QString spoken(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face == nullptr ? QString() : face->text(QAccessible::Name);
+}
+
+// The controls of a dialog a user can reach or read with no name to say.
+QStringList unnamedControls(QWidget& dialog) {
+    QStringList unnamed;
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QProgressBar*>(w) ||
+                             qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QLabel*>(w);
+        if (control && w->isVisible() && spoken(w).trimmed().isEmpty()) {
+            unnamed << w->metaObject()->className() + QStringLiteral(" ") + w->objectName();
+        }
+    }
+    return unnamed;
+}
+
+TEST_F(WindowTest, AScreenReaderNamesEveryControlInTabOrder) {
+    // Tab from the first button round the window, noting what each stop says.
+    QStringList heard;
+    QWidget* first = control("BitBtn4");
+    first->setFocus();
+    for (QWidget* at = first;;) {
+        if (at->parentWidget() == box()) at = box();
+        heard << spoken(at);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        if (at == first || heard.size() > 60) break;
+    }
+    // The stops are those of the window's tab order, each said distinctly.
+    ASSERT_EQ(heard.size(), 49) << heard.join(u'|').toStdString();
+    EXPECT_EQ(QSet<QString>(heard.begin(), heard.end()).size(), heard.size())
+        << heard.join(u'|').toStdString();
+    const std::pair<const char*, const char*> said[] = {
+        {"BitBtn4", "たし算とたし算 20問"}, {"BitBtn5", "ひき算とひき算 20問"},
+        {"BitBtn23", "ひき算とたし算 80問"}, {"BitBtn16", "たし算とひき算 45問"},
+        {"BitBtn8", "プリンタ設定"},          {"BitBtn25", "混合 20問"},
+        {"BitBtn29", "混合 80問"},            {"BitBtn34", "9+1+2 の 20問"},
+        {"BitBtn49", "12-2+2 の 30問"},       {"SpinEdit5", "枚数"},
+        {"AnswerKeyBox", "こたえも印刷"},     {"PreviewBox", "印刷前に確認"},
+    };
+    for (const auto& [name, words] : said) {
+        EXPECT_EQ(spoken(control(name)), QString::fromUtf8(words)) << name;
+    }
+    EXPECT_EQ(heard.first(), spoken(control("BitBtn4")));
+    EXPECT_EQ(heard.mid(heard.size() - 3),
+              (QStringList{"枚数", "こたえも印刷", "印刷前に確認"}));
+
+    // The dialogs a press opens name their controls too.
+    QStringList previewUnnamed{QStringLiteral("not shown")};
+    whenPreviewShows([&](PreviewDialog& d) {
+        previewUnnamed = unnamedControls(d);
+        click(d, "CloseButton");
+    });
+    control<QCheckBox>("PreviewBox")->setChecked(true);
+    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+    EXPECT_EQ(previewUnnamed, QStringList()) << previewUnnamed.join(u'|').toStdString();
+
+    control<QCheckBox>("PreviewBox")->setChecked(false);
+    printer.sheetTime = std::chrono::milliseconds(40);
+    QStringList progressUnnamed{QStringLiteral("not shown")};
+    QTimer::singleShot(800, [&] {
+        QProgressDialog* dialog = progressDialog();
+        ASSERT_NE(dialog, nullptr);
+        progressUnnamed = unnamedControls(*dialog);
+        dialog->cancel();
+    });
+    box()->setText("50");
+    QTest::mouseClick(control("BitBtn25"), Qt::LeftButton);
+    EXPECT_EQ(progressUnnamed, QStringList()) << progressUnnamed.join(u'|').toStdString();
+}
+
+// The kept queue of a printer that prints nowhere real: a test says which
+// queue a press found gone.
+class RecordingKeptQueue final : public KeptQueue {
+public:
+    void keepQueue(const std::string& queue) override { kept = queue; }
+    std::string keptQueue() const override { return kept; }
+    std::string takeGoneQueue() override { return std::exchange(gone, std::string()); }
+    std::string kept;
+    std::string gone;
+};
+
+class ChoicesTest : public WindowTest {
+protected:
+    // A second start of the program on the same settings file.
+    struct NextStart {
+        NextStart(ChoicesTest& test) : window(test.random, test.pictures, printer, test.setup, errors) {
+            window.rememberChoices(test.store, queue);
+        }
+        bool ticked(const char* name) { return window.findChild<QCheckBox*>(QString::fromUtf8(name))->isChecked(); }
+        RecordingSheetPrinter printer;
+        RecordingErrorReport errors;
+        RecordingKeptQueue queue;
+        MainWindow window;
+    };
+
+    QTemporaryDir config;
+    SettingsStore store{config.filePath(QStringLiteral("horomi/horomi.ini"))};
+    RecordingKeptQueue queue;
+};
+
+TEST_F(ChoicesTest, TheNextStartOpensOnTheChoicesButNotOnTheSheetCount) {
+    form.rememberChoices(store, queue);
+    EXPECT_FALSE(control<QCheckBox>("AnswerKeyBox")->isChecked()) << "no file yet: the defaults";
+    control<QCheckBox>("AnswerKeyBox")->setChecked(true);
+    control<QCheckBox>("PreviewBox")->setChecked(true);
+    const QString file = config.filePath(QStringLiteral("sheet.pdf"));
+    setup.choice = [&](QPrinter& p) {
+        p.setOutputFileName(file);
+        p.setPageSize(QPageSize(QPageSize::B5));
+        p.setPageOrientation(QPageLayout::Landscape);
+    };
+    form.openPrinterSettings();
+    box()->setText("7");
+
+    NextStart next(*this);
+    EXPECT_TRUE(next.ticked("AnswerKeyBox"));
+    EXPECT_TRUE(next.ticked("PreviewBox"));
+    EXPECT_EQ(next.printer.settings().outputFileName(), file);
+    EXPECT_EQ(next.printer.settings().pageLayout().pageSize().id(), QPageSize::B5);
+    EXPECT_EQ(next.printer.settings().pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(next.window.findChild<SheetCountBox*>()->text(), "1");
+
+    // A queue chosen instead of the file: kept by name, the settings untouched.
+    control<QCheckBox>("PreviewBox")->setChecked(false);
+    setup.choice = [](QPrinter& p) { p.setOutputFileName(QString()); };
+    queue.kept = "classroom";
+    form.openPrinterSettings();
+    NextStart queueStart(*this);
+    EXPECT_EQ(queueStart.queue.kept, "classroom");
+    EXPECT_EQ(queueStart.printer.settings().outputFileName(), QString());
+    EXPECT_FALSE(queueStart.ticked("PreviewBox"));
+
+    // Only these keys are ever written: nothing of a login, no sheet count.
+    QSettings written(store.file(), QSettings::IniFormat);
+    const QStringList keys = written.allKeys();
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()),
+              (QSet<QString>{"printer/queue", "printer/paper", "printer/orientation",
+                             "window/answerKeys", "window/preview"}));
+}
+
+TEST_F(ChoicesTest, AGoneQueueIsReportedByTheNextPressOnceAndForgotten) {
+    Choices kept;
+    kept.queue = QStringLiteral("gone");
+    kept.answerKeys = true;
+    store.save(kept);
+    form.rememberChoices(store, queue);
+    EXPECT_EQ(queue.kept, "gone");
+    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+    EXPECT_TRUE(errors.texts.empty()) << "the queue was there for this press";
+
+    queue.kept.clear();  // as the printer does when a sheet finds the queue gone
+    queue.gone = "gone";
+    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+    ASSERT_EQ(errors.texts.size(), 1u);
+    EXPECT_TRUE(errors.texts[0].contains(QStringLiteral("「gone」"))) << errors.texts[0].toStdString();
+    EXPECT_EQ(printer.jobs.size(), 6u) << "every press printed";
+    EXPECT_EQ(store.load().queue, QString());
+    EXPECT_TRUE(store.load().answerKeys);
+}
+
+TEST(SettingsStore, ABrokenOrUnreadableFileGivesTheDefaults) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("horomi.ini"));
+    const struct {
+        const char* what;
+        QByteArray content;
+        QFileDevice::Permissions permissions;
+    } cases[] = {
+        {"not INI", QByteArray::fromHex("00ff5b5b5b0a3d0a01ff"), QFile::ReadOwner | QFile::WriteOwner},
+        {"unreadable", "[window]\nanswerKeys=true\n", QFile::WriteOwner},
+        {"values of the wrong kind",
+         "[printer]\npaper=Z99\norientation=sideways\nqueue=a, b\n[window]\npreview=1, 2\n",
+         QFile::ReadOwner | QFile::WriteOwner},
+        {"a folder in its place", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        QDir(dir.path()).rmdir(QStringLiteral("horomi.ini"));
+        if (c.permissions == QFileDevice::Permissions()) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("horomi.ini")));
+        } else {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+            f.close();
+            f.setPermissions(c.permissions);
+            if (!(c.permissions & QFile::ReadOwner) && f.open(QIODevice::ReadOnly)) {
+                continue;  // an administrator reads it all the same
+            }
+        }
+        const SettingsStore store(file);
+        EXPECT_EQ(store.load(), Choices());
+        // The next change is stored where a file can be written.
+        Choices a5;
+        a5.paper = QStringLiteral("A5");
+        store.save(a5);
+        if (c.permissions != QFileDevice::Permissions()) {
+            EXPECT_EQ(store.load().paper, "A5");
+        }
     }
 }
 

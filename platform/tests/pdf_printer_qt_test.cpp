@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QGuiApplication>
@@ -119,9 +120,13 @@ std::vector<Placement> imagePlacements(const std::filesystem::path& pdf, const T
         ADD_FAILURE() << "no content stream in " << pdf;
         return {};
     }
-    std::string content = text.substr(begin + 7, end - begin - 7);
-    for (std::size_t at = content.find('/'); at != std::string::npos; at = content.find('/', at + 2)) {
-        content.insert(at, " ");
+    // A name such as "/Im0" may follow a number with no space between: split them.
+    std::string content;
+    for (const char c : std::string_view(text).substr(begin + 7, end - begin - 7)) {
+        if (c == '/') {
+            content += ' ';
+        }
+        content += c;
     }
 
     using Matrix = std::array<double, 6>;  // a b c d e f

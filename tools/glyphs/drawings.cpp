@@ -158,17 +158,19 @@ QImage drawPrinterIcon() {
     return image;
 }
 
-QImage drawAppIcon() {
+QImage drawAppIcon(int size) {
     constexpr int kSize = 128;
-    QImage image(kSize, kSize, QImage::Format_ARGB32);
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    const double scale = static_cast<double>(size) / kSize;
+    painter.scale(scale, scale);
     painter.setPen(QPen(QColor(70, 110, 170), 4));
     painter.setBrush(QColor(255, 250, 236));
     painter.drawRoundedRect(QRectF(3, 3, kSize - 6, kSize - 6), 24, 24);
     const DogParts dog = dogParts();
-    painter.setTransform(fitDog(dog, QSizeF(kSize, kSize), 14.0));
+    painter.setTransform(fitDog(dog, QSizeF(kSize, kSize), 14.0) * QTransform::fromScale(scale, scale));
     paintDog(painter, dog);
     return image;
 }

@@ -11,7 +11,8 @@ QImage drawDog();
 // The small picture on the printer setup button. 16 x 16, Format_ARGB32.
 QImage drawPrinterIcon();
 
-// The application's icon: the dog on a round white tile. 128 x 128, Format_ARGB32.
-QImage drawAppIcon();
+// The application's icon: the dog on a round white tile, size x size
+// (drawn for 128 and scaled), Format_ARGB32.
+QImage drawAppIcon(int size = 128);
 
 }  // namespace horomi::glyphs

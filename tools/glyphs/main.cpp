@@ -1,5 +1,6 @@
 // Draws every picture of assets/: the glyphs as JPEG, the dog and the
-// icons as PNG. Usage: draw_assets ASSETS_DIR [--contact-sheet FILE.png]
+// icons as PNG (the larger and smaller application icons of the package in
+// ASSETS_DIR/../packaging/icons). Usage: draw_assets ASSETS_DIR [--contact-sheet FILE.png]
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -61,6 +62,16 @@ int main(int argc, char* argv[]) {
     writePng(assets, QStringLiteral("Image16.png"), horomi::glyphs::drawDog());
     writePng(assets, QStringLiteral("printer.png"), horomi::glyphs::drawPrinterIcon());
     writePng(assets, QStringLiteral("icon.png"), horomi::glyphs::drawAppIcon());
+    // The desktop's other sizes of the icon, for the package only: beside
+    // assets/, so that the program does not carry them.
+    const QDir icons(assets.filePath(QStringLiteral("../packaging/icons")));
+    if (!icons.exists()) {
+        std::fprintf(stderr, "no such folder: %s\n", qPrintable(icons.path()));
+        return 2;
+    }
+    for (const int size : {48, 256}) {
+        writePng(icons, QStringLiteral("horomi-%1.png").arg(size), horomi::glyphs::drawAppIcon(size));
+    }
 
     if (args.size() == 4) {
         if (!horomi::glyphs::contactSheet(assets.path()).save(args[3], "PNG")) {
