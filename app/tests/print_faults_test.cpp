@@ -32,6 +32,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "app/login_dialog.h"
 #include "app/main_window.h"
 #include "app/print_run.h"
 #include "app/printer_setup.h"
@@ -41,6 +42,7 @@
 #include "platform/qt_printer.h"
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
+#include "platform/testing/scripted_print_server.h"
 #include "printing/forwarding_printer.h"
 #include "printing/pdf_pictures.h"
 #include "problems/testing/scripted_clock.h"
@@ -916,6 +918,78 @@ TEST_F(PrintFaultsTest, AFullQueueWaitsForRoomAndEverySheetArrives) {
     EXPECT_EQ(server.heldJobs(), 30);
     std::printf("full queue of 20, 30 sheets: %.2f s  sheets printed %d  jobs held %d\n", took,
                 printer.accepted, server.heldJobs());
+}
+
+// Answers the login dialog as a person would, from a list of answers, and
+// keeps what the server's questions said.
+class ScriptedLogins final : public LoginPrompt {
+public:
+    std::optional<Login> ask(QWidget*, const LoginQuestion& question) override {
+        questions.push_back(question);
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        std::optional<Login> answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    void withdraw() override {}
+
+    std::vector<std::optional<Login>> answers;
+    std::vector<LoginQuestion> questions;
+};
+
+// A server that wants a login: the window asks the person through its own
+// dialog, asks again after a wrong password, and a declined login stops the
+// press saying that the server asked for one. No sheet is lost either way.
+TEST_F(PrintFaultsTest, AServerThatAsksForALoginGetsOneFromThePerson) {
+    struct Case {
+        const char* what;
+        std::vector<std::optional<Login>> answers;
+        std::size_t asked;
+        int accepted;
+        const char* reportContains;  // none: no report
+    };
+    const Login right{"teacher", "chalk"};
+    const Login wrong{"teacher", "cheese"};
+    const Case cases[] = {
+        {"the right password", {right}, 1, 2, nullptr},
+        {"a wrong password, then the right one", {wrong, right}, 2, 2, nullptr},
+        {"declined", {std::nullopt}, 1, 0, "ログイン"},
+        {"wrong three times", {wrong, wrong, wrong}, 3, 0, "ログイン"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServerSetup setup;
+        setup.mode = ScriptedMode::BasicLogin;
+        ScriptedPrintServer scripted(setup);
+        const ServerOverride route(scripted.address());
+        Station station;
+        ScriptedLogins logins;
+        logins.answers = c.answers;
+        station.window().setLoginPrompt(logins);
+        station.press("BitBtn25", "2");
+
+        EXPECT_EQ(logins.questions.size(), c.asked);
+        for (std::size_t i = 0; i < logins.questions.size(); ++i) {
+            EXPECT_EQ(logins.questions[i].attempt, static_cast<int>(i) + 1);
+            EXPECT_NE(logins.questions[i].server.find("127.0.0.1"), std::string::npos)
+                << logins.questions[i].server;
+        }
+        EXPECT_EQ(station.counting().accepted, c.accepted);
+        EXPECT_EQ(scripted.jobsAccepted(), c.accepted) << "the server holds what the window counted";
+        if (c.reportContains == nullptr) {
+            EXPECT_TRUE(station.errors.texts.empty()) << station.errors.texts.front().toStdString();
+        } else {
+            ASSERT_EQ(station.errors.texts.size(), 1u);
+            const QString& text = station.errors.texts.front();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.reportContains))) << text.toStdString();
+            for (const Login& given : {right, wrong}) {
+                EXPECT_FALSE(text.contains(QString::fromStdString(given.password)))
+                    << "a password never shows";
+            }
+        }
+    }
 }
 
 }  // namespace
