@@ -19,6 +19,7 @@
 #include <QRect>
 
 #include "platform/file_naming.h"
+#include "platform/page_geometry.h"
 #include "platform/print_server.h"
 #include "printing/error.h"
 #include "printing/pdf_pictures.h"
@@ -187,15 +188,6 @@ private:
 
 }  // namespace
 
-PdfPageGeometry pdfPageGeometry(const QPrinter& settings) {
-    const QPageLayout layout = settings.pageLayout();
-    const QRect paper = layout.fullRectPoints();
-    const int resolution = settings.resolution();
-    const QRect area = layout.paintRectPixels(resolution);
-    return {static_cast<double>(paper.width()), static_cast<double>(paper.height()), resolution,
-            {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()}};
-}
-
 struct QtPrinter::Impl {
     // Where the jobs of a run go, read from the settings at its first sheet.
     struct Target {
@@ -290,7 +282,7 @@ struct QtPrinter::Impl {
     }
 
     const std::atomic<bool>& cancelFlag(const RunProgress* progress) const {
-        return progress != nullptr ? progress->cancelRequested : neverCancelled;
+        return progress != nullptr ? progress->cancelRequested : kNeverCancelled;
     }
 
     // Where the jobs go, read from the settings at the first sheet of a run
@@ -419,7 +411,6 @@ struct QtPrinter::Impl {
     const AskLogin* askLogin = nullptr;  // the printer's, set once before any run
     RunProgress* runProgress = nullptr;  // the run's, between beginRun and endRun
     std::int64_t sheetsBegun = 0;        // sheets of the command begun so far
-    const std::atomic<bool> neverCancelled{false};
     std::optional<Target> current;
     std::unique_ptr<FileSink> fileSink;
 #if HOROMI_USE_CUPS

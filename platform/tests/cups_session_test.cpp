@@ -28,6 +28,7 @@
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
 #include "printing/error.h"
+#include "printing/progress_printer.h"
 
 namespace horomi {
 namespace {
@@ -645,8 +646,7 @@ TEST(ScriptedServerTest, HostNamesAreLookedUpWithinTheBoundsAndTheCancel) {
 
     setHostLookup(loopback);
     EXPECT_EQ(defaultQueue(kShort), std::optional<std::string>("scripted"));
-    const std::atomic<bool> never{false};
-    CupsSession session("scripted", never, kShort);
+    CupsSession session("scripted", kNeverCancelled, kShort);
     EXPECT_GT(session.submit(documentOf(4096)), 0);
 }
 

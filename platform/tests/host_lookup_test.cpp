@@ -35,6 +35,7 @@
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
 #include "printing/error.h"
+#include "printing/progress_printer.h"
 
 namespace horomi {
 namespace {
@@ -197,8 +198,7 @@ TEST_F(HostLookupTest, ANameServerThatNeverAnswersCostsNoMoreThanTheBounds) {
 
     start = SteadyClock::now();
     try {
-        static const std::atomic<bool> never{false};
-        CupsSession bounded("scripted", never, Timeouts{1s, 2s, 100ms});
+        CupsSession bounded("scripted", kNeverCancelled, Timeouts{1s, 2s, 100ms});
         bounded.submit(std::vector<std::byte>(100, std::byte{'%'}));
         ADD_FAILURE() << "a job went to a server whose name was never found";
     } catch (const Error& error) {

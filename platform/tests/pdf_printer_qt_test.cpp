@@ -25,7 +25,7 @@
 #include <QString>
 
 #include "platform/painter_printer.h"
-#include "platform/qt_printer.h"
+#include "platform/page_geometry.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "printing/pdf_printer.h"
