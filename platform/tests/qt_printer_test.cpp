@@ -45,8 +45,11 @@ fs::path serverDir() { return sharedServerDir(); }
 
 // The image objects the document embeds, each once.
 std::set<int> embeddedImages(const fs::path& pdf) {
-    const std::vector<int> drawings = imageDrawings(pdf);
-    return {drawings.begin(), drawings.end()};
+    std::set<int> objects;
+    for (const ImageDrawing& drawing : imageDrawings(pdf)) {
+        objects.insert(drawing.object);
+    }
+    return objects;
 }
 
 // A JPEG picture made here: white with a black block whose place tells the
@@ -176,12 +179,10 @@ TEST_F(QtPrinterTest, PictureFillsItsRectangleExactly) {
                      rect.width() * kScale + 2 * kMargin, rect.height() * kScale + 2 * kMargin);
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("crop"));
-    runProgram(QStringLiteral("pdftoppm"),
-               {QStringLiteral("-gray"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
-                QString::number(qprinter.resolution() * kScale), QStringLiteral("-x"),
-                QString::number(area.x()), QStringLiteral("-y"), QString::number(area.y()),
-                QStringLiteral("-W"), QString::number(area.width()), QStringLiteral("-H"),
-                QString::number(area.height()), QString::fromStdString(file.string()), prefix});
+    runProgram({"pdftoppm", "-gray", "-singlefile", "-r",
+                std::to_string(qprinter.resolution() * kScale), "-x", std::to_string(area.x()),
+                "-y", std::to_string(area.y()), "-W", std::to_string(area.width()), "-H",
+                std::to_string(area.height()), file.string(), prefix.toStdString()});
     const QImage crop(prefix + QStringLiteral(".pgm"));
     ASSERT_EQ(crop.size(), area.size());
 

@@ -8,7 +8,7 @@
 
 #include "printing/forwarding_printer.h"
 #include "printing/page_recorder.h"
-#include "printing/testing/answer_reading.h"
+#include "printing/testing/sheet_reading.h"
 #include "printing/testing/recording_printer.h"
 #include "printing/worksheet_layout.h"
 
