@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <cups/ipp.h>
+
 #include "platform/testing/loopback_faults.h"
 
 namespace horomi {
@@ -57,8 +59,21 @@ public:
     int loginsRefused() const { return m_refusedLogins.load(); }
 
 private:
+    // What a request gets: an answer (none when empty), then whether the
+    // connection goes on, ends, or is held open in silence until the client
+    // goes; a trickling answer is sent a byte every 100 ms.
+    enum class Ending { None, Close, Hold };
+    struct Reply {
+        std::string answer;
+        Ending ending = Ending::None;
+        bool trickle = false;
+    };
+
     void run();
     void serve(int client);
+    Reply answerIpp(const std::string& body);
+    Reply answerPrintJob(ipp_t* response);
+    void describeQueue(ipp_t* message) const;
 
     ScriptedServerSetup m_setup;
     int m_listener = -1;
