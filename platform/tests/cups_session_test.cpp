@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/cancel_timing.h"
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
@@ -64,10 +65,6 @@ std::vector<std::byte> fileBytes(const fs::path& file) {
     std::transform(chars.begin(), chars.end(), bytes.begin(),
                    [](char c) { return static_cast<std::byte>(c); });
     return bytes;
-}
-
-double secondsSince(SteadyClock::time_point start) {
-    return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
 
 // One server of the suite's own, so that every job it holds can be counted.
@@ -120,121 +117,143 @@ struct FaultRow {
     std::vector<std::string> causes;  // parts of the message
 };
 
-TEST_F(CupsSessionTest, EveryFaultEndsWithinItsBoundWithItsCauseAndLosesNoJob) {
-    const std::vector<FaultRow> rows{
-        {"server accepts and never answers", Fault::SilentServer, kShort, kShort.request,
-         {"印刷サーバ「127.0.0.1:", "」が応答しません", "問い合わせ"}},
-        {"server accepts and never answers, real bounds", Fault::SilentServer, kRunTimeouts,
-         kRunTimeouts.request, {"が応答しません", "15秒"}},
-        {"server hangs in the middle of a document", Fault::StallInDocument, kShort, kShort.request,
-         {"印刷サーバ「", "」が応答しません", "印刷データの送信"}},
-        {"connection never answered", Fault::FullBacklog, kShort, kShort.connect,
-         {"印刷サーバ「127.0.0.1:", "」が応答しません", "接続できません"}},
-        {"connection never answered, real bounds", Fault::FullBacklog, kRunTimeouts,
-         kRunTimeouts.connect, {"が応答しません", "5秒待っても接続できません"}},
-        {"server process stopped mid-run", Fault::StoppedServer, kShort, kShort.request,
-         {"」が応答しません", "印刷データの送信"}},
-        {"server not running", Fault::NoServer, kShort, 0ms,
-         {"に接続できません（ソケットがありません）"}},
-        {"connection refused", Fault::RefusedPort, kShort, 0ms,
-         {"印刷サーバ「127.0.0.1:", "」に接続できません"}},
-        {"queue missing", Fault::MissingQueue, kShort, 0ms,
-         {"プリンタ「horomi-nowhere」が見つかりません"}},
-        {"queue rejecting", Fault::RejectingQueue, kShort, 0ms,
-         {"プリンタ「horomi-test」は印刷ジョブを受け付けていません"}},
-    };
-    const std::vector<std::byte> small = documentOf(4 * 1024);
-    // Larger than what the sockets buffer, so that writing itself stalls.
-    const std::vector<std::byte> large = documentOf(2 * 1024 * 1024);
+const std::vector<FaultRow> kFaultRows{
+    {"server accepts and never answers", Fault::SilentServer, kShort, kShort.request,
+     {"印刷サーバ「127.0.0.1:", "」が応答しません", "問い合わせ"}},
+    {"server accepts and never answers, real bounds", Fault::SilentServer, kRunTimeouts,
+     kRunTimeouts.request, {"が応答しません", "15秒"}},
+    {"server hangs in the middle of a document", Fault::StallInDocument, kShort, kShort.request,
+     {"印刷サーバ「", "」が応答しません", "印刷データの送信"}},
+    {"connection never answered", Fault::FullBacklog, kShort, kShort.connect,
+     {"印刷サーバ「127.0.0.1:", "」が応答しません", "接続できません"}},
+    {"connection never answered, real bounds", Fault::FullBacklog, kRunTimeouts,
+     kRunTimeouts.connect, {"が応答しません", "5秒待っても接続できません"}},
+    {"server process stopped mid-run", Fault::StoppedServer, kShort, kShort.request,
+     {"」が応答しません", "印刷データの送信"}},
+    {"server not running", Fault::NoServer, kShort, 0ms,
+     {"に接続できません（ソケットがありません）"}},
+    {"connection refused", Fault::RefusedPort, kShort, 0ms,
+     {"印刷サーバ「127.0.0.1:", "」に接続できません"}},
+    {"queue missing", Fault::MissingQueue, kShort, 0ms,
+     {"プリンタ「horomi-nowhere」が見つかりません"}},
+    {"queue rejecting", Fault::RejectingQueue, kShort, 0ms,
+     {"プリンタ「horomi-test」は印刷ジョブを受け付けていません"}},
+};
+
+// A fault as a case makes it: the helpers that stand in for the server, and
+// what the session is given.
+struct FaultScene {
+    std::optional<SilentServer> silent;
+    std::optional<FullBacklog> backlog;
+    std::optional<StallingForwarder> forwarder;
+    std::optional<StoppedProcess> stopped;
+    std::string address;
+    std::string queue = "horomi-test";
+    std::vector<std::byte> document;
+};
+
+// How the submit under the fault ended.
+struct FaultOutcome {
+    std::vector<int> accepted;
+    double spent = 0;  // in the submit that failed
+    std::string message;
+};
+
+// Larger than what the sockets buffer, so that writing itself stalls.
+constexpr std::size_t kLargeDocument = 2 * 1024 * 1024;
+
+void makeFault(Fault fault, OwnServer& server, FaultScene& scene) {
+    scene.address = server.socket();
+    switch (fault) {
+    case Fault::SilentServer:
+        scene.address = scene.silent.emplace().address();
+        break;
+    case Fault::FullBacklog:
+        scene.address = scene.backlog.emplace().address();
+        ASSERT_TRUE(scene.backlog->blocks())
+            << "the kernel answered a connection to a full backlog";
+        break;
+    case Fault::StallInDocument:
+        scene.address = scene.forwarder.emplace(server.socket()).socket();
+        scene.document = documentOf(kLargeDocument);
+        break;
+    case Fault::NoServer:
+        scene.address = (server.dir() / "nowhere" / "cups.sock").string();
+        break;
+    case Fault::RefusedPort:
+        scene.address = refusingAddress();
+        break;
+    case Fault::MissingQueue:
+        scene.queue = "horomi-nowhere";
+        break;
+    case Fault::RejectingQueue:
+        server.script("reject");
+        break;
+    case Fault::StoppedServer:
+        break;
+    }
+}
+
+// Two jobs first where the fault comes mid-run, then the one that
+// meets it; a stopped server comes back, and the same session goes on
+// with a new connection.
+void submitUnderFault(const FaultRow& row, OwnServer& server, FaultScene& scene,
+                      FaultOutcome& outcome) {
     const std::atomic<bool> cancel{false};
+    CupsSession session(scene.queue, cancel, row.timeouts);
+    if (row.fault == Fault::StallInDocument || row.fault == Fault::StoppedServer) {
+        for (int i = 0; i < 2; ++i) {
+            outcome.accepted.push_back(session.submit(scene.document));
+        }
+    }
+    if (scene.forwarder) {
+        scene.forwarder->stallAfter(scene.forwarder->forwarded() + scene.document.size() / 2);
+    }
+    if (row.fault == Fault::StoppedServer) {
+        scene.stopped.emplace(serverPid(server.dir()));
+        ASSERT_TRUE(scene.stopped->stopped());
+    }
+    const auto start = SteadyClock::now();
+    try {
+        outcome.accepted.push_back(session.submit(scene.document));
+        ADD_FAILURE() << "the job was accepted";
+    } catch (const Error& error) {
+        outcome.message = error.what();
+    }
+    outcome.spent = secondsSince(start);
+    if (scene.stopped) {
+        scene.stopped->resume();
+        outcome.accepted.push_back(session.submit(scene.document));
+    }
+}
 
-    for (const FaultRow& row : rows) {
+TEST_F(CupsSessionTest, EveryFaultEndsWithinItsBoundWithItsCauseAndLosesNoJob) {
+    for (const FaultRow& row : kFaultRows) {
         SCOPED_TRACE(row.name);
-        std::optional<SilentServer> silent;
-        std::optional<FullBacklog> backlog;
-        std::optional<StallingForwarder> forwarder;
-        std::optional<StoppedProcess> stopped;
-        std::string address = server().socket();
-        std::string queue = "horomi-test";
-        std::vector<std::byte> document = small;
-        switch (row.fault) {
-        case Fault::SilentServer:
-            address = silent.emplace().address();
-            break;
-        case Fault::FullBacklog:
-            address = backlog.emplace().address();
-            ASSERT_TRUE(backlog->blocks()) << "the kernel answered a connection to a full backlog";
-            break;
-        case Fault::StallInDocument:
-            address = forwarder.emplace(server().socket()).socket();
-            document = large;
-            break;
-        case Fault::NoServer:
-            address = (server().dir() / "nowhere" / "cups.sock").string();
-            break;
-        case Fault::RefusedPort:
-            address = refusingAddress();
-            break;
-        case Fault::MissingQueue:
-            queue = "horomi-nowhere";
-            break;
-        case Fault::RejectingQueue:
-            server().script("reject");
-            break;
-        case Fault::StoppedServer:
-            break;
-        }
-        ServerOverride override(address);
-
-        std::vector<int> accepted;
-        double spent = 0;
-        std::string message;
+        FaultScene scene;
+        scene.document = documentOf(4 * 1024);
+        ASSERT_NO_FATAL_FAILURE(makeFault(row.fault, server(), scene));
+        FaultOutcome outcome;
         {
-            CupsSession session(queue, cancel, row.timeouts);
-            const bool midRun =
-                row.fault == Fault::StallInDocument || row.fault == Fault::StoppedServer;
-            if (midRun) {
-                for (int i = 0; i < 2; ++i) {
-                    accepted.push_back(session.submit(document));
-                }
-            }
-            if (forwarder) {
-                forwarder->stallAfter(forwarder->forwarded() + document.size() / 2);
-            }
-            if (row.fault == Fault::StoppedServer) {
-                stopped.emplace(serverPid(server().dir()));
-                ASSERT_TRUE(stopped->stopped());
-            }
-            const auto start = SteadyClock::now();
-            try {
-                accepted.push_back(session.submit(document));
-                ADD_FAILURE() << "the job was accepted";
-            } catch (const Error& error) {
-                message = error.what();
-            }
-            spent = secondsSince(start);
-            // The server comes back: the same session goes on with a new
-            // connection.
-            if (stopped) {
-                stopped->resume();
-                accepted.push_back(session.submit(document));
-            }
+            ServerOverride override(scene.address);
+            ASSERT_NO_FATAL_FAILURE(submitUnderFault(row, server(), scene, outcome));
+            scene.forwarder.reset();
         }
-        forwarder.reset();
         if (row.fault == Fault::RejectingQueue) {
             server().script("accept");
         }
 
+        const std::string& message = outcome.message;
         for (const std::string& cause : row.causes) {
             EXPECT_NE(message.find(cause), std::string::npos) << message;
         }
         const double bound = std::chrono::duration<double>(row.bound).count();
-        EXPECT_GE(spent, bound * 0.9) << message;
-        EXPECT_LT(spent, bound + std::chrono::duration<double>(kSlack).count()) << message;
-        const int lost = lostJobs(accepted);
+        EXPECT_GE(outcome.spent, bound * 0.9) << message;
+        EXPECT_LT(outcome.spent, bound + std::chrono::duration<double>(kSlack).count()) << message;
+        const int lost = lostJobs(outcome.accepted);
         EXPECT_EQ(lost, 0);
-        std::printf("[ fault    ] %-46s %6.2f s  accepted %zu  lost %d  %s\n", row.name, spent,
-                    accepted.size(), lost, message.c_str());
+        std::printf("[ fault    ] %-46s %6.2f s  accepted %zu  lost %d  %s\n", row.name,
+                    outcome.spent, outcome.accepted.size(), lost, message.c_str());
     }
 }
 
@@ -275,10 +294,7 @@ TEST_F(CupsSessionTest, CancelEndsAHungWaitPromptlyWithoutAnErrorOrHalfAJob) {
                 accepted.push_back(session.submit(document));
                 forwarder->stallAfter(forwarder->forwarded() + document.size() / 2);
             }
-            std::jthread user([&cancel] {
-                std::this_thread::sleep_for(500ms);
-                cancel = true;
-            });
+            const CancelLater user(cancel, 500ms);
             const auto start = SteadyClock::now();
             EXPECT_THROW(session.submit(document), RunCancelled);
             spent = secondsSince(start);
@@ -569,10 +585,7 @@ TEST(ScriptedServerTest, CancelEndsEveryWaitPromptlyButAnAnswerSheetStillGoes) {
         ServerOverride override(scripted.address());
         std::atomic<bool> cancel{row.cancelledBefore};
         CupsSession session(row.setup.queue, cancel, kRunTimeouts);
-        std::jthread user([&cancel] {
-            std::this_thread::sleep_for(500ms);
-            cancel = true;
-        });
+        const CancelLater user(cancel, 500ms);
         const auto start = SteadyClock::now();
         bool accepted = false;
         try {
@@ -617,10 +630,7 @@ TEST(ScriptedServerTest, HostNamesAreLookedUpWithinTheBoundsAndTheCancel) {
     EXPECT_FALSE(printerSettingsAnswered(1s));
     EXPECT_LT(secondsSince(start), 2 * 1.2);
     std::atomic<bool> cancel{false};
-    std::jthread user([&cancel] {
-        std::this_thread::sleep_for(300ms);
-        cancel = true;
-    });
+    const CancelLater user(cancel, 300ms);
     start = SteadyClock::now();
     EXPECT_THROW(defaultQueue(kRunTimeouts, cancel), RunCancelled);
     EXPECT_LT(secondsSince(start), 0.3 + 0.25);

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cups_spooler.h"
+#include "platform/testing/cancel_timing.h"
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
@@ -165,10 +166,6 @@ private:
     std::thread m_thread;
 };
 
-double secondsSince(SteadyClock::time_point start) {
-    return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
 class HostLookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -188,10 +185,7 @@ TEST_F(HostLookupTest, ANameServerThatNeverAnswersCostsNoMoreThanTheBounds) {
     EXPECT_LT(secondsSince(start), 1.3);
 
     std::atomic<bool> cancel{false};
-    std::jthread user([&cancel] {
-        std::this_thread::sleep_for(300ms);
-        cancel = true;
-    });
+    const CancelLater user(cancel, 300ms);
     start = SteadyClock::now();
     EXPECT_THROW(defaultQueue(kRunTimeouts, cancel), RunCancelled);
     EXPECT_LT(secondsSince(start), 0.3 + 0.25);
