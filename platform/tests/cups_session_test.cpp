@@ -446,71 +446,95 @@ struct LoginScript {
     }
 };
 
+// How the session ends against each way a scripted server answers.
+using Answer = LoginScript::Answer;
+constexpr int kUnavailable = 0x0502;   // server-error-service-unavailable
+constexpr int kNotPossible = 0x0404;   // client-error-not-possible
+struct AnswerRow {
+    const char* name;
+    ScriptedServerSetup setup;
+    Timeouts timeouts;
+    Answer login;
+    int documents;          // sent one after the other; the last one is watched
+    bool accepted;          // the last one is accepted
+    std::vector<std::string> causes;
+    double atLeast, atMost;  // seconds the last submit takes
+    bool mayPrint;
+    int loginsAsked;
+    bool waitedForRoom;
+};
+const std::vector<AnswerRow> kAnswerRows{
+    {"answer trickles", setupOf(ScriptedMode::Trickle), kShort, Answer::None, 1, false,
+     {"」が応答しません", "このシートはあとで印刷されることがあります"}, 1.9, 2.4, true, 0, false},
+    {"answer trickles, real bound", setupOf(ScriptedMode::Trickle), kRunTimeouts, Answer::None,
+     1, false, {"15秒待ちました", "このシートはあとで印刷されることがあります"}, 14.9, 15.4,
+     true, 0, false},
+    {"stall after the answer's headers", setupOf(ScriptedMode::StallAfterHeaders), kShort,
+     Answer::None, 1, false, {"」が応答しません", "あとで印刷されることがあります"}, 1.9, 2.4,
+     true, 0, false},
+    {"closed after the whole document", setupOf(ScriptedMode::CloseAfterDocument), kShort,
+     Answer::None, 1, false, {"返事の前に切れました", "あとで印刷されることがあります"}, 0, 0.5,
+     true, 0, false},
+    {"answer body broken", setupOf(ScriptedMode::BrokenBody), kShort, Answer::None, 1, false,
+     {"返事が読めません", "あとで印刷されることがあります"}, 0, 0.5, true, 0, false},
+    {"login given", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Right, 2, true, {}, 0,
+     0.5, false, 1, false},
+    {"login refused three times", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Wrong, 1,
+     false, {"」がログインを受け付けませんでした（3 回とも断られました）"}, 0, 1.0, false, 3, false},
+    {"login declined", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Decline, 1, false,
+     {"」がログインを求めましたが、ログインしませんでした"}, 0, 0.5, false, 1, false},
+    {"no way to ask for a login", setupOf(ScriptedMode::BasicLogin), kShort, Answer::None, 1,
+     false, {"ログインを求めましたが、ログインしませんでした"}, 0, 0.5, false, 0, false},
+    {"busy for the first three jobs", setupOf(ScriptedMode::Busy, 3), kShort,
+     Answer::None, 1, true, {}, 0.05 + 0.1 + 0.2, 1.0, false, 0, true},
+    {"unavailable for the first two jobs",
+     setupOf(ScriptedMode::Busy, 2, kUnavailable), kShort,
+     Answer::None, 1, true, {}, 0.15, 1.0, false, 0, true},
+    {"too many active jobs for the first two",
+     setupOf(ScriptedMode::Busy, 2, kNotPossible, "Too many active jobs."),
+     kShort, Answer::None, 1, true, {}, 0.15, 1.0, false, 0, true},
+    {"quota reached",
+     setupOf(ScriptedMode::Busy, 1, kNotPossible, "Quota limit reached."),
+     kShort, Answer::None, 1, false, {"受け付けませんでした（Quota limit reached.）"}, 0, 0.5,
+     false, 0, false},
+    {"second document refused", setupOf(ScriptedMode::RefuseSecondDocument), kShort,
+     Answer::None, 2, false, {"受け付けませんでした（Document refused.）"}, 0, 0.5, false, 0,
+     false},
+};
+
+// Whether a flag was ever seen raised, sampled every 5 ms on a thread of
+// its own until stop().
+class FlagWatch {
+public:
+    explicit FlagWatch(const std::atomic<bool>& flag)
+        : m_thread([this, &flag](std::stop_token stop) {
+              while (!stop.stop_requested()) {
+                  m_seen = m_seen || flag.load();
+                  std::this_thread::sleep_for(5ms);
+              }
+          }) {}
+
+    bool stop() {
+        m_thread.request_stop();
+        m_thread.join();
+        return m_seen.load();
+    }
+
+private:
+    std::atomic<bool> m_seen{false};
+    std::jthread m_thread;  // last: it reads m_seen at once
+};
+
 // The session against a scripted server on 127.0.0.1: answers that never
 // come whole, a lost answer after the whole document, logins, a full queue.
 TEST(ScriptedServerTest, EachAnswerOfTheServerEndsAsItShould) {
-    using Answer = LoginScript::Answer;
-    constexpr int kUnavailable = 0x0502;   // server-error-service-unavailable
-    constexpr int kNotPossible = 0x0404;   // client-error-not-possible
-    struct Row {
-        const char* name;
-        ScriptedServerSetup setup;
-        Timeouts timeouts;
-        Answer login;
-        int documents;          // sent one after the other; the last one is watched
-        bool accepted;          // the last one is accepted
-        std::vector<std::string> causes;
-        double atLeast, atMost;  // seconds the last submit takes
-        bool mayPrint;
-        int loginsAsked;
-        bool waitedForRoom;
-    };
-    const std::vector<Row> rows{
-        {"answer trickles", setupOf(ScriptedMode::Trickle), kShort, Answer::None, 1, false,
-         {"」が応答しません", "このシートはあとで印刷されることがあります"}, 1.9, 2.4, true, 0, false},
-        {"answer trickles, real bound", setupOf(ScriptedMode::Trickle), kRunTimeouts, Answer::None,
-         1, false, {"15秒待ちました", "このシートはあとで印刷されることがあります"}, 14.9, 15.4,
-         true, 0, false},
-        {"stall after the answer's headers", setupOf(ScriptedMode::StallAfterHeaders), kShort,
-         Answer::None, 1, false, {"」が応答しません", "あとで印刷されることがあります"}, 1.9, 2.4,
-         true, 0, false},
-        {"closed after the whole document", setupOf(ScriptedMode::CloseAfterDocument), kShort,
-         Answer::None, 1, false, {"返事の前に切れました", "あとで印刷されることがあります"}, 0, 0.5,
-         true, 0, false},
-        {"answer body broken", setupOf(ScriptedMode::BrokenBody), kShort, Answer::None, 1, false,
-         {"返事が読めません", "あとで印刷されることがあります"}, 0, 0.5, true, 0, false},
-        {"login given", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Right, 2, true, {}, 0,
-         0.5, false, 1, false},
-        {"login refused three times", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Wrong, 1,
-         false, {"」がログインを受け付けませんでした（3 回とも断られました）"}, 0, 1.0, false, 3, false},
-        {"login declined", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Decline, 1, false,
-         {"」がログインを求めましたが、ログインしませんでした"}, 0, 0.5, false, 1, false},
-        {"no way to ask for a login", setupOf(ScriptedMode::BasicLogin), kShort, Answer::None, 1,
-         false, {"ログインを求めましたが、ログインしませんでした"}, 0, 0.5, false, 0, false},
-        {"busy for the first three jobs", setupOf(ScriptedMode::Busy, 3), kShort,
-         Answer::None, 1, true, {}, 0.05 + 0.1 + 0.2, 1.0, false, 0, true},
-        {"unavailable for the first two jobs",
-         setupOf(ScriptedMode::Busy, 2, kUnavailable), kShort,
-         Answer::None, 1, true, {}, 0.15, 1.0, false, 0, true},
-        {"too many active jobs for the first two",
-         setupOf(ScriptedMode::Busy, 2, kNotPossible, "Too many active jobs."),
-         kShort, Answer::None, 1, true, {}, 0.15, 1.0, false, 0, true},
-        {"quota reached",
-         setupOf(ScriptedMode::Busy, 1, kNotPossible, "Quota limit reached."),
-         kShort, Answer::None, 1, false, {"受け付けませんでした（Quota limit reached.）"}, 0, 0.5,
-         false, 0, false},
-        {"second document refused", setupOf(ScriptedMode::RefuseSecondDocument), kShort,
-         Answer::None, 2, false, {"受け付けませんでした（Document refused.）"}, 0, 0.5, false, 0,
-         false},
-    };
     const std::vector<std::byte> document = documentOf(16 * 1024);
-    for (const Row& row : rows) {
+    for (const AnswerRow& row : kAnswerRows) {
         SCOPED_TRACE(row.name);
         ScriptedPrintServer scripted(row.setup);
         ServerOverride override(scripted.address());
         const std::atomic<bool> cancel{false};
         std::atomic<bool> waiting{false};
-        std::atomic<bool> sawWaiting{false};
         LoginScript login{row.login};
         SessionOptions options;
         options.timeouts = row.timeouts;
@@ -518,12 +542,7 @@ TEST(ScriptedServerTest, EachAnswerOfTheServerEndsAsItShould) {
         options.waitingForRoom = &waiting;
         options.firstPause = 50ms;
         options.longestPause = 200ms;
-        std::jthread watcher([&](std::stop_token stop) {
-            while (!stop.stop_requested()) {
-                sawWaiting = sawWaiting || waiting.load();
-                std::this_thread::sleep_for(5ms);
-            }
-        });
+        FlagWatch waitingWatch(waiting);
         CupsSession session(row.setup.queue, cancel, options);
         for (int i = 1; i < row.documents; ++i) {
             session.submit(document);
@@ -537,8 +556,7 @@ TEST(ScriptedServerTest, EachAnswerOfTheServerEndsAsItShould) {
             message = error.what();
         }
         const double spent = secondsSince(start);
-        watcher.request_stop();
-        watcher.join();
+        const bool sawWaiting = waitingWatch.stop();
         EXPECT_EQ(accepted, row.accepted) << message;
         for (const std::string& cause : row.causes) {
             EXPECT_NE(message.find(cause), std::string::npos) << message;
@@ -552,7 +570,7 @@ TEST(ScriptedServerTest, EachAnswerOfTheServerEndsAsItShould) {
             EXPECT_EQ(message.find("chalk"), std::string::npos);
             EXPECT_EQ(message.find("wrong"), std::string::npos);
         }
-        EXPECT_EQ(sawWaiting.load(), row.waitedForRoom);
+        EXPECT_EQ(sawWaiting, row.waitedForRoom);
         EXPECT_FALSE(waiting.load());
         std::printf("[ scripted ] %-40s %6.2f s  accepted %d of %d  may print %d  %s\n", row.name,
                     spent, scripted.jobsAccepted(), scripted.documentsReceived(),
