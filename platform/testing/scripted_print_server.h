@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <cups/ipp.h>
@@ -40,6 +41,17 @@ struct ScriptedServerSetup {
     int busyStatus = 0x0507;  // server-error-busy
     std::string busyMessage;
 };
+
+// A setup of a mode, busy as told, with the defaults for the rest.
+inline ScriptedServerSetup setupOf(ScriptedMode mode, int busyJobs = 0, int busyStatus = 0x0507,
+                                   std::string busyMessage = {}) {
+    ScriptedServerSetup setup;
+    setup.mode = mode;
+    setup.busyJobs = busyJobs;
+    setup.busyStatus = busyStatus;
+    setup.busyMessage = std::move(busyMessage);
+    return setup;
+}
 
 class ScriptedPrintServer {
 public:

@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/cancel_timing.h"
+#include "platform/testing/timing.h"
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
@@ -413,16 +413,6 @@ TEST_F(CupsSessionTest, WindowQuestionsAreAnsweredOrGiveUpWithinTheirBounds) {
     EXPECT_LT(secondsSince(start), 3.0 + 1.0);
 }
 
-ScriptedServerSetup setupOf(ScriptedMode mode, int busyJobs = 0, int busyStatus = 0x0507,
-                            std::string busyMessage = {}) {
-    ScriptedServerSetup setup;
-    setup.mode = mode;
-    setup.busyJobs = busyJobs;
-    setup.busyStatus = busyStatus;
-    setup.busyMessage = std::move(busyMessage);
-    return setup;
-}
-
 // A test's own answers to the server's login questions.
 struct LoginScript {
     enum class Answer { None, Right, Wrong, Decline } answer = Answer::None;
@@ -500,29 +490,6 @@ const std::vector<AnswerRow> kAnswerRows{
     {"second document refused", setupOf(ScriptedMode::RefuseSecondDocument), kShort,
      Answer::None, 2, false, {"受け付けませんでした（Document refused.）"}, 0, 0.5, false, 0,
      false},
-};
-
-// Whether a flag was ever seen raised, sampled every 5 ms on a thread of
-// its own until stop().
-class FlagWatch {
-public:
-    explicit FlagWatch(const std::atomic<bool>& flag)
-        : m_thread([this, &flag](std::stop_token stop) {
-              while (!stop.stop_requested()) {
-                  m_seen = m_seen || flag.load();
-                  std::this_thread::sleep_for(5ms);
-              }
-          }) {}
-
-    bool stop() {
-        m_thread.request_stop();
-        m_thread.join();
-        return m_seen.load();
-    }
-
-private:
-    std::atomic<bool> m_seen{false};
-    std::jthread m_thread;  // last: it reads m_seen at once
 };
 
 // The session against a scripted server on 127.0.0.1: answers that never

@@ -31,7 +31,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cups_spooler.h"
-#include "platform/testing/cancel_timing.h"
+#include "platform/testing/timing.h"
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
