@@ -204,8 +204,7 @@ int main(int argc, char** argv) {
                 button.toUtf8().constData());
     std::printf("direct press, no preview: %.3f s (processor time %.3f s)\n", direct.wall,
                 direct.cpu);
-    std::printf("press to preview shown: %.3f s (processor time %.3f s)\n", shown.wall,
-                shown.cpu);
+    std::printf("press to preview shown: %.3f s (processor time %.3f s)\n", shown.wall, shown.cpu);
     std::printf("resident idle: %.1f MB, with the preview: %.1f MB, added: %.1f MB\n", idle, held,
                 held - idle);
 

@@ -85,7 +85,9 @@ struct MemorySource {
 ssize_t readMemory(void* context, ipp_uchar_t* buffer, size_t length) {
     MemorySource& source = *static_cast<MemorySource*>(context);
     const std::size_t count = std::min(length, source.rest.size());
-    std::memcpy(buffer, source.rest.data(), count);
+    if (count > 0) {  // an empty answer may have no storage at all
+        std::memcpy(buffer, source.rest.data(), count);
+    }
     source.rest = source.rest.subspan(count);
     return static_cast<ssize_t>(count);
 }

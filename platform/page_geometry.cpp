@@ -11,7 +11,9 @@ PdfPageGeometry pdfPageGeometry(const QPrinter& settings) {
     const QRect paper = layout.fullRectPoints();
     const int resolution = settings.resolution();
     const QRect area = layout.paintRectPixels(resolution);
-    return {static_cast<double>(paper.width()), static_cast<double>(paper.height()), resolution,
+    return {static_cast<double>(paper.width()),
+            static_cast<double>(paper.height()),
+            resolution,
             {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()}};
 }
 

@@ -293,9 +293,10 @@ ScriptedPrintServer::Reply ScriptedPrintServer::answerPrintJob(ipp_t* response) 
         case ScriptedMode::CloseAfterDocument:
             return {{}, Ending::Close};
         case ScriptedMode::StallAfterHeaders:
-            return {"HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
-                    "200\r\n\r\n",
-                    Ending::Hold};
+            return {
+                "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
+                "200\r\n\r\n",
+                Ending::Hold};
         case ScriptedMode::BrokenBody:
             return {httpAnswer("200 OK", "this is no IPP answer at all")};
         case ScriptedMode::Busy:

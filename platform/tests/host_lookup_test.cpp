@@ -31,10 +31,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/cups_spooler.h"
-#include "platform/testing/timing.h"
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
+#include "platform/testing/timing.h"
 #include "printing/error.h"
 #include "printing/progress_printer.h"
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "printing/testing/recording_printer.h"
@@ -18,22 +19,21 @@ namespace horomi {
 // The digit or symbol code a picture shows (0-9, CodePlus, CodeMinus,
 // CodeEquals); none for the labels and the parentheses.
 constexpr std::optional<std::int32_t> codeShownBy(PictureId id) {
-    switch (id) {
-        case PictureId::Image1: return 1;
-        case PictureId::Image2: return 2;
-        case PictureId::Image3: return 3;
-        case PictureId::Image4: return 4;
-        case PictureId::Image5: return 5;
-        case PictureId::Image6: return 6;
-        case PictureId::Image7: return 7;
-        case PictureId::Image8: return 8;
-        case PictureId::Image9: return 9;
-        case PictureId::Image10: return 0;
-        case PictureId::Image11: return CodePlus;
-        case PictureId::Image12: return CodeMinus;
-        case PictureId::Image13: return CodeEquals;
-        default: return std::nullopt;
+    constexpr std::pair<PictureId, std::int32_t> kCodes[] = {
+        {PictureId::Image10, 0},          {PictureId::Image1, 1},
+        {PictureId::Image2, 2},           {PictureId::Image3, 3},
+        {PictureId::Image4, 4},           {PictureId::Image5, 5},
+        {PictureId::Image6, 6},           {PictureId::Image7, 7},
+        {PictureId::Image8, 8},           {PictureId::Image9, 9},
+        {PictureId::Image11, CodePlus},   {PictureId::Image12, CodeMinus},
+        {PictureId::Image13, CodeEquals},
+    };
+    for (const auto& [picture, code] : kCodes) {
+        if (picture == id) {
+            return code;
+        }
     }
+    return std::nullopt;
 }
 
 // A sheet read back from its drawings, as a pupil reads it: the problems
@@ -124,7 +124,8 @@ inline std::optional<std::vector<AnswerReading>> readAnswers(const RecordingPrin
 
 // The number that glyphs spell: an optional minus, then digits; none for
 // anything else.
-inline std::optional<std::int32_t> readNumber(const std::vector<RecordingPrinter::Drawing>& glyphs) {
+inline std::optional<std::int32_t> readNumber(
+    const std::vector<RecordingPrinter::Drawing>& glyphs) {
     std::int32_t value = 0;
     bool negative = false;
     bool digits = false;
