@@ -343,7 +343,7 @@ void MainWindow::preview(const std::function<void(Printer&)>& work) {
             return;
         }
         PdfFileWriter writer(m_printer->settings(),
-                             pdfGeometryOf(m_printer->settings(), recorder->width(), recorder->height()),
+                             pdfPageGeometry(m_printer->settings(), recorder->width(), recorder->height()),
                              *m_pictures, file);
         runPrinting([&recorder](Printer& printer) { recorder->replay(printer); }, writer, *dialog);
         if (m_closeAfterRun) {

@@ -4,7 +4,6 @@
 #include <QPrinter>
 #include <QSaveFile>
 
-#include "platform/qt_printer.h"
 #include "printing/error.h"
 
 namespace horomi {
@@ -28,13 +27,6 @@ public:
 private:
     QSaveFile m_file;
 };
-
-PdfPageGeometry pdfGeometryOf(const QPrinter& settings, std::int32_t width, std::int32_t height) {
-    PdfPageGeometry geometry = pdfPageGeometry(settings);
-    geometry.printableArea.right = geometry.printableArea.left + width;
-    geometry.printableArea.bottom = geometry.printableArea.top + height;
-    return geometry;
-}
 
 PdfFileWriter::PdfFileWriter(QPrinter& settings, const PdfPageGeometry& geometry,
                              const PdfPictureSet& pictures, const QString& fileName)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "platform/page_geometry.h"
 #include "platform/sheet_printer.h"
 #include "printing/pdf_printer.h"
 
@@ -11,11 +12,6 @@ class QPrinter;
 class QSaveFile;
 
 namespace horomi {
-
-// The page of the printer's settings as a PdfPrinter takes it: the paper in
-// points, the printable area's corner in device pixels, and its size as the
-// sheets were laid out for (width x height device pixels).
-PdfPageGeometry pdfGeometryOf(const QPrinter& settings, std::int32_t width, std::int32_t height);
 
 // Writes the jobs of one command into one PDF file of as many pages, from
 // the pictures encoded once, as a print run's printer: each page counts as

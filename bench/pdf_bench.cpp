@@ -30,8 +30,8 @@
 #include <QTemporaryDir>
 
 #include "bench/sheet_timing.h"
+#include "platform/page_geometry.h"
 #include "platform/painter_printer.h"
-#include "platform/qt_printer.h"
 #include "printing/error.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"

@@ -114,6 +114,63 @@ private:
     std::function<void(PreviewDialog&)> m_shown;
 };
 
+// Wall-clock and processor seconds of a press.
+struct PressTime {
+    double wall = -1;
+    double cpu = 0;
+};
+
+// The press printed at once, on a printer that drops every sheet: what the
+// command itself costs, whatever the preview adds.
+PressTime directPress(SheetCountBox& count, QPushButton& press, int sheets) {
+    count.setText(std::to_string(sheets));
+    const double cpuBefore = cpuSeconds();
+    const Timer::time_point start = Timer::now();
+    press.click();
+    return {std::chrono::duration<double>(Timer::now() - start).count(), cpuSeconds() - cpuBefore};
+}
+
+// The press with the preview on: the time until the preview is shown (wall
+// stays -1 when it never is), and the resident memory then. The preview
+// draws its last answer sheet and is closed.
+PressTime previewPress(SheetCountBox& count, QPushButton& press, int sheets, double& heldMb) {
+    count.setText(std::to_string(sheets));
+    const double cpuBefore = cpuSeconds();
+    const Timer::time_point pressed = Timer::now();
+    PressTime shown;
+    ShowWatch watch([&](PreviewDialog& dialog) {
+        shown = {std::chrono::duration<double>(Timer::now() - pressed).count(),
+                 cpuSeconds() - cpuBefore};
+        heldMb = residentMb();
+        QTimer::singleShot(0, &dialog, [&dialog, sheets] {
+            dialog.showPage(2 * sheets - 1);  // the last answer sheet, drawn when shown
+            QApplication::processEvents();
+            dialog.reject();
+        });
+    });
+    press.click();
+    return shown;
+}
+
+// A preview of the most sheets it holds, stopped by Escape once its
+// progress shows: the seconds until the press has returned. shown tells
+// whether a preview was shown all the same.
+double escapedPreview(QWidget& window, SheetCountBox& count, QPushButton& press, bool& shown) {
+    count.setText(std::to_string(PageRecorder::kMaxPages / 2));
+    shown = false;
+    ShowWatch unwanted([&](PreviewDialog& dialog) {
+        shown = true;
+        QTimer::singleShot(0, &dialog, &QDialog::reject);
+    });
+    Timer::time_point escaped;
+    QTimer::singleShot(PrintRun::kDialogDelayMs + 100, [&] {
+        escaped = Timer::now();
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    press.click();
+    return std::chrono::duration<double>(Timer::now() - escaped).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,60 +195,22 @@ int main(int argc, char** argv) {
     auto* press = window.findChild<QPushButton*>(button);
 
     const double idle = residentMb();
-
-    // The same press printed at once, on a printer that drops every sheet:
-    // what the command itself costs, whatever the preview adds.
-    count->setText(std::to_string(sheets));
-    const double directCpuBefore = cpuSeconds();
-    const Timer::time_point directStart = Timer::now();
-    press->click();
-    const double direct = std::chrono::duration<double>(Timer::now() - directStart).count();
-    const double directCpu = cpuSeconds() - directCpuBefore;
-
+    const PressTime direct = directPress(*count, *press, sheets);
     window.findChild<QCheckBox*>(QStringLiteral("PreviewBox"))->setChecked(true);
-    count->setText(std::to_string(sheets));
-
-    const double cpuBefore = cpuSeconds();
-    double cpu = 0;
-    const Timer::time_point pressed = Timer::now();
-    double shownAfter = -1;
     double held = 0;
-    // Measured as the preview is shown, then closed.
-    ShowWatch watch([&](PreviewDialog& dialog) {
-        shownAfter = std::chrono::duration<double>(Timer::now() - pressed).count();
-        cpu = cpuSeconds() - cpuBefore;
-        held = residentMb();
-        QTimer::singleShot(0, &dialog, [&dialog, sheets] {
-            dialog.showPage(2 * sheets - 1);  // the last answer sheet, drawn when shown
-            QApplication::processEvents();
-            dialog.reject();
-        });
-    });
-    press->click();
+    const PressTime shown = previewPress(*count, *press, sheets, held);
 
     std::printf("sheets: %d with answer sheets (%d pages), button %s\n", sheets, 2 * sheets,
                 button.toUtf8().constData());
-    std::printf("direct press, no preview: %.3f s (processor time %.3f s)\n", direct, directCpu);
-    std::printf("press to preview shown: %.3f s (processor time %.3f s)\n", shownAfter, cpu);
+    std::printf("direct press, no preview: %.3f s (processor time %.3f s)\n", direct.wall,
+                direct.cpu);
+    std::printf("press to preview shown: %.3f s (processor time %.3f s)\n", shown.wall, shown.cpu);
     std::printf("resident idle: %.1f MB, with the preview: %.1f MB, added: %.1f MB\n", idle, held,
                 held - idle);
 
-    // A preview of the most sheets it holds, stopped by Escape once its
-    // progress shows: the time until the press has returned, with nothing shown.
-    count->setText(std::to_string(PageRecorder::kMaxPages / 2));
-    bool shown = false;
-    ShowWatch unwanted([&](PreviewDialog& dialog) {
-        shown = true;
-        QTimer::singleShot(0, &dialog, &QDialog::reject);
-    });
-    Timer::time_point escaped;
-    QTimer::singleShot(PrintRun::kDialogDelayMs + 100, [&] {
-        escaped = Timer::now();
-        QTest::keyClick(&window, Qt::Key_Escape);
-    });
-    press->click();
-    std::printf("Escape to stopped: %.3f s, preview shown: %s\n",
-                std::chrono::duration<double>(Timer::now() - escaped).count(),
-                shown ? "yes" : "no");
-    return shownAfter < 0 || shown ? 1 : 0;
+    bool escapedShown = false;
+    const double stopped = escapedPreview(window, *count, *press, escapedShown);
+    std::printf("Escape to stopped: %.3f s, preview shown: %s\n", stopped,
+                escapedShown ? "yes" : "no");
+    return shown.wall < 0 || escapedShown ? 1 : 0;
 }

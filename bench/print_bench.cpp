@@ -39,6 +39,7 @@
 #include "bench/sheet_timing.h"
 #include "commands/command_table.h"
 #include "commands/worksheets.h"
+#include "platform/page_geometry.h"
 #include "platform/qt_printer.h"
 #include "platform/system_clock.h"
 #include "printing/glyph_set.h"
@@ -168,6 +169,68 @@ double press(QtPrinter& printer, Worksheets& worksheets, const Command& command,
     return seconds;
 }
 
+// Draws sheets of 20 and of 80 problems into memory on the real printer's
+// page and prints their times and sizes; returns the last 80-problem job.
+std::vector<std::byte> timeRendering(QtPrinter& printer, const GlyphSet& glyphs,
+                                     const PdfPictureSet& pictures, const ProblemList& list,
+                                     int renderSheets) {
+    const PdfPageGeometry geometry = pdfPageGeometry(printer.settings());
+    std::printf("page: %.0f x %.0f pt at %d dpi, printable %d x %d device pixels\n",
+                geometry.paperWidth, geometry.paperHeight, geometry.resolution,
+                geometry.printableArea.width(), geometry.printableArea.height());
+    bench::KeepingSink sink;
+    PdfPrinter pdf(geometry, pictures, sink);
+    for (const auto& [rows, columns] : {std::pair{10, 2}, std::pair{20, 4}}) {
+        sink.sizes.clear();
+        const bench::SheetTimes times =
+            bench::timeSheets(pdf, glyphs, list, rows, columns, renderSheets);
+        std::printf("render %2d problems: median %.3f ms, p90 %.3f ms; %.0f bytes/job\n",
+                    rows * columns, times.medianMs, times.p90Ms, bench::quantile(sink.sizes, 0.5));
+    }
+    return sink.last;
+}
+
+// Ours against the floor, `rounds` times each, alternating; prints the best
+// of each and their ratio.
+void comparePresses(QtPrinter& printer, Worksheets& worksheets, const Command& command,
+                    const std::vector<std::byte>& job80, int sheets, int rounds) {
+    // Warm up the server, the connection code and the caches.
+    bench::purgeJobs();
+    press(printer, worksheets, command, 3);
+    bench::bareLoop(job80, 3);
+
+    double ours = 1e9;
+    double floor = 1e9;
+    for (int round = 1; round <= rounds; ++round) {
+        bench::purgeJobs();
+        const double o = press(printer, worksheets, command, sheets);
+        bench::purgeJobs();
+        const double f = bench::bareLoop(job80, sheets);
+        std::printf("round %d: ours %.3f s, floor %.3f s\n", round, o, f);
+        ours = std::min(ours, o);
+        floor = std::min(floor, f);
+    }
+    bench::purgeJobs();
+    std::printf("ours:  %d sheets of 80 problems pressed and accepted in %.3f s (%.2f ms/sheet)\n",
+                sheets, ours, ours * 1e3 / sheets);
+    std::printf("floor: %d submissions of %zu bytes in %.3f s (%.2f ms/job)\n", sheets,
+                job80.size(), floor, floor * 1e3 / sheets);
+    std::printf("ratio ours / floor: %.2f\n", ours / floor);
+}
+
+// Once more with the drawing thread's phases timed, not counted above.
+void timedPress(QtPrinter& printer, Worksheets& worksheets, const Command& command, int sheets) {
+    Phases phases;
+    const double timed = press(printer, worksheets, command, sheets, &phases);
+    bench::purgeJobs();
+    std::printf("a timed press, %.3f s: until the page is asked %.1f ms, finding the queue "
+                "%.1f ms, until the first sheet %.1f ms, drawing %.1f ms, handing over "
+                "%.1f ms, between sheets %.1f ms, last job %.1f ms, ending the run %.1f ms\n",
+                timed, phases.untilPageAsked * 1e3, phases.findingQueue * 1e3,
+                phases.untilFirstSheet * 1e3, phases.drawing * 1e3, phases.handingOver * 1e3,
+                phases.betweenSheets * 1e3, phases.lastJob * 1e3, phases.endingRun * 1e3);
+}
+
 }  // namespace
 }  // namespace horomi
 
@@ -177,75 +240,27 @@ int main(int argc, char** argv) {
     const int sheets = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     const int renderSheets = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
-    namespace bench = horomi::bench;
 
     try {
         horomi::ProblemList list;
-        bench::fillBenchProblems(list);
+        horomi::bench::fillBenchProblems(list);
         const horomi::GlyphSet glyphs;
         const horomi::PdfPictureSet pictures(glyphs);
         horomi::QtPrinter printer(pictures);
         // The pictures are encoded once a program run, before any press.
         printer.awaitStartup();
-
         // The page the real printer's jobs have, drawn by the same writer
         // into memory.
-        const horomi::PdfPageGeometry geometry = horomi::pdfPageGeometry(printer.settings());
-        std::printf("page: %.0f x %.0f pt at %d dpi, printable %d x %d device pixels\n",
-                    geometry.paperWidth, geometry.paperHeight, geometry.resolution,
-                    geometry.printableArea.width(), geometry.printableArea.height());
-        bench::KeepingSink sink;
-        horomi::PdfPrinter pdf(geometry, pictures, sink);
-        for (const auto& [rows, columns] : {std::pair{10, 2}, std::pair{20, 4}}) {
-            sink.sizes.clear();
-            const bench::SheetTimes times =
-                bench::timeSheets(pdf, glyphs, list, rows, columns, renderSheets);
-            std::printf("render %2d problems: median %.3f ms, p90 %.3f ms; %.0f bytes/job\n",
-                        rows * columns, times.medianMs, times.p90Ms,
-                        bench::quantile(sink.sizes, 0.5));
-        }
-        const std::vector<std::byte> job80 = sink.last;
+        const std::vector<std::byte> job80 =
+            horomi::timeRendering(printer, glyphs, pictures, list, renderSheets);
 
         const horomi::Command& mixed80 = horomi::buttonCommand("BitBtn29");
         horomi::SystemClock clock;
         horomi::RandomSource random(clock);
         random.reseedFromClock();
         horomi::Worksheets worksheets(random, glyphs);
-
-        // Warm up the server, the connection code and the caches.
-        bench::purgeJobs();
-        horomi::press(printer, worksheets, mixed80, 3);
-        bench::bareLoop(job80, 3);
-
-        double ours = 1e9;
-        double floor = 1e9;
-        for (int round = 1; round <= rounds; ++round) {
-            bench::purgeJobs();
-            const double o = horomi::press(printer, worksheets, mixed80, sheets);
-            bench::purgeJobs();
-            const double f = bench::bareLoop(job80, sheets);
-            std::printf("round %d: ours %.3f s, floor %.3f s\n", round, o, f);
-            ours = std::min(ours, o);
-            floor = std::min(floor, f);
-        }
-        bench::purgeJobs();
-        std::printf("ours:  %d sheets of 80 problems pressed and accepted in %.3f s (%.2f ms/sheet)\n",
-                    sheets, ours, ours * 1e3 / sheets);
-        std::printf("floor: %d submissions of %zu bytes in %.3f s (%.2f ms/job)\n", sheets,
-                    job80.size(), floor, floor * 1e3 / sheets);
-        std::printf("ratio ours / floor: %.2f\n", ours / floor);
-
-        // Once more with the drawing thread's phases timed, not counted above.
-        horomi::Phases phases;
-        const double timed = horomi::press(printer, worksheets, mixed80, sheets, &phases);
-        bench::purgeJobs();
-        std::printf("a timed press, %.3f s: until the page is asked %.1f ms, finding the queue "
-                    "%.1f ms, until the first sheet %.1f ms, drawing %.1f ms, handing over "
-                    "%.1f ms, between sheets %.1f ms, last job %.1f ms, ending the run %.1f ms\n",
-                    timed, phases.untilPageAsked * 1e3, phases.findingQueue * 1e3,
-                    phases.untilFirstSheet * 1e3, phases.drawing * 1e3,
-                    phases.handingOver * 1e3, phases.betweenSheets * 1e3, phases.lastJob * 1e3,
-                    phases.endingRun * 1e3);
+        horomi::comparePresses(printer, worksheets, mixed80, job80, sheets, rounds);
+        horomi::timedPress(printer, worksheets, mixed80, sheets);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "print_bench: %s\n", error.what());
         return 1;

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "printing/error.h"
+#include "printing/progress_printer.h"
 
 namespace horomi {
 namespace {
@@ -84,7 +85,9 @@ struct MemorySource {
 ssize_t readMemory(void* context, ipp_uchar_t* buffer, size_t length) {
     MemorySource& source = *static_cast<MemorySource*>(context);
     const std::size_t count = std::min(length, source.rest.size());
-    std::memcpy(buffer, source.rest.data(), count);
+    if (count > 0) {  // an empty answer may have no storage at all
+        std::memcpy(buffer, source.rest.data(), count);
+    }
     source.rest = source.rest.subspan(count);
     return static_cast<ssize_t>(count);
 }
@@ -941,8 +944,9 @@ struct CupsSession::Impl {
 
     std::string queueText() const { return "プリンタ「" + queue + "」"; }
 
-    [[noreturn]] void notAccepting(ipp_t* response) {
-        throw Error(queueText() + "は印刷ジョブを受け付けていません" + serverWords(response));
+    // words: the server's reason in brackets, or empty.
+    [[noreturn]] void notAccepting(const std::string& words) {
+        throw Error(queueText() + "は印刷ジョブを受け付けていません" + words);
     }
     [[noreturn]] void notFound() { throw Error(queueText() + "が見つかりません"); }
 
@@ -975,7 +979,7 @@ struct CupsSession::Impl {
                     words = "（" + std::string(text) + "）";
                 }
             }
-            throw Error(queueText() + "は印刷ジョブを受け付けていません" + words);
+            notAccepting(words);
         }
     }
 
@@ -994,8 +998,7 @@ struct CupsSession::Impl {
 
     int submit(std::span<const std::byte> pdf, Document kind) {
         // A companion goes even once cancel is requested.
-        static const std::atomic<bool> never{false};
-        link.watchCancel(kind == Document::Companion ? never : *cancel);
+        link.watchCancel(kind == Document::Companion ? kNeverCancelled : *cancel);
         if (kind == Document::Sheet && cancel->load()) {
             throw RunCancelled();
         }
@@ -1030,7 +1033,7 @@ struct CupsSession::Impl {
                 notFound();
             }
             if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
-                notAccepting(response.get());
+                notAccepting(serverWords(response.get()));
             }
             if (isFailure(status)) {
                 throw Error(queueText() + "が印刷ジョブを受け付けませんでした" +
@@ -1090,8 +1093,7 @@ int CupsSession::submit(std::span<const std::byte> pdf, Document kind) {
 bool CupsSession::documentMayPrint() const { return m_impl->mayPrint; }
 
 std::optional<std::string> defaultQueue(const Timeouts& timeouts) {
-    static const std::atomic<bool> never{false};
-    return defaultQueue(timeouts, never);
+    return defaultQueue(timeouts, kNeverCancelled);
 }
 
 std::optional<std::string> defaultQueue(const Timeouts& timeouts, const std::atomic<bool>& cancel,
@@ -1103,8 +1105,7 @@ std::optional<std::string> defaultQueue(const Timeouts& timeouts, const std::ato
 
 bool printServerAnswers(milliseconds bound) {
     SigpipeBlock sigpipe;
-    static const std::atomic<bool> never{false};
-    Link link(Server{}, never, Timeouts{bound, bound, std::min(bound, milliseconds(50))});
+    Link link(Server{}, kNeverCancelled, Timeouts{bound, bound, std::min(bound, milliseconds(50))});
     link.endAllBy(Clock::now() + bound);
     // Any answer will do, a refusal included.
     Message request = newRequest(IPP_OP_CUPS_GET_DEFAULT, link);
@@ -1121,8 +1122,7 @@ bool printerSettingsAnswered(milliseconds bound) {
     // taken as not answered.
     constexpr std::size_t kMostPrinters = 64;
     SigpipeBlock sigpipe;
-    static const std::atomic<bool> never{false};
-    Link link(Server{}, never, Timeouts{bound, bound, std::min(bound, milliseconds(50))});
+    Link link(Server{}, kNeverCancelled, Timeouts{bound, bound, std::min(bound, milliseconds(50))});
     link.endAllBy(Clock::now() + bound);
     try {
         // cupsGetDests: the default and the list of printers.

@@ -20,6 +20,7 @@
 #include <QRect>
 
 #include "platform/file_naming.h"
+#include "platform/page_geometry.h"
 #include "platform/print_server.h"
 #include "platform/queue_lookup.h"
 #include "printing/error.h"
@@ -192,15 +193,6 @@ private:
 
 }  // namespace
 
-PdfPageGeometry pdfPageGeometry(const QPrinter& settings) {
-    const QPageLayout layout = settings.pageLayout();
-    const QRect paper = layout.fullRectPoints();
-    const int resolution = settings.resolution();
-    const QRect area = layout.paintRectPixels(resolution);
-    return {static_cast<double>(paper.width()), static_cast<double>(paper.height()), resolution,
-            {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()}};
-}
-
 struct QtPrinter::Impl {
     // Where the jobs of a run go, read from the settings at its first sheet.
     struct Target {
@@ -295,7 +287,7 @@ struct QtPrinter::Impl {
     }
 
     const std::atomic<bool>& cancelFlag(const RunProgress* progress) const {
-        return progress != nullptr ? progress->cancelRequested : neverCancelled;
+        return progress != nullptr ? progress->cancelRequested : kNeverCancelled;
     }
 
     // Where the jobs go, read from the settings at the first sheet of a run
@@ -452,7 +444,6 @@ struct QtPrinter::Impl {
     std::mutex keptMutex;
     std::string kept;  // a queue kept from an earlier session
     std::string gone;  // the kept queue a sheet found lost, until taken
-    const std::atomic<bool> neverCancelled{false};
     std::optional<Target> current;
     std::unique_ptr<FileSink> fileSink;
 #if HOROMI_USE_CUPS

@@ -10,12 +10,6 @@
 
 namespace horomi {
 
-// The page as printer settings give it: the paper in whole points and the
-// printable area in device pixels, rounded as Qt's own PDF engine rounds
-// them, so that a sheet lands where a PDF QPrinter of the same settings
-// would put it.
-PdfPageGeometry pdfPageGeometry(const QPrinter& settings);
-
 // The real printer. One QPrinter holds the settings that the printer settings
 // dialog edits (queue, paper, orientation, output file); every job follows
 // them. Each sheet is written as a one-page PDF by our own writer from the

@@ -1,6 +1,5 @@
 #include "printing/pdf_pictures.h"
 
-#include <charconv>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -8,6 +7,7 @@
 #include <zlib.h>
 
 #include "printing/error.h"
+#include "printing/pdf_syntax.h"
 
 namespace horomi {
 namespace {
@@ -26,12 +26,6 @@ std::uint8_t grayOf(const std::uint8_t* rgb) {
         return 0;
     }
     return static_cast<std::uint8_t>((gray * 15u + 127u) / 255u);  // nearest of 16 levels
-}
-
-void appendInt(std::string& out, std::int64_t value) {
-    std::array<char, 24> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    out.append(digits.data(), result.ptr);
 }
 
 }  // namespace

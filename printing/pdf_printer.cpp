@@ -9,15 +9,10 @@
 #include <zlib.h>
 
 #include "printing/error.h"
+#include "printing/pdf_syntax.h"
 
 namespace horomi {
 namespace {
-
-void appendInt(std::string& out, std::int64_t value) {
-    std::array<char, 24> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    out.append(digits.data(), result.ptr);
-}
 
 // PDF numbers have no exponent: fixed notation, trailing zeros dropped.
 void appendReal(std::string& out, double value) {
@@ -155,16 +150,22 @@ void PdfPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
 // Objects: 1 the catalog, 2 the page tree, then each page and its content
 // stream, then the pictures the pages draw.
 void PdfPrinter::writeDocument() {
-    std::string& out = m_document;
-    out.clear();
-    std::vector<std::size_t> offsets(2 + 2 * m_pageCount + kSheetPictureCount);
-    std::size_t objects = 0;
-    const auto beginObject = [&] {
-        offsets[objects++] = out.size();
-        appendInt(out, static_cast<std::int64_t>(objects));
-        out += " 0 obj\n";
-    };
+    m_document.clear();
+    m_offsets.clear();
+    writeHeader();
+    writePages();
+    writeImages();
+    writeXref();
+}
 
+void PdfPrinter::beginObject() {
+    m_offsets.push_back(m_document.size());
+    appendInt(m_document, static_cast<std::int64_t>(m_offsets.size()));
+    m_document += " 0 obj\n";
+}
+
+void PdfPrinter::writeHeader() {
+    std::string& out = m_document;
     // A binary comment line after the header tells transfer programs that
     // the file is binary.
     out += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
@@ -179,9 +180,12 @@ void PdfPrinter::writeDocument() {
     out += "]/Count ";
     appendInt(out, static_cast<std::int64_t>(m_pageCount));
     out += ">>\nendobj\n";
+}
 
-    // Every page names every picture of the document: a name it does not
-    // draw costs a few bytes and no object.
+// Every page names every picture of the document: a name it does not draw
+// costs a few bytes and no object. The pictures follow the pages, in slot
+// order.
+std::string PdfPrinter::pageResources() const {
     std::string resources = "/Resources<</XObject<<";
     std::int64_t imageObject = static_cast<std::int64_t>(3 + 2 * m_pageCount);
     for (std::size_t slot = 0; slot < m_used.size(); ++slot) {
@@ -194,7 +198,12 @@ void PdfPrinter::writeDocument() {
         }
     }
     resources += ">>>>";
+    return resources;
+}
 
+void PdfPrinter::writePages() {
+    std::string& out = m_document;
+    const std::string resources = pageResources();
     for (std::size_t page = 0; page < m_pageCount; ++page) {
         beginObject();
         out += "<</Type/Page/Parent 2 0 R/MediaBox[0 0 ";
@@ -204,7 +213,7 @@ void PdfPrinter::writeDocument() {
         out += ']';
         out += resources;
         out += "/Contents ";
-        appendInt(out, static_cast<std::int64_t>(objects + 1));
+        appendInt(out, static_cast<std::int64_t>(m_offsets.size() + 1));
         out += " 0 R>>\nendobj\n";
 
         beginObject();
@@ -214,24 +223,30 @@ void PdfPrinter::writeDocument() {
         out += m_pages[page];
         out += "\nendstream\nendobj\n";
     }
+}
 
+void PdfPrinter::writeImages() {
     for (const PdfImage* image : m_used) {
         if (image != nullptr) {
             beginObject();
-            out += image->object;
-            out += "\nendobj\n";
+            m_document += image->object;
+            m_document += "\nendobj\n";
         }
     }
+}
 
+void PdfPrinter::writeXref() {
+    std::string& out = m_document;
     const std::size_t xref = out.size();
+    const auto size = static_cast<std::int64_t>(m_offsets.size() + 1);  // with object 0
     out += "xref\n0 ";
-    appendInt(out, static_cast<std::int64_t>(objects + 1));
+    appendInt(out, size);
     out += "\n0000000000 65535 f\r\n";
-    for (std::size_t i = 0; i < objects; ++i) {
-        appendXrefEntry(out, offsets[i]);
+    for (const std::size_t offset : m_offsets) {
+        appendXrefEntry(out, offset);
     }
     out += "trailer\n<</Size ";
-    appendInt(out, static_cast<std::int64_t>(objects + 1));
+    appendInt(out, size);
     out += "/Root 1 0 R>>\nstartxref\n";
     appendInt(out, static_cast<std::int64_t>(xref));
     out += "\n%%EOF\n";

@@ -81,7 +81,16 @@ public:
 private:
     struct Deflater;
 
+    // The document of the pages so far, in m_document: the header, catalog
+    // and page tree, then the pages, the pictures they draw and the
+    // cross-reference table.
     void writeDocument();
+    void beginObject();  // notes where the next object starts, writes "N 0 obj"
+    void writeHeader();
+    std::string pageResources() const;
+    void writePages();
+    void writeImages();
+    void writeXref();
 
     PdfPageGeometry m_geometry;
     const PdfPictureSet& m_pictures;
@@ -93,6 +102,7 @@ private:
     std::vector<std::string> m_pages;    // the document's pages, deflated
     std::size_t m_pageCount = 0;         // of m_pages, the ones in use
     std::string m_document;
+    std::vector<std::size_t> m_offsets;  // of m_document's objects, object 1 first
     std::array<const PdfImage*, kSheetPictureCount> m_used{};  // by the document's pages
     std::array<const PdfImage*, kSheetPictureCount> m_usedOnPage{};
 };

@@ -26,6 +26,9 @@ struct RunProgress {
     std::atomic<std::int32_t> maybeDelivered{0};
 };
 
+// A cancel flag that is never raised, for work that nothing may cancel.
+inline const std::atomic<bool> kNeverCancelled{false};
+
 // Adds up the sheets a run plans and stops it between sheets once cancel is
 // requested: no sheet starts after that (RunCancelled); the sheet under way,
 // and the answer sheet that completes it, are finished or cancelled by the

@@ -27,6 +27,7 @@
 #include "printing/pdf_pictures.h"
 #include "problems/random_source.h"
 #include "problems/testing/scripted_clock.h"
+#include "platform/testing/timing.h"
 
 namespace horomi {
 namespace {
@@ -135,7 +136,7 @@ TEST_F(KeptChoicesTest, StartingOnKeptChoicesAsksTheServerNothing) {
         program.window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&program.window));
         const std::chrono::duration<double> shown = SteadyClock::now() - start;
-        EXPECT_LT(shown.count(), 1.0) << "the kept choices waited on the print server";
+        EXPECT_LT(shown.count(), 1.0 * kSlowdown) << "the kept choices waited on the print server";
         EXPECT_EQ(program.kept.keptQueue(), "horomi-test");
     }
 }

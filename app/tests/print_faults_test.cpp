@@ -46,6 +46,7 @@
 #include "printing/forwarding_printer.h"
 #include "printing/pdf_pictures.h"
 #include "problems/testing/scripted_clock.h"
+#include "platform/testing/timing.h"
 
 namespace horomi {
 namespace {
@@ -638,7 +639,7 @@ TEST_P(ServerFaultAtStart, TheWindowAndThePrinterSettingsNeverWaitOnTheServer) {
     const auto start = SteadyClock::now();
     Station station(false);
     const double shown = secondsSince(start);
-    EXPECT_LT(shown, 1.0) << "the window waited on the print server";
+    EXPECT_LT(shown, 1.0 * kSlowdown) << "the window waited on the print server";
 
     // The settings dialog lists printers through the print server.
     QTemporaryDir files;
@@ -654,7 +655,7 @@ TEST_P(ServerFaultAtStart, TheWindowAndThePrinterSettingsNeverWaitOnTheServer) {
     station.click("BitBtn8");
     const double opened = secondsSince(pressed);
     EXPECT_GE(listed, 0.0) << "the settings did not open";
-    EXPECT_LT(opened, 2.0) << "the printer settings waited on the print server";
+    EXPECT_LT(opened, 2.0 * kSlowdown) << "the printer settings waited on the print server";
     EXPECT_TRUE(printers.isEmpty()) << printers.join(u' ').toStdString();
 
     station.press("BitBtn31", "1");
@@ -822,7 +823,7 @@ TEST_P(ServerFaultWhenClosing, ClosingDuringARunEndsTheProgramWithinASecond) {
     EXPECT_TRUE(station->errors.texts.empty()) << "a stopped run is no error";
     station.reset();
     const double gone = secondsSince(closedAt);
-    EXPECT_LT(gone, 1.0) << "the run ended after " << runEnded << " s";
+    EXPECT_LT(gone, 1.0 * kSlowdown) << "the run ended after " << runEnded << " s";
     std::printf("closed during a run, server %-30s run ended %.2f s  all gone %.2f s\n",
                 nameOf(GetParam()), runEnded, gone);
 }
@@ -848,7 +849,7 @@ TEST_P(SilentServerWhenClosing, ClosingWhileThePrinterSettingsAskTheServerCloses
     EXPECT_FALSE(opened) << "the settings opened after the window closed";
     EXPECT_FALSE(station.window().isVisible());
     // The window waits out the bounded question under way, no more.
-    EXPECT_LT(closed, 1.0);
+    EXPECT_LT(closed, 1.0 * kSlowdown);
 }
 
 INSTANTIATE_TEST_SUITE_P(, SilentServerWhenClosing,

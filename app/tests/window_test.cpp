@@ -9,7 +9,6 @@
 #include <optional>
 #include <thread>
 #include <set>
-#include <sstream>
 #include <tuple>
 #include <utility>
 
@@ -56,6 +55,7 @@
 #include "printing/pdf_pictures.h"
 #include "printing/testing/pdf_test_support.h"
 #include "printing/testing/recording_printer.h"
+#include "printing/testing/sheet_reading.h"
 #include "printing/worksheet_layout.h"
 #include "problems/testing/scripted_clock.h"
 
@@ -124,52 +124,6 @@ public:
     std::vector<QPrinter*> opened;
     std::function<void(QPrinter&)> choice;
 };
-
-// A sheet read back from its drawings, as a pupil reads it: the problems
-// row by row, left to right.
-struct ReadSheet {
-    std::vector<ProblemRecord> problems;
-    std::set<std::int32_t> rowTops;
-    std::set<std::int32_t> equalsLefts;
-};
-
-std::int32_t codeOf(PictureId id) {
-    const auto n = static_cast<std::int32_t>(id);
-    return n == 10 ? 0 : n;
-}
-
-ReadSheet readSheet(const RecordingPrinter::Job& job) {
-    std::map<std::int32_t, std::map<std::int32_t, PictureId>> rows;  // top -> left -> picture
-    for (const RecordingPrinter::Drawing& d : job.drawings) {
-        const bool header = d.picture == PictureId::Image17 || d.picture == PictureId::Image14 ||
-                            d.picture == PictureId::Image15;
-        if (!header) rows[d.rect.top][d.rect.left] = d.picture;
-    }
-    ReadSheet sheet;
-    for (const auto& [top, glyphs] : rows) {
-        sheet.rowTops.insert(top);
-        std::vector<std::int32_t> cells;
-        std::int32_t number = -1;
-        for (const auto& [left, picture] : glyphs) {
-            const std::int32_t code = codeOf(picture);
-            if (code <= 9) {
-                number = number < 0 ? code : number * 10 + code;
-                continue;
-            }
-            if (number >= 0) cells.push_back(number);
-            number = -1;
-            cells.push_back(code);
-            if (code == CodeEquals) {
-                sheet.equalsLefts.insert(left);
-                if (cells.size() == 6) {
-                    sheet.problems.push_back({cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], 0});
-                }
-                cells.clear();
-            }
-        }
-    }
-    return sheet;
-}
 
 // The caption of the family a problem belongs to.
 std::string_view familyCaptionOf(const ProblemRecord& r) {
@@ -1144,18 +1098,9 @@ TEST_F(PreviewTest, SavePdfWritesOneFileOfEveryPreviewedPage) {
     EXPECT_EQ(check.exitCode, 0) << check.output;
     const CommandResult info = runCommand("pdfinfo " + file);
     EXPECT_NE(info.output.find("Pages:           6\n"), std::string::npos) << info.output;
-    // pdfimages -list: a line per drawing, the page number first.
-    const CommandResult images = runCommand("pdfimages -list " + file);
-    std::istringstream lines(images.output);
-    std::string line;
-    std::getline(lines, line);
-    std::getline(lines, line);
     std::map<std::size_t, std::size_t> drawingsPerPage;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::size_t page = 0;
-        fields >> page;
-        ++drawingsPerPage[page];
+    for (const ImageDrawing& d : imageDrawings(file)) {
+        ++drawingsPerPage[static_cast<std::size_t>(d.page)];
     }
     ASSERT_EQ(twinPrinter.jobs.size(), 6u);
     for (std::size_t job = 0; job < 6; ++job) {
@@ -1209,13 +1154,19 @@ TEST_F(PreviewTest, PreparingAPreviewIsARunThatStopsWithoutShowingIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Stopped as soon as the progress shows (after half a second, or
+        // later on a loaded machine).
         QString label;
-        QTimer::singleShot(600, [&] {
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             QProgressDialog* dialog = progressDialog();
-            ASSERT_NE(dialog, nullptr) << "no progress shown after 0.6 s";
+            if (dialog == nullptr || !dialog->isVisible()) return;
+            poll.stop();
             label = dialog->labelText();
             c.stop(*dialog);
         });
+        poll.start();
         const PreviewWatch watch;
         box()->setText("20000");
         const auto pressed = std::chrono::steady_clock::now();

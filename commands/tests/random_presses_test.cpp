@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "printing/testing/recording_printer.h"
+#include "printing/testing/sheet_reading.h"
 #include "problems/testing/scripted_clock.h"
 #include "printing/worksheet_layout.h"
 
@@ -20,10 +21,9 @@ namespace {
 using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
 Key keyOf(const ProblemRecord& r) { return {r.num1, r.op1, r.num2, r.op2, r.num3}; }
 
-std::int32_t codeOf(PictureId id) {
-    const auto n = static_cast<std::int32_t>(id);
-    return n == 10 ? 0 : n;
-}
+// The code a glyph shows; -1 for a picture that is no glyph, which no cell
+// holds.
+std::int32_t codeOf(PictureId id) { return codeShownBy(id).value_or(-1); }
 
 // A printer that reads every finished sheet back into problems, by the
 // places its glyphs were drawn at, and checks them against the list as it
@@ -52,9 +52,7 @@ private:
         const WorksheetLayout layout = computeWorksheetLayout(pageWidth(), pageHeight(), s.rows, s.columns);
         std::map<std::pair<std::int32_t, std::int32_t>, PictureId> at;
         for (const Drawing& d : job.drawings) {
-            const bool header = d.picture == PictureId::Image17 || d.picture == PictureId::Image14 ||
-                                d.picture == PictureId::Image15;
-            if (!header) {
+            if (codeShownBy(d.picture)) {
                 ASSERT_EQ(d.rect.width(), layout.glyphWidth);
             }
             at[{d.rect.left, d.rect.top}] = d.picture;

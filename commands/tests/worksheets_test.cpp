@@ -9,8 +9,8 @@
 #include <tuple>
 
 #include "printing/print_worksheets.h"
-#include "printing/testing/answer_reading.h"
 #include "printing/testing/recording_printer.h"
+#include "printing/testing/sheet_reading.h"
 #include "printing/worksheet_layout.h"
 #include "problems/testing/scripted_clock.h"
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <span>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -88,6 +89,163 @@ sockaddr_un unixAddress(const std::string& path) {
 }
 
 std::string loopbackAddress(int port) { return "127.0.0.1:" + std::to_string(port); }
+
+// The connections of a StallingForwarder: each client paired with a
+// connection of its own to the target, and the clients held unserved. Used
+// by the forwarder's thread alone; closes every socket when it goes.
+class Relay {
+public:
+    Relay(const std::string& target, const std::atomic<std::size_t>& limit,
+          std::atomic<std::size_t>& forwarded, std::atomic<int>& connections)
+        : m_target(target), m_limit(limit), m_forwarded(forwarded), m_connections(connections) {}
+    ~Relay() {
+        while (!m_pairs.empty()) {
+            closePair(m_pairs.size() - 1);
+        }
+        for (int fd : m_held) {
+            close(fd);
+        }
+    }
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    bool stalled() const { return m_forwarded.load() >= m_limit.load(); }
+
+    // What to wait for: room to write what a direction holds, else (before
+    // the stall) bytes to read.
+    void addPollSet(bool stalled, std::vector<pollfd>& fds) const {
+        for (const Pipe& pipe : m_pipes) {
+            if (!pipe.pending.empty()) {
+                fds.push_back({pipe.to, POLLOUT, 0});
+            } else if (!stalled) {
+                fds.push_back({pipe.from, POLLIN, 0});
+            }
+        }
+    }
+
+    // A client just accepted (or -1): passed on to the target before the
+    // stall and below the cap, else held.
+    void take(int client, bool stalled) {
+        const int total = static_cast<int>(m_pairs.size() + m_held.size());
+        if (client < 0) {
+            return;
+        }
+        if (stalled || total >= kMaxConnections) {
+            m_held.push_back(client);
+            return;
+        }
+        ++m_connections;
+        const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un address = unixAddress(m_target);
+        if (server < 0 ||
+            connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            close(client);
+            if (server >= 0) {
+                close(server);
+            }
+            return;
+        }
+        setNonBlocking(server);
+        m_pairs.push_back({client, server});
+        m_pipes.push_back({client, server, true, {}});
+        m_pipes.push_back({server, client, false, {}});
+    }
+
+    // Moves bytes where the poll set says it can, and closes both sides of
+    // every connection where either side broke.
+    void serve(std::span<const pollfd> ready) {
+        std::vector<int> broken;
+        for (const pollfd& fd : ready) {
+            if (fd.revents == 0) {
+                continue;
+            }
+            const bool writing = fd.events == POLLOUT;
+            const auto pipe = std::find_if(m_pipes.begin(), m_pipes.end(), [&](const Pipe& p) {
+                return writing ? p.to == fd.fd && !p.pending.empty() : p.from == fd.fd;
+            });
+            if (pipe != m_pipes.end() && !(writing ? write(*pipe) : read(*pipe))) {
+                broken.push_back(pipe->from);
+            }
+        }
+        for (int fd : broken) {
+            const auto pair = std::find_if(m_pairs.begin(), m_pairs.end(), [&](const Pair& p) {
+                return p.client == fd || p.server == fd;
+            });
+            if (pair != m_pairs.end()) {
+                closePair(static_cast<std::size_t>(pair - m_pairs.begin()));
+            }
+        }
+    }
+
+private:
+    // One direction of one connection: bytes read from `from` and not yet
+    // written to `to`.
+    struct Pipe {
+        int from;
+        int to;
+        bool request;  // client to server
+        std::vector<char> pending;
+    };
+    struct Pair {
+        int client;
+        int server;
+    };
+
+    // false when the connection broke.
+    bool write(Pipe& pipe) {
+        const ssize_t count =
+            send(pipe.to, pipe.pending.data(), pipe.pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0 && errno != EAGAIN) {
+            return false;
+        }
+        if (count > 0) {
+            pipe.pending.erase(pipe.pending.begin(), pipe.pending.begin() + count);
+        }
+        return true;
+    }
+
+    // Reads what the direction may pass on: requests only up to the limit.
+    // false when the connection broke.
+    bool read(Pipe& pipe) {
+        std::size_t room = m_buffer.size();
+        if (pipe.request) {
+            room = std::min(room, m_limit.load() - std::min(m_limit.load(), m_forwarded.load()));
+        }
+        if (room == 0) {
+            return true;
+        }
+        const ssize_t count = recv(pipe.from, m_buffer.data(), room, MSG_DONTWAIT);
+        if (count == 0 || (count < 0 && errno != EAGAIN)) {
+            return false;
+        }
+        if (count > 0) {
+            pipe.pending.assign(m_buffer.begin(), m_buffer.begin() + count);
+            if (pipe.request) {
+                m_forwarded += static_cast<std::size_t>(count);
+            }
+        }
+        return true;
+    }
+
+    void closePair(std::size_t index) {
+        const Pair pair = m_pairs[index];
+        close(pair.client);
+        close(pair.server);
+        std::erase_if(m_pipes, [&](const Pipe& pipe) {
+            return pipe.from == pair.client || pipe.from == pair.server;
+        });
+        m_pairs.erase(m_pairs.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+
+    const std::string& m_target;
+    const std::atomic<std::size_t>& m_limit;
+    std::atomic<std::size_t>& m_forwarded;
+    std::atomic<int>& m_connections;
+    std::vector<Pair> m_pairs;
+    std::vector<int> m_held;  // accepted after the stall or over the cap, never served
+    std::vector<Pipe> m_pipes;
+    std::array<char, 64 * 1024> m_buffer{};
+};
 
 }  // namespace
 
@@ -212,43 +370,11 @@ StallingForwarder::~StallingForwarder() {
 }
 
 void StallingForwarder::run() {
-    // One direction of one connection: bytes read from `from` and not yet
-    // written to `to`.
-    struct Pipe {
-        int from;
-        int to;
-        bool request;  // client to server
-        std::vector<char> pending;
-    };
-    struct Pair {
-        int client;
-        int server;
-    };
-    std::vector<Pair> pairs;
-    std::vector<int> held;  // accepted after the stall, never served
-    std::vector<Pipe> pipes;
-    std::array<char, 64 * 1024> buffer{};
-
-    const auto closePair = [&](std::size_t index) {
-        const Pair pair = pairs[index];
-        close(pair.client);
-        close(pair.server);
-        std::erase_if(pipes, [&](const Pipe& pipe) {
-            return pipe.from == pair.client || pipe.from == pair.server;
-        });
-        pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(index));
-    };
-
+    Relay relay(m_target, m_limit, m_forwarded, m_connections);
     for (;;) {
-        const bool stalled = m_forwarded.load() >= m_limit.load();
+        const bool stalled = relay.stalled();
         std::vector<pollfd> fds{{m_wakeup.fd(), POLLIN, 0}, {m_listener, POLLIN, 0}};
-        for (const Pipe& pipe : pipes) {
-            if (!pipe.pending.empty()) {
-                fds.push_back({pipe.to, POLLOUT, 0});
-            } else if (!stalled) {
-                fds.push_back({pipe.from, POLLIN, 0});
-            }
-        }
+        relay.addPollSet(stalled, fds);
         // Wakes now and then to see a new limit.
         if (poll(fds.data(), fds.size(), 50) < 0 && errno != EINTR) {
             break;
@@ -257,81 +383,9 @@ void StallingForwarder::run() {
             break;
         }
         if ((fds[1].revents & POLLIN) != 0) {
-            const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            const int total = static_cast<int>(pairs.size() + held.size());
-            if (client >= 0 && (stalled || total >= kMaxConnections)) {
-                held.push_back(client);
-            } else if (client >= 0) {
-                ++m_connections;
-                const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                const sockaddr_un address = unixAddress(m_target);
-                if (server < 0 || connect(server, reinterpret_cast<const sockaddr*>(&address),
-                                          sizeof(address)) != 0) {
-                    close(client);
-                    if (server >= 0) {
-                        close(server);
-                    }
-                } else {
-                    setNonBlocking(server);
-                    pairs.push_back({client, server});
-                    pipes.push_back({client, server, true, {}});
-                    pipes.push_back({server, client, false, {}});
-                }
-            }
+            relay.take(accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK), stalled);
         }
-        std::vector<int> broken;
-        for (std::size_t f = 2; f < fds.size(); ++f) {
-            if (fds[f].revents == 0) {
-                continue;
-            }
-            const bool writing = fds[f].events == POLLOUT;
-            const auto pipe = std::find_if(pipes.begin(), pipes.end(), [&](const Pipe& p) {
-                return writing ? p.to == fds[f].fd && !p.pending.empty() : p.from == fds[f].fd;
-            });
-            if (pipe == pipes.end()) {
-                continue;
-            }
-            if (writing) {
-                const ssize_t count = send(pipe->to, pipe->pending.data(), pipe->pending.size(),
-                                           MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (count < 0 && errno != EAGAIN) {
-                    broken.push_back(pipe->from);
-                } else if (count > 0) {
-                    pipe->pending.erase(pipe->pending.begin(), pipe->pending.begin() + count);
-                }
-                continue;
-            }
-            std::size_t room = buffer.size();
-            if (pipe->request) {
-                room = std::min(room, m_limit.load() - std::min(m_limit.load(), m_forwarded.load()));
-            }
-            if (room == 0) {
-                continue;
-            }
-            const ssize_t count = recv(pipe->from, buffer.data(), room, MSG_DONTWAIT);
-            if (count == 0 || (count < 0 && errno != EAGAIN)) {
-                broken.push_back(pipe->from);
-            } else if (count > 0) {
-                pipe->pending.assign(buffer.begin(), buffer.begin() + count);
-                if (pipe->request) {
-                    m_forwarded += static_cast<std::size_t>(count);
-                }
-            }
-        }
-        for (int fd : broken) {
-            const auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const Pair& p) {
-                return p.client == fd || p.server == fd;
-            });
-            if (pair != pairs.end()) {
-                closePair(static_cast<std::size_t>(pair - pairs.begin()));
-            }
-        }
-    }
-    while (!pairs.empty()) {
-        closePair(pairs.size() - 1);
-    }
-    for (int fd : held) {
-        close(fd);
+        relay.serve(std::span<const pollfd>(fds).subspan(2));
     }
 }
 

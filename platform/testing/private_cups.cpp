@@ -8,7 +8,6 @@
 #include <thread>
 #include <utility>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cups/cups.h>
@@ -23,9 +22,7 @@ using namespace std::chrono_literals;
 
 const QString kDefaultQueue = QStringLiteral("horomi-test");
 
-QString qpath(const fs::path& path) { return QString::fromStdString(path.string()); }
-
-QString scriptPath() { return QStringLiteral(HOROMI_PRIVATE_CUPS_SCRIPT); }
+std::string scriptPath() { return HOROMI_PRIVATE_CUPS_SCRIPT; }
 
 // The job ids in lpstat's lines, which start "<queue>-<id> ".
 std::set<int> jobIdsIn(const QString& listing) {
@@ -42,10 +39,8 @@ std::set<int> jobIdsIn(const QString& listing) {
 }
 
 bool answering(const std::string& socket) {
-    const QString status =
-        runProgram(QStringLiteral("lpstat"),
-                   {QStringLiteral("-h"), QString::fromStdString(socket), QStringLiteral("-r")});
-    return status.contains(QLatin1String("scheduler is running"));
+    const std::string status = runProgram({"lpstat", "-h", socket, "-r"}).output;
+    return status.find("scheduler is running") != std::string::npos;
 }
 
 }  // namespace
@@ -57,39 +52,26 @@ fs::path sharedServerDir() {
 
 std::string serverSocket(const fs::path& serverDir) { return (serverDir / "cups.sock").string(); }
 
-QString runProgram(const QString& program, const QStringList& arguments, int* exitCode) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(30000);
-    if (exitCode != nullptr) {
-        const bool ran = process.error() != QProcess::FailedToStart &&
-                         process.exitStatus() == QProcess::NormalExit;
-        *exitCode = ran ? process.exitCode() : -1;
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 void serverScript(const QString& command, const fs::path& serverDir, const QString& queue) {
-    QStringList arguments{command, qpath(serverDir)};
+    std::vector<std::string> arguments{scriptPath(), command.toStdString(), serverDir.string()};
     if (!queue.isEmpty()) {
-        arguments << queue;
+        arguments.push_back(queue.toStdString());
     }
-    int exitCode = 0;
-    runProgram(scriptPath(), arguments, &exitCode);
-    ASSERT_EQ(exitCode, 0) << command.toStdString() << " " << serverDir << "\n"
-                           << serverLogTail(serverDir);
+    const CommandResult run = runProgram(arguments);
+    ASSERT_EQ(run.exitCode, 0) << command.toStdString() << " " << serverDir << "\n"
+                               << run.output << serverLogTail(serverDir);
 }
 
 QString jobsOf(const QString& queue, const QString& which, const std::string& server) {
-    QStringList arguments;
+    std::vector<std::string> arguments{"lpstat"};
     if (!server.empty()) {
-        arguments << QStringLiteral("-h") << QString::fromStdString(server);
+        arguments.insert(arguments.end(), {"-h", server});
     }
-    arguments << QStringLiteral("-W") << which << QStringLiteral("-o");
+    arguments.insert(arguments.end(), {"-W", which.toStdString(), "-o"});
     if (!queue.isEmpty()) {
-        arguments << queue;
+        arguments.push_back(queue.toStdString());
     }
-    return runProgram(QStringLiteral("lpstat"), arguments);
+    return QString::fromStdString(runProgram(arguments).output);
 }
 
 int jobCountOf(const QString& queue, const QString& which, const std::string& server) {
@@ -162,30 +144,6 @@ std::string serverLogTail(const fs::path& serverDir, int lines) {
     return out.str();
 }
 
-int pageCount(const fs::path& pdf) {
-    const QString info = runProgram(QStringLiteral("pdfinfo"), {qpath(pdf)});
-    for (const QString& line : info.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("Pages:"))) {
-            return line.mid(6).trimmed().toInt();
-        }
-    }
-    return -1;
-}
-
-std::vector<int> imageDrawings(const fs::path& pdf) {
-    const QString list =
-        runProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), qpath(pdf)});
-    std::vector<int> objects;
-    const QStringList lines = list.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (qsizetype i = 2; i < lines.size(); ++i) {  // two header lines
-        const QStringList columns = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (columns.size() > 10) {
-            objects.push_back(columns[10].toInt());
-        }
-    }
-    return objects;
-}
-
 ServerOverride::ServerOverride(const std::string& server) {
     // libcups keeps the server per thread and reads CUPS_SERVER in each new
     // one: set both, so that print runs on threads of their own follow.
@@ -211,7 +169,7 @@ OwnQueue::OwnQueue(const std::string& purpose)
 }
 
 OwnQueue::~OwnQueue() {
-    runProgram(scriptPath(), {QStringLiteral("remove-queue"), qpath(sharedServerDir()), m_name});
+    runProgram({scriptPath(), "remove-queue", sharedServerDir().string(), m_name.toStdString()});
 }
 
 void OwnQueue::script(const char* command) const {
@@ -226,7 +184,7 @@ OwnServer::OwnServer() : m_parent(std::make_unique<QTemporaryDir>()) {
 
 OwnServer::~OwnServer() {
     // Also when stopped: stop removes the state the server kept for resume().
-    runProgram(scriptPath(), {QStringLiteral("stop"), qpath(m_dir)});
+    runProgram({scriptPath(), "stop", m_dir.string()});
 }
 
 void OwnServer::script(const char* command) const {

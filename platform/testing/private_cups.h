@@ -4,7 +4,8 @@
 // (scripts/private-cups.sh), whose raw queues keep every job's document as
 // <server folder>/out/job-<id>.pdf. Failures of the server's script fail the
 // running GoogleTest test; a wait for a job that never comes ends with the
-// server's log.
+// server's log. Programs are run, and PDF files read, by the helpers of
+// printing/testing.
 
 #include <chrono>
 #include <filesystem>
@@ -14,9 +15,11 @@
 #include <vector>
 
 #include <QString>
-#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include "printing/testing/pdf_reading.h"
+#include "printing/testing/run_program.h"
 
 class QTemporaryDir;
 
@@ -28,10 +31,6 @@ std::filesystem::path sharedServerDir();
 
 // The CUPS_SERVER value of a server folder: its unix socket.
 std::string serverSocket(const std::filesystem::path& serverDir);
-
-// Runs a program to its end (at most 30 s) and returns its standard output.
-// exitCode receives -1 when it crashed or could not start.
-QString runProgram(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
 
 // Runs the private server's script on a server folder (and queue); fails the
 // test when the script fails.
@@ -61,12 +60,6 @@ bool waitForFile(const std::filesystem::path& file, std::chrono::milliseconds ti
 // The last lines of the server's error log and of cupsd's own output, each
 // under a heading with its path; says so where a log is missing.
 std::string serverLogTail(const std::filesystem::path& serverDir, int lines = 20);
-
-// The number of pages of a PDF file (pdfinfo), -1 when it cannot be read.
-int pageCount(const std::filesystem::path& pdf);
-
-// The image objects a PDF file draws, one entry per drawing (pdfimages -list).
-std::vector<int> imageDrawings(const std::filesystem::path& pdf);
 
 // Points libcups in this process, on every thread, at another server for as
 // long as it lives.

@@ -224,110 +224,115 @@ void ScriptedPrintServer::serve(int client) {
     Connection connection(client, m_wakeup.fd());
     const std::string login = basicAuthorization(m_setup.user, m_setup.password);
     while (std::optional<Request> request = connection.next()) {
+        Reply reply;
         if (m_setup.mode == ScriptedMode::BasicLogin && request->authorization != login) {
             ++m_refusedLogins;
-            if (!connection.send("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic "
-                                 "realm=\"CUPS\"\r\nContent-Length: 0\r\n\r\n")) {
-                return;
+            reply.answer =
+                "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"CUPS\"\r\n"
+                "Content-Length: 0\r\n\r\n";
+        } else if (request->method != "POST") {
+            reply.answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+        } else {
+            reply = answerIpp(request->body);
+        }
+        bool sent = true;
+        if (reply.trickle) {
+            for (const char& byte : reply.answer) {
+                sent = sent && connection.pause(100) && connection.send(std::string_view(&byte, 1));
             }
-            continue;
+        } else if (!reply.answer.empty()) {
+            sent = connection.send(reply.answer);
         }
-        if (request->method != "POST") {
-            if (!connection.send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")) {
-                return;
-            }
-            continue;
+        if (reply.ending == Ending::Hold) {
+            connection.hold();
         }
-        ByteSource source{request->body};
-        Message ipp(ippNew());
-        if (ippReadIO(&source, readBytes, 1, nullptr, ipp.get()) != IPP_STATE_DATA) {
-            connection.send("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
-            return;
-        }
-        Message response(ippNewResponse(ipp.get()));
-        ipp_t* out = response.get();
-        const std::string uri = "ipp://localhost/printers/" + m_setup.queue;
-        const auto describe = [&](ipp_t* message) {
-            ippAddString(message, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr,
-                         m_setup.queue.c_str());
-            ippAddString(message, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr,
-                         uri.c_str());
-            ippAddInteger(message, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
-            ippAddBoolean(message, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
-        };
-        std::string answer;
-        switch (ippGetOperation(ipp.get())) {
-            case IPP_OP_CUPS_GET_PRINTERS:
-                if (m_setup.mode == ScriptedMode::ListStalls) {
-                    connection.hold();
-                    return;
-                }
-                describe(out);
-                break;
-            case IPP_OP_CUPS_GET_DEFAULT:
-            case IPP_OP_GET_PRINTER_ATTRIBUTES:
-                describe(out);
-                break;
-            case IPP_OP_PRINT_JOB: {
-                ++m_documents;
-                const int number = ++m_printJobs;
-                switch (m_setup.mode) {
-                    case ScriptedMode::CloseAfterDocument:
-                        return;
-                    case ScriptedMode::StallAfterHeaders:
-                        connection.send(
-                            "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
-                            "200\r\n\r\n");
-                        connection.hold();
-                        return;
-                    case ScriptedMode::BrokenBody:
-                        answer = httpAnswer("200 OK", "this is no IPP answer at all");
-                        break;
-                    case ScriptedMode::Busy:
-                        if (number <= m_setup.busyJobs) {
-                            ippSetStatusCode(out, static_cast<ipp_status_t>(m_setup.busyStatus));
-                            if (!m_setup.busyMessage.empty()) {
-                                ippAddString(out, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message",
-                                             nullptr, m_setup.busyMessage.c_str());
-                            }
-                            answer = httpAnswer("200 OK", ippBody(out));
-                        }
-                        break;
-                    case ScriptedMode::RefuseSecondDocument:
-                        if (number == 2) {
-                            ippSetStatusCode(out, IPP_STATUS_ERROR_NOT_POSSIBLE);
-                            ippAddString(out, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message",
-                                         nullptr, "Document refused.");
-                            answer = httpAnswer("200 OK", ippBody(out));
-                        }
-                        break;
-                    default:
-                        break;
-                }
-                if (answer.empty()) {
-                    ippAddInteger(out, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", number);
-                    ++m_accepted;
-                }
-                break;
-            }
-            default:
-                ippSetStatusCode(out, IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED);
-                break;
-        }
-        if (answer.empty()) {
-            answer = httpAnswer("200 OK", ippBody(out));
-        }
-        if (m_setup.mode == ScriptedMode::Trickle &&
-            ippGetOperation(ipp.get()) == IPP_OP_PRINT_JOB) {
-            for (char byte : answer) {
-                if (!connection.pause(100) || !connection.send(std::string_view(&byte, 1))) {
-                    return;
-                }
-            }
-        } else if (!connection.send(answer)) {
+        if (!sent || reply.ending != Ending::None) {
             return;
         }
     }
+}
+
+ScriptedPrintServer::Reply ScriptedPrintServer::answerIpp(const std::string& body) {
+    ByteSource source{body};
+    Message ipp(ippNew());
+    if (ippReadIO(&source, readBytes, 1, nullptr, ipp.get()) != IPP_STATE_DATA) {
+        return {"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n", Ending::Close};
+    }
+    Message response(ippNewResponse(ipp.get()));
+    ipp_t* out = response.get();
+    Reply reply;
+    switch (ippGetOperation(ipp.get())) {
+        case IPP_OP_CUPS_GET_PRINTERS:
+            if (m_setup.mode == ScriptedMode::ListStalls) {
+                return {{}, Ending::Hold};
+            }
+            describeQueue(out);
+            break;
+        case IPP_OP_CUPS_GET_DEFAULT:
+        case IPP_OP_GET_PRINTER_ATTRIBUTES:
+            describeQueue(out);
+            break;
+        case IPP_OP_PRINT_JOB:
+            reply = answerPrintJob(out);
+            reply.trickle = m_setup.mode == ScriptedMode::Trickle;
+            break;
+        default:
+            ippSetStatusCode(out, IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED);
+            break;
+    }
+    if (reply.answer.empty() && reply.ending == Ending::None) {
+        reply.answer = httpAnswer("200 OK", ippBody(out));
+    }
+    return reply;
+}
+
+ScriptedPrintServer::Reply ScriptedPrintServer::answerPrintJob(ipp_t* response) {
+    ++m_documents;
+    const int number = ++m_printJobs;
+    switch (m_setup.mode) {
+        case ScriptedMode::CloseAfterDocument:
+            return {{}, Ending::Close};
+        case ScriptedMode::StallAfterHeaders:
+            return {
+                "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
+                "200\r\n\r\n",
+                Ending::Hold};
+        case ScriptedMode::BrokenBody:
+            return {httpAnswer("200 OK", "this is no IPP answer at all")};
+        case ScriptedMode::Busy:
+            if (number <= m_setup.busyJobs) {
+                ippSetStatusCode(response, static_cast<ipp_status_t>(m_setup.busyStatus));
+                if (!m_setup.busyMessage.empty()) {
+                    ippAddString(response, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message",
+                                 nullptr, m_setup.busyMessage.c_str());
+                }
+                return {httpAnswer("200 OK", ippBody(response))};
+            }
+            break;
+        case ScriptedMode::RefuseSecondDocument:
+            if (number == 2) {
+                ippSetStatusCode(response, IPP_STATUS_ERROR_NOT_POSSIBLE);
+                ippAddString(response, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr,
+                             "Document refused.");
+                return {httpAnswer("200 OK", ippBody(response))};
+            }
+            break;
+        default:
+            break;
+    }
+    ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", number);
+    ++m_accepted;
+    return {};
+}
+
+void ScriptedPrintServer::describeQueue(ipp_t* message) const {
+    const std::string uri = "ipp://localhost/printers/" + m_setup.queue;
+    ippAddString(message, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr,
+                 m_setup.queue.c_str());
+    ippAddString(message, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr,
+                 uri.c_str());
+    ippAddInteger(message, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
+    ippAddBoolean(message, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
 }
 
 }  // namespace horomi

@@ -9,7 +9,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <cups/ipp.h>
 
 #include "platform/testing/loopback_faults.h"
 
@@ -39,6 +42,17 @@ struct ScriptedServerSetup {
     std::string busyMessage;
 };
 
+// A setup of a mode, busy as told, with the defaults for the rest.
+inline ScriptedServerSetup setupOf(ScriptedMode mode, int busyJobs = 0, int busyStatus = 0x0507,
+                                   std::string busyMessage = {}) {
+    ScriptedServerSetup setup;
+    setup.mode = mode;
+    setup.busyJobs = busyJobs;
+    setup.busyStatus = busyStatus;
+    setup.busyMessage = std::move(busyMessage);
+    return setup;
+}
+
 class ScriptedPrintServer {
 public:
     explicit ScriptedPrintServer(ScriptedServerSetup setup);
@@ -57,8 +71,21 @@ public:
     int loginsRefused() const { return m_refusedLogins.load(); }
 
 private:
+    // What a request gets: an answer (none when empty), then whether the
+    // connection goes on, ends, or is held open in silence until the client
+    // goes; a trickling answer is sent a byte every 100 ms.
+    enum class Ending { None, Close, Hold };
+    struct Reply {
+        std::string answer;
+        Ending ending = Ending::None;
+        bool trickle = false;
+    };
+
     void run();
     void serve(int client);
+    Reply answerIpp(const std::string& body);
+    Reply answerPrintJob(ipp_t* response);
+    void describeQueue(ipp_t* message) const;
 
     ScriptedServerSetup m_setup;
     int m_listener = -1;

@@ -27,7 +27,9 @@
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
+#include "platform/testing/timing.h"
 #include "printing/error.h"
+#include "printing/progress_printer.h"
 
 namespace horomi {
 namespace {
@@ -63,10 +65,6 @@ std::vector<std::byte> fileBytes(const fs::path& file) {
     std::transform(chars.begin(), chars.end(), bytes.begin(),
                    [](char c) { return static_cast<std::byte>(c); });
     return bytes;
-}
-
-double secondsSince(SteadyClock::time_point start) {
-    return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
 
 // One server of the suite's own, so that every job it holds can be counted.
@@ -119,121 +117,143 @@ struct FaultRow {
     std::vector<std::string> causes;  // parts of the message
 };
 
-TEST_F(CupsSessionTest, EveryFaultEndsWithinItsBoundWithItsCauseAndLosesNoJob) {
-    const std::vector<FaultRow> rows{
-        {"server accepts and never answers", Fault::SilentServer, kShort, kShort.request,
-         {"印刷サーバ「127.0.0.1:", "」が応答しません", "問い合わせ"}},
-        {"server accepts and never answers, real bounds", Fault::SilentServer, kRunTimeouts,
-         kRunTimeouts.request, {"が応答しません", "15秒"}},
-        {"server hangs in the middle of a document", Fault::StallInDocument, kShort, kShort.request,
-         {"印刷サーバ「", "」が応答しません", "印刷データの送信"}},
-        {"connection never answered", Fault::FullBacklog, kShort, kShort.connect,
-         {"印刷サーバ「127.0.0.1:", "」が応答しません", "接続できません"}},
-        {"connection never answered, real bounds", Fault::FullBacklog, kRunTimeouts,
-         kRunTimeouts.connect, {"が応答しません", "5秒待っても接続できません"}},
-        {"server process stopped mid-run", Fault::StoppedServer, kShort, kShort.request,
-         {"」が応答しません", "印刷データの送信"}},
-        {"server not running", Fault::NoServer, kShort, 0ms,
-         {"に接続できません（ソケットがありません）"}},
-        {"connection refused", Fault::RefusedPort, kShort, 0ms,
-         {"印刷サーバ「127.0.0.1:", "」に接続できません"}},
-        {"queue missing", Fault::MissingQueue, kShort, 0ms,
-         {"プリンタ「horomi-nowhere」が見つかりません"}},
-        {"queue rejecting", Fault::RejectingQueue, kShort, 0ms,
-         {"プリンタ「horomi-test」は印刷ジョブを受け付けていません"}},
-    };
-    const std::vector<std::byte> small = documentOf(4 * 1024);
-    // Larger than what the sockets buffer, so that writing itself stalls.
-    const std::vector<std::byte> large = documentOf(2 * 1024 * 1024);
+const std::vector<FaultRow> kFaultRows{
+    {"server accepts and never answers", Fault::SilentServer, kShort, kShort.request,
+     {"印刷サーバ「127.0.0.1:", "」が応答しません", "問い合わせ"}},
+    {"server accepts and never answers, real bounds", Fault::SilentServer, kRunTimeouts,
+     kRunTimeouts.request, {"が応答しません", "15秒"}},
+    {"server hangs in the middle of a document", Fault::StallInDocument, kShort, kShort.request,
+     {"印刷サーバ「", "」が応答しません", "印刷データの送信"}},
+    {"connection never answered", Fault::FullBacklog, kShort, kShort.connect,
+     {"印刷サーバ「127.0.0.1:", "」が応答しません", "接続できません"}},
+    {"connection never answered, real bounds", Fault::FullBacklog, kRunTimeouts,
+     kRunTimeouts.connect, {"が応答しません", "5秒待っても接続できません"}},
+    {"server process stopped mid-run", Fault::StoppedServer, kShort, kShort.request,
+     {"」が応答しません", "印刷データの送信"}},
+    {"server not running", Fault::NoServer, kShort, 0ms,
+     {"に接続できません（ソケットがありません）"}},
+    {"connection refused", Fault::RefusedPort, kShort, 0ms,
+     {"印刷サーバ「127.0.0.1:", "」に接続できません"}},
+    {"queue missing", Fault::MissingQueue, kShort, 0ms,
+     {"プリンタ「horomi-nowhere」が見つかりません"}},
+    {"queue rejecting", Fault::RejectingQueue, kShort, 0ms,
+     {"プリンタ「horomi-test」は印刷ジョブを受け付けていません"}},
+};
+
+// A fault as a case makes it: the helpers that stand in for the server, and
+// what the session is given.
+struct FaultScene {
+    std::optional<SilentServer> silent;
+    std::optional<FullBacklog> backlog;
+    std::optional<StallingForwarder> forwarder;
+    std::optional<StoppedProcess> stopped;
+    std::string address;
+    std::string queue = "horomi-test";
+    std::vector<std::byte> document;
+};
+
+// How the submit under the fault ended.
+struct FaultOutcome {
+    std::vector<int> accepted;
+    double spent = 0;  // in the submit that failed
+    std::string message;
+};
+
+// Larger than what the sockets buffer, so that writing itself stalls.
+constexpr std::size_t kLargeDocument = 2 * 1024 * 1024;
+
+void makeFault(Fault fault, OwnServer& server, FaultScene& scene) {
+    scene.address = server.socket();
+    switch (fault) {
+    case Fault::SilentServer:
+        scene.address = scene.silent.emplace().address();
+        break;
+    case Fault::FullBacklog:
+        scene.address = scene.backlog.emplace().address();
+        ASSERT_TRUE(scene.backlog->blocks())
+            << "the kernel answered a connection to a full backlog";
+        break;
+    case Fault::StallInDocument:
+        scene.address = scene.forwarder.emplace(server.socket()).socket();
+        scene.document = documentOf(kLargeDocument);
+        break;
+    case Fault::NoServer:
+        scene.address = (server.dir() / "nowhere" / "cups.sock").string();
+        break;
+    case Fault::RefusedPort:
+        scene.address = refusingAddress();
+        break;
+    case Fault::MissingQueue:
+        scene.queue = "horomi-nowhere";
+        break;
+    case Fault::RejectingQueue:
+        server.script("reject");
+        break;
+    case Fault::StoppedServer:
+        break;
+    }
+}
+
+// Two jobs first where the fault comes mid-run, then the one that
+// meets it; a stopped server comes back, and the same session goes on
+// with a new connection.
+void submitUnderFault(const FaultRow& row, OwnServer& server, FaultScene& scene,
+                      FaultOutcome& outcome) {
     const std::atomic<bool> cancel{false};
+    CupsSession session(scene.queue, cancel, row.timeouts);
+    if (row.fault == Fault::StallInDocument || row.fault == Fault::StoppedServer) {
+        for (int i = 0; i < 2; ++i) {
+            outcome.accepted.push_back(session.submit(scene.document));
+        }
+    }
+    if (scene.forwarder) {
+        scene.forwarder->stallAfter(scene.forwarder->forwarded() + scene.document.size() / 2);
+    }
+    if (row.fault == Fault::StoppedServer) {
+        scene.stopped.emplace(serverPid(server.dir()));
+        ASSERT_TRUE(scene.stopped->stopped());
+    }
+    const auto start = SteadyClock::now();
+    try {
+        outcome.accepted.push_back(session.submit(scene.document));
+        ADD_FAILURE() << "the job was accepted";
+    } catch (const Error& error) {
+        outcome.message = error.what();
+    }
+    outcome.spent = secondsSince(start);
+    if (scene.stopped) {
+        scene.stopped->resume();
+        outcome.accepted.push_back(session.submit(scene.document));
+    }
+}
 
-    for (const FaultRow& row : rows) {
+TEST_F(CupsSessionTest, EveryFaultEndsWithinItsBoundWithItsCauseAndLosesNoJob) {
+    for (const FaultRow& row : kFaultRows) {
         SCOPED_TRACE(row.name);
-        std::optional<SilentServer> silent;
-        std::optional<FullBacklog> backlog;
-        std::optional<StallingForwarder> forwarder;
-        std::optional<StoppedProcess> stopped;
-        std::string address = server().socket();
-        std::string queue = "horomi-test";
-        std::vector<std::byte> document = small;
-        switch (row.fault) {
-        case Fault::SilentServer:
-            address = silent.emplace().address();
-            break;
-        case Fault::FullBacklog:
-            address = backlog.emplace().address();
-            ASSERT_TRUE(backlog->blocks()) << "the kernel answered a connection to a full backlog";
-            break;
-        case Fault::StallInDocument:
-            address = forwarder.emplace(server().socket()).socket();
-            document = large;
-            break;
-        case Fault::NoServer:
-            address = (server().dir() / "nowhere" / "cups.sock").string();
-            break;
-        case Fault::RefusedPort:
-            address = refusingAddress();
-            break;
-        case Fault::MissingQueue:
-            queue = "horomi-nowhere";
-            break;
-        case Fault::RejectingQueue:
-            server().script("reject");
-            break;
-        case Fault::StoppedServer:
-            break;
-        }
-        ServerOverride override(address);
-
-        std::vector<int> accepted;
-        double spent = 0;
-        std::string message;
+        FaultScene scene;
+        scene.document = documentOf(4 * 1024);
+        ASSERT_NO_FATAL_FAILURE(makeFault(row.fault, server(), scene));
+        FaultOutcome outcome;
         {
-            CupsSession session(queue, cancel, row.timeouts);
-            const bool midRun =
-                row.fault == Fault::StallInDocument || row.fault == Fault::StoppedServer;
-            if (midRun) {
-                for (int i = 0; i < 2; ++i) {
-                    accepted.push_back(session.submit(document));
-                }
-            }
-            if (forwarder) {
-                forwarder->stallAfter(forwarder->forwarded() + document.size() / 2);
-            }
-            if (row.fault == Fault::StoppedServer) {
-                stopped.emplace(serverPid(server().dir()));
-                ASSERT_TRUE(stopped->stopped());
-            }
-            const auto start = SteadyClock::now();
-            try {
-                accepted.push_back(session.submit(document));
-                ADD_FAILURE() << "the job was accepted";
-            } catch (const Error& error) {
-                message = error.what();
-            }
-            spent = secondsSince(start);
-            // The server comes back: the same session goes on with a new
-            // connection.
-            if (stopped) {
-                stopped->resume();
-                accepted.push_back(session.submit(document));
-            }
+            ServerOverride override(scene.address);
+            ASSERT_NO_FATAL_FAILURE(submitUnderFault(row, server(), scene, outcome));
+            scene.forwarder.reset();
         }
-        forwarder.reset();
         if (row.fault == Fault::RejectingQueue) {
             server().script("accept");
         }
 
+        const std::string& message = outcome.message;
         for (const std::string& cause : row.causes) {
             EXPECT_NE(message.find(cause), std::string::npos) << message;
         }
         const double bound = std::chrono::duration<double>(row.bound).count();
-        EXPECT_GE(spent, bound * 0.9) << message;
-        EXPECT_LT(spent, bound + std::chrono::duration<double>(kSlack).count()) << message;
-        const int lost = lostJobs(accepted);
+        EXPECT_GE(outcome.spent, bound * 0.9) << message;
+        EXPECT_LT(outcome.spent, bound + std::chrono::duration<double>(kSlack).count()) << message;
+        const int lost = lostJobs(outcome.accepted);
         EXPECT_EQ(lost, 0);
-        std::printf("[ fault    ] %-46s %6.2f s  accepted %zu  lost %d  %s\n", row.name, spent,
-                    accepted.size(), lost, message.c_str());
+        std::printf("[ fault    ] %-46s %6.2f s  accepted %zu  lost %d  %s\n", row.name,
+                    outcome.spent, outcome.accepted.size(), lost, message.c_str());
     }
 }
 
@@ -274,10 +294,7 @@ TEST_F(CupsSessionTest, CancelEndsAHungWaitPromptlyWithoutAnErrorOrHalfAJob) {
                 accepted.push_back(session.submit(document));
                 forwarder->stallAfter(forwarder->forwarded() + document.size() / 2);
             }
-            std::jthread user([&cancel] {
-                std::this_thread::sleep_for(500ms);
-                cancel = true;
-            });
+            const CancelLater user(cancel, 500ms);
             const auto start = SteadyClock::now();
             EXPECT_THROW(session.submit(document), RunCancelled);
             spent = secondsSince(start);
@@ -396,16 +413,6 @@ TEST_F(CupsSessionTest, WindowQuestionsAreAnsweredOrGiveUpWithinTheirBounds) {
     EXPECT_LT(secondsSince(start), 3.0 + 1.0);
 }
 
-ScriptedServerSetup setupOf(ScriptedMode mode, int busyJobs = 0, int busyStatus = 0x0507,
-                            std::string busyMessage = {}) {
-    ScriptedServerSetup setup;
-    setup.mode = mode;
-    setup.busyJobs = busyJobs;
-    setup.busyStatus = busyStatus;
-    setup.busyMessage = std::move(busyMessage);
-    return setup;
-}
-
 // A test's own answers to the server's login questions.
 struct LoginScript {
     enum class Answer { None, Right, Wrong, Decline } answer = Answer::None;
@@ -429,71 +436,72 @@ struct LoginScript {
     }
 };
 
+// How the session ends against each way a scripted server answers.
+using Answer = LoginScript::Answer;
+constexpr int kUnavailable = 0x0502;   // server-error-service-unavailable
+constexpr int kNotPossible = 0x0404;   // client-error-not-possible
+struct AnswerRow {
+    const char* name;
+    ScriptedServerSetup setup;
+    Timeouts timeouts;
+    Answer login;
+    int documents;          // sent one after the other; the last one is watched
+    bool accepted;          // the last one is accepted
+    std::vector<std::string> causes;
+    double atLeast, atMost;  // seconds the last submit takes
+    bool mayPrint;
+    int loginsAsked;
+    bool waitedForRoom;
+};
+const std::vector<AnswerRow> kAnswerRows{
+    {"answer trickles", setupOf(ScriptedMode::Trickle), kShort, Answer::None, 1, false,
+     {"」が応答しません", "このシートはあとで印刷されることがあります"}, 1.9, 2.4, true, 0, false},
+    {"answer trickles, real bound", setupOf(ScriptedMode::Trickle), kRunTimeouts, Answer::None,
+     1, false, {"15秒待ちました", "このシートはあとで印刷されることがあります"}, 14.9, 15.4,
+     true, 0, false},
+    {"stall after the answer's headers", setupOf(ScriptedMode::StallAfterHeaders), kShort,
+     Answer::None, 1, false, {"」が応答しません", "あとで印刷されることがあります"}, 1.9, 2.4,
+     true, 0, false},
+    {"closed after the whole document", setupOf(ScriptedMode::CloseAfterDocument), kShort,
+     Answer::None, 1, false, {"返事の前に切れました", "あとで印刷されることがあります"}, 0, 0.5,
+     true, 0, false},
+    {"answer body broken", setupOf(ScriptedMode::BrokenBody), kShort, Answer::None, 1, false,
+     {"返事が読めません", "あとで印刷されることがあります"}, 0, 0.5, true, 0, false},
+    {"login given", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Right, 2, true, {}, 0,
+     0.5, false, 1, false},
+    {"login refused three times", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Wrong, 1,
+     false, {"」がログインを受け付けませんでした（3 回とも断られました）"}, 0, 1.0, false, 3, false},
+    {"login declined", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Decline, 1, false,
+     {"」がログインを求めましたが、ログインしませんでした"}, 0, 0.5, false, 1, false},
+    {"no way to ask for a login", setupOf(ScriptedMode::BasicLogin), kShort, Answer::None, 1,
+     false, {"ログインを求めましたが、ログインしませんでした"}, 0, 0.5, false, 0, false},
+    {"busy for the first three jobs", setupOf(ScriptedMode::Busy, 3), kShort,
+     Answer::None, 1, true, {}, 0.05 + 0.1 + 0.2, 1.0, false, 0, true},
+    {"unavailable for the first two jobs",
+     setupOf(ScriptedMode::Busy, 2, kUnavailable), kShort,
+     Answer::None, 1, true, {}, 0.15, 1.0, false, 0, true},
+    {"too many active jobs for the first two",
+     setupOf(ScriptedMode::Busy, 2, kNotPossible, "Too many active jobs."),
+     kShort, Answer::None, 1, true, {}, 0.15, 1.0, false, 0, true},
+    {"quota reached",
+     setupOf(ScriptedMode::Busy, 1, kNotPossible, "Quota limit reached."),
+     kShort, Answer::None, 1, false, {"受け付けませんでした（Quota limit reached.）"}, 0, 0.5,
+     false, 0, false},
+    {"second document refused", setupOf(ScriptedMode::RefuseSecondDocument), kShort,
+     Answer::None, 2, false, {"受け付けませんでした（Document refused.）"}, 0, 0.5, false, 0,
+     false},
+};
+
 // The session against a scripted server on 127.0.0.1: answers that never
 // come whole, a lost answer after the whole document, logins, a full queue.
 TEST(ScriptedServerTest, EachAnswerOfTheServerEndsAsItShould) {
-    using Answer = LoginScript::Answer;
-    constexpr int kUnavailable = 0x0502;   // server-error-service-unavailable
-    constexpr int kNotPossible = 0x0404;   // client-error-not-possible
-    struct Row {
-        const char* name;
-        ScriptedServerSetup setup;
-        Timeouts timeouts;
-        Answer login;
-        int documents;          // sent one after the other; the last one is watched
-        bool accepted;          // the last one is accepted
-        std::vector<std::string> causes;
-        double atLeast, atMost;  // seconds the last submit takes
-        bool mayPrint;
-        int loginsAsked;
-        bool waitedForRoom;
-    };
-    const std::vector<Row> rows{
-        {"answer trickles", setupOf(ScriptedMode::Trickle), kShort, Answer::None, 1, false,
-         {"」が応答しません", "このシートはあとで印刷されることがあります"}, 1.9, 2.4, true, 0, false},
-        {"answer trickles, real bound", setupOf(ScriptedMode::Trickle), kRunTimeouts, Answer::None,
-         1, false, {"15秒待ちました", "このシートはあとで印刷されることがあります"}, 14.9, 15.4,
-         true, 0, false},
-        {"stall after the answer's headers", setupOf(ScriptedMode::StallAfterHeaders), kShort,
-         Answer::None, 1, false, {"」が応答しません", "あとで印刷されることがあります"}, 1.9, 2.4,
-         true, 0, false},
-        {"closed after the whole document", setupOf(ScriptedMode::CloseAfterDocument), kShort,
-         Answer::None, 1, false, {"返事の前に切れました", "あとで印刷されることがあります"}, 0, 0.5,
-         true, 0, false},
-        {"answer body broken", setupOf(ScriptedMode::BrokenBody), kShort, Answer::None, 1, false,
-         {"返事が読めません", "あとで印刷されることがあります"}, 0, 0.5, true, 0, false},
-        {"login given", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Right, 2, true, {}, 0,
-         0.5, false, 1, false},
-        {"login refused three times", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Wrong, 1,
-         false, {"」がログインを受け付けませんでした（3 回とも断られました）"}, 0, 1.0, false, 3, false},
-        {"login declined", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Decline, 1, false,
-         {"」がログインを求めましたが、ログインしませんでした"}, 0, 0.5, false, 1, false},
-        {"no way to ask for a login", setupOf(ScriptedMode::BasicLogin), kShort, Answer::None, 1,
-         false, {"ログインを求めましたが、ログインしませんでした"}, 0, 0.5, false, 0, false},
-        {"busy for the first three jobs", setupOf(ScriptedMode::Busy, 3), kShort,
-         Answer::None, 1, true, {}, 0.05 + 0.1 + 0.2, 1.0, false, 0, true},
-        {"unavailable for the first two jobs",
-         setupOf(ScriptedMode::Busy, 2, kUnavailable), kShort,
-         Answer::None, 1, true, {}, 0.15, 1.0, false, 0, true},
-        {"too many active jobs for the first two",
-         setupOf(ScriptedMode::Busy, 2, kNotPossible, "Too many active jobs."),
-         kShort, Answer::None, 1, true, {}, 0.15, 1.0, false, 0, true},
-        {"quota reached",
-         setupOf(ScriptedMode::Busy, 1, kNotPossible, "Quota limit reached."),
-         kShort, Answer::None, 1, false, {"受け付けませんでした（Quota limit reached.）"}, 0, 0.5,
-         false, 0, false},
-        {"second document refused", setupOf(ScriptedMode::RefuseSecondDocument), kShort,
-         Answer::None, 2, false, {"受け付けませんでした（Document refused.）"}, 0, 0.5, false, 0,
-         false},
-    };
     const std::vector<std::byte> document = documentOf(16 * 1024);
-    for (const Row& row : rows) {
+    for (const AnswerRow& row : kAnswerRows) {
         SCOPED_TRACE(row.name);
         ScriptedPrintServer scripted(row.setup);
         ServerOverride override(scripted.address());
         const std::atomic<bool> cancel{false};
         std::atomic<bool> waiting{false};
-        std::atomic<bool> sawWaiting{false};
         LoginScript login{row.login};
         SessionOptions options;
         options.timeouts = row.timeouts;
@@ -501,12 +509,7 @@ TEST(ScriptedServerTest, EachAnswerOfTheServerEndsAsItShould) {
         options.waitingForRoom = &waiting;
         options.firstPause = 50ms;
         options.longestPause = 200ms;
-        std::jthread watcher([&](std::stop_token stop) {
-            while (!stop.stop_requested()) {
-                sawWaiting = sawWaiting || waiting.load();
-                std::this_thread::sleep_for(5ms);
-            }
-        });
+        FlagWatch waitingWatch(waiting);
         CupsSession session(row.setup.queue, cancel, options);
         for (int i = 1; i < row.documents; ++i) {
             session.submit(document);
@@ -520,8 +523,7 @@ TEST(ScriptedServerTest, EachAnswerOfTheServerEndsAsItShould) {
             message = error.what();
         }
         const double spent = secondsSince(start);
-        watcher.request_stop();
-        watcher.join();
+        const bool sawWaiting = waitingWatch.stop();
         EXPECT_EQ(accepted, row.accepted) << message;
         for (const std::string& cause : row.causes) {
             EXPECT_NE(message.find(cause), std::string::npos) << message;
@@ -535,7 +537,7 @@ TEST(ScriptedServerTest, EachAnswerOfTheServerEndsAsItShould) {
             EXPECT_EQ(message.find("chalk"), std::string::npos);
             EXPECT_EQ(message.find("wrong"), std::string::npos);
         }
-        EXPECT_EQ(sawWaiting.load(), row.waitedForRoom);
+        EXPECT_EQ(sawWaiting, row.waitedForRoom);
         EXPECT_FALSE(waiting.load());
         std::printf("[ scripted ] %-40s %6.2f s  accepted %d of %d  may print %d  %s\n", row.name,
                     spent, scripted.jobsAccepted(), scripted.documentsReceived(),
@@ -568,10 +570,7 @@ TEST(ScriptedServerTest, CancelEndsEveryWaitPromptlyButAnAnswerSheetStillGoes) {
         ServerOverride override(scripted.address());
         std::atomic<bool> cancel{row.cancelledBefore};
         CupsSession session(row.setup.queue, cancel, kRunTimeouts);
-        std::jthread user([&cancel] {
-            std::this_thread::sleep_for(500ms);
-            cancel = true;
-        });
+        const CancelLater user(cancel, 500ms);
         const auto start = SteadyClock::now();
         bool accepted = false;
         try {
@@ -616,10 +615,7 @@ TEST(ScriptedServerTest, HostNamesAreLookedUpWithinTheBoundsAndTheCancel) {
     EXPECT_FALSE(printerSettingsAnswered(1s));
     EXPECT_LT(secondsSince(start), 2 * 1.2);
     std::atomic<bool> cancel{false};
-    std::jthread user([&cancel] {
-        std::this_thread::sleep_for(300ms);
-        cancel = true;
-    });
+    const CancelLater user(cancel, 300ms);
     start = SteadyClock::now();
     EXPECT_THROW(defaultQueue(kRunTimeouts, cancel), RunCancelled);
     EXPECT_LT(secondsSince(start), 0.3 + 0.25);
@@ -645,8 +641,7 @@ TEST(ScriptedServerTest, HostNamesAreLookedUpWithinTheBoundsAndTheCancel) {
 
     setHostLookup(loopback);
     EXPECT_EQ(defaultQueue(kShort), std::optional<std::string>("scripted"));
-    const std::atomic<bool> never{false};
-    CupsSession session("scripted", never, kShort);
+    CupsSession session("scripted", kNeverCancelled, kShort);
     EXPECT_GT(session.submit(documentOf(4096)), 0);
 }
 

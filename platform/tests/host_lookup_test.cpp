@@ -34,7 +34,9 @@
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
+#include "platform/testing/timing.h"
 #include "printing/error.h"
+#include "printing/progress_printer.h"
 
 namespace horomi {
 namespace {
@@ -164,10 +166,6 @@ private:
     std::thread m_thread;
 };
 
-double secondsSince(SteadyClock::time_point start) {
-    return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
 class HostLookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -187,18 +185,14 @@ TEST_F(HostLookupTest, ANameServerThatNeverAnswersCostsNoMoreThanTheBounds) {
     EXPECT_LT(secondsSince(start), 1.3);
 
     std::atomic<bool> cancel{false};
-    std::jthread user([&cancel] {
-        std::this_thread::sleep_for(300ms);
-        cancel = true;
-    });
+    const CancelLater user(cancel, 300ms);
     start = SteadyClock::now();
     EXPECT_THROW(defaultQueue(kRunTimeouts, cancel), RunCancelled);
     EXPECT_LT(secondsSince(start), 0.3 + 0.25);
 
     start = SteadyClock::now();
     try {
-        static const std::atomic<bool> never{false};
-        CupsSession bounded("scripted", never, Timeouts{1s, 2s, 100ms});
+        CupsSession bounded("scripted", kNeverCancelled, Timeouts{1s, 2s, 100ms});
         bounded.submit(std::vector<std::byte>(100, std::byte{'%'}));
         ADD_FAILURE() << "a job went to a server whose name was never found";
     } catch (const Error& error) {

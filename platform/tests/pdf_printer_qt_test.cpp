@@ -22,11 +22,12 @@
 #include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPoint>
 #include <QPrinter>
 #include <QString>
 
 #include "platform/painter_printer.h"
-#include "platform/qt_printer.h"
+#include "platform/page_geometry.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "printing/pdf_printer.h"
@@ -214,6 +215,54 @@ constexpr double kInkTolerance = 0.08;
 constexpr int kEdgeTolerance = 2;
 constexpr double kPageMeanTolerance = 2.0;
 
+// A PDF QPrinter of a case's paper and resolution, writing to `file`.
+void setUpQtPrinter(QPrinter& qprinter, const SheetCase& sheet, const std::filesystem::path& file) {
+    qprinter.setOutputFormat(QPrinter::PdfFormat);
+    qprinter.setColorMode(QPrinter::GrayScale);
+    qprinter.setOutputFileName(QString::fromStdString(file.string()));
+    qprinter.setResolution(sheet.resolution);
+    // Margins that are no whole number of pixels, different on each side.
+    qprinter.setPageLayout(QPageLayout(QPageSize(sheet.paper), sheet.orientation,
+                                       QMarginsF(12.3, 17.1, 9.7, 20.2), QPageLayout::Millimeter));
+}
+
+// The largest distance, in points, between the corners of two placements.
+double worstPlacement(const std::vector<Placement>& a, const std::vector<Placement>& b) {
+    double worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            worst = std::max(worst, std::abs(a[i][k] - b[i][k]));
+        }
+    }
+    return worst;
+}
+
+struct InkDifference {
+    double worstInk = 0;  // the largest change of a rectangle's ink, as a fraction
+    int worstEdge = 0;    // the largest move of an inked edge, in pixels
+};
+
+// Compares the ink of every drawn rectangle (of the printable area, whose
+// corner is `origin`) on the two pages; each must stay within the tolerances.
+void compareInk(const QImage& before, const QImage& after, const std::vector<Rect>& rects,
+                QPoint origin, InkDifference& difference) {
+    for (const Rect& rect : rects) {
+        const QRect drawn(origin.x() + rect.left, origin.y() + rect.top, rect.width(),
+                          rect.height());
+        const Box a = inkedBox(before, drawn);
+        const Box b = inkedBox(after, drawn);
+        ASSERT_GE(a.right, a.left) << "no ink at " << rect.left << "," << rect.top;
+        const int edge = std::max({std::abs(a.left - b.left), std::abs(a.top - b.top),
+                                   std::abs(a.right - b.right), std::abs(a.bottom - b.bottom)});
+        const double inkBefore = ink(before, drawn);
+        const double inkChange = std::abs(inkBefore - ink(after, drawn)) / inkBefore;
+        difference.worstInk = std::max(difference.worstInk, inkChange);
+        difference.worstEdge = std::max(difference.worstEdge, edge);
+        EXPECT_LE(inkChange, kInkTolerance) << "rectangle at " << rect.left << "," << rect.top;
+        EXPECT_LE(edge, kEdgeTolerance) << "rectangle at " << rect.left << "," << rect.top;
+    }
+}
+
 TEST(PdfPrinterQtTest, SheetsLookAsQtsEngineDrewThem) {
     GlyphSet glyphs;
     const PdfPictureSet pictures(glyphs);
@@ -226,15 +275,8 @@ TEST(PdfPrinterQtTest, SheetsLookAsQtsEngineDrewThem) {
         const SheetSettings settings{sheet.rows, sheet.columns, 1};
 
         QPrinter qprinter(QPrinter::HighResolution);
-        qprinter.setOutputFormat(QPrinter::PdfFormat);
-        qprinter.setColorMode(QPrinter::GrayScale);
         const std::filesystem::path qtFile = dir.file("qt.pdf");
-        qprinter.setOutputFileName(QString::fromStdString(qtFile.string()));
-        qprinter.setResolution(sheet.resolution);
-        // Margins that are no whole number of pixels, different on each side.
-        qprinter.setPageLayout(QPageLayout(QPageSize(sheet.paper), sheet.orientation,
-                                           QMarginsF(12.3, 17.1, 9.7, 20.2),
-                                           QPageLayout::Millimeter));
+        setUpQtPrinter(qprinter, sheet, qtFile);
         PainterPrinter qtPrinter(qprinter);
         PrintWorksheets(qtPrinter, glyphs, list, settings);
 
@@ -254,13 +296,8 @@ TEST(PdfPrinterQtTest, SheetsLookAsQtsEngineDrewThem) {
         const std::vector<Placement> newPlaces = imagePlacements(dir.file("new.pdf"), dir);
         ASSERT_EQ(qtPlaces.size(), recorder.rects.size());
         ASSERT_EQ(newPlaces.size(), recorder.rects.size());
-        double worstPlacement = 0;
-        for (std::size_t i = 0; i < qtPlaces.size(); ++i) {
-            for (std::size_t k = 0; k < 4; ++k) {
-                worstPlacement = std::max(worstPlacement, std::abs(qtPlaces[i][k] - newPlaces[i][k]));
-            }
-        }
-        EXPECT_LE(worstPlacement, kPlacementTolerance);
+        const double placement = worstPlacement(qtPlaces, newPlaces);
+        EXPECT_LE(placement, kPlacementTolerance);
 
         const QImage before = rasterise(qtFile, sheet.resolution, dir, "qt");
         const QImage after = rasterise(dir.file("new.pdf"), sheet.resolution, dir, "new");
@@ -269,27 +306,13 @@ TEST(PdfPrinterQtTest, SheetsLookAsQtsEngineDrewThem) {
         const double pageMean = meanDifference(before, after, before.rect());
         EXPECT_LE(pageMean, kPageMeanTolerance);
 
-        double worstInk = 0;
-        int worstEdge = 0;
-        for (const Rect& rect : recorder.rects) {
-            const QRect drawn(geometry.printableArea.left + rect.left,
-                              geometry.printableArea.top + rect.top, rect.width(), rect.height());
-            const Box a = inkedBox(before, drawn);
-            const Box b = inkedBox(after, drawn);
-            ASSERT_GE(a.right, a.left) << "no ink at " << rect.left << "," << rect.top;
-            const int edge = std::max({std::abs(a.left - b.left), std::abs(a.top - b.top),
-                                       std::abs(a.right - b.right), std::abs(a.bottom - b.bottom)});
-            const double inkBefore = ink(before, drawn);
-            const double inkChange = std::abs(inkBefore - ink(after, drawn)) / inkBefore;
-            worstInk = std::max(worstInk, inkChange);
-            worstEdge = std::max(worstEdge, edge);
-            EXPECT_LE(inkChange, kInkTolerance) << "rectangle at " << rect.left << "," << rect.top;
-            EXPECT_LE(edge, kEdgeTolerance) << "rectangle at " << rect.left << "," << rect.top;
-        }
+        InkDifference difference;
+        const QPoint origin(geometry.printableArea.left, geometry.printableArea.top);
+        ASSERT_NO_FATAL_FAILURE(compareInk(before, after, recorder.rects, origin, difference));
         std::printf("%s: %zu pictures; placement within %.6f pt; page mean difference %.2f; "
                     "ink within %.1f %%; inked edges within %d px\n",
-                    sheet.name, recorder.rects.size(), worstPlacement, pageMean, worstInk * 100,
-                    worstEdge);
+                    sheet.name, recorder.rects.size(), placement, pageMean,
+                    difference.worstInk * 100, difference.worstEdge);
     }
 }
 

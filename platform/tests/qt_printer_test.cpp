@@ -32,6 +32,7 @@
 #include "platform/cups_spooler.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
+#include "platform/testing/timing.h"
 
 namespace horomi {
 namespace {
@@ -45,8 +46,11 @@ fs::path serverDir() { return sharedServerDir(); }
 
 // The image objects the document embeds, each once.
 std::set<int> embeddedImages(const fs::path& pdf) {
-    const std::vector<int> drawings = imageDrawings(pdf);
-    return {drawings.begin(), drawings.end()};
+    std::set<int> objects;
+    for (const ImageDrawing& drawing : imageDrawings(pdf)) {
+        objects.insert(drawing.object);
+    }
+    return objects;
 }
 
 // A JPEG picture made here: white with a black block whose place tells the
@@ -176,12 +180,10 @@ TEST_F(QtPrinterTest, PictureFillsItsRectangleExactly) {
                      rect.width() * kScale + 2 * kMargin, rect.height() * kScale + 2 * kMargin);
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("crop"));
-    runProgram(QStringLiteral("pdftoppm"),
-               {QStringLiteral("-gray"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
-                QString::number(qprinter.resolution() * kScale), QStringLiteral("-x"),
-                QString::number(area.x()), QStringLiteral("-y"), QString::number(area.y()),
-                QStringLiteral("-W"), QString::number(area.width()), QStringLiteral("-H"),
-                QString::number(area.height()), QString::fromStdString(file.string()), prefix});
+    runProgram({"pdftoppm", "-gray", "-singlefile", "-r",
+                std::to_string(qprinter.resolution() * kScale), "-x", std::to_string(area.x()),
+                "-y", std::to_string(area.y()), "-W", std::to_string(area.width()), "-H",
+                std::to_string(area.height()), file.string(), prefix.toStdString()});
     const QImage crop(prefix + QStringLiteral(".pgm"));
     ASSERT_EQ(crop.size(), area.size());
 
@@ -354,49 +356,73 @@ TEST_F(QtPrinterTest, FileInAFolderThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(message, "ファイル「" + (notAFolder / "sheet.pdf").string() + "」に書き込めません（フォルダがありません）");
 }
 
+// A run of a few sheets against a scripted server. Each step is a sheet
+// ('S') or its answer sheet ('K'); '!' requests cancel once every job handed
+// on so far is on the server.
+struct ScriptedRunRow {
+    const char* name;
+    ScriptedServerSetup setup;
+    bool login;
+    const char* steps;
+    int accepted;  // jobs the server holds, counted as done
+    int maybe;     // counted as possibly printing
+    std::vector<std::string> causes;
+    bool waited;
+};
+
+const std::vector<ScriptedRunRow> kScriptedRunRows{
+    {"cancel between a sheet and its key", {}, false, "S!KSK", 2, 0, {}, false},
+    {"the key of the first sheet refused", setupOf(ScriptedMode::RefuseSecondDocument), false,
+     "SKSK", 1, 0, {"（Document refused.）", "（1 枚目のこたえは印刷されていません）"}, false},
+    {"answer lost after the whole sheet", setupOf(ScriptedMode::CloseAfterDocument), false, "SK",
+     0, 1, {"このシートはあとで印刷されることがあります"}, false},
+    {"a login asked and given", setupOf(ScriptedMode::BasicLogin), true, "SKSK", 4, 0, {}, false},
+    {"a full queue waited for", setupOf(ScriptedMode::Busy, 1), false, "SK", 2, 0, {}, true},
+};
+
+// Runs the steps of a row as a command of one run; returns the message of
+// the error that ended it, empty when none did.
+std::string runSteps(QtPrinter& printer, RunProgress& progress, const char* steps,
+                     const Picture& picture) {
+    std::string message;
+    printer.beginRun(progress);
+    try {
+        printer.beginCommand(static_cast<std::int32_t>(std::strlen(steps)));
+        int handed = 0;
+        for (const char* step = steps; *step != '\0'; ++step) {
+            if (*step == '!') {
+                const auto end = std::chrono::steady_clock::now() + 5s;
+                while (progress.done.load() < handed && std::chrono::steady_clock::now() < end) {
+                    std::this_thread::sleep_for(5ms);
+                }
+                progress.cancelRequested = true;
+                continue;
+            }
+            if (*step == 'K') {
+                printer.beginCompanionDoc();
+            } else {
+                printer.beginDoc();
+            }
+            printer.stretchDraw({100, 100, 277, 348}, picture);
+            printer.endDoc();
+            ++handed;
+        }
+        printer.endCommand();
+    } catch (const Error& error) {
+        message = error.what();
+    } catch (const RunCancelled&) {
+    }
+    printer.endRun();
+    return message;
+}
+
 TEST_F(QtPrinterTest, ARunAgainstAScriptedServerReportsWhatTheServerHolds) {
-    // Each step is a sheet ('S') or its answer sheet ('K'); '!' requests
-    // cancel once every job handed on so far is on the server.
-    struct Row {
-        const char* name;
-        ScriptedServerSetup setup;
-        bool login;
-        const char* steps;
-        int accepted;  // jobs the server holds, counted as done
-        int maybe;     // counted as possibly printing
-        std::vector<std::string> causes;
-        bool waited;
-    };
-    ScriptedServerSetup busy;
-    busy.mode = ScriptedMode::Busy;
-    busy.busyJobs = 1;
-    ScriptedServerSetup login;
-    login.mode = ScriptedMode::BasicLogin;
-    ScriptedServerSetup refuseKey;
-    refuseKey.mode = ScriptedMode::RefuseSecondDocument;
-    ScriptedServerSetup closes;
-    closes.mode = ScriptedMode::CloseAfterDocument;
-    const std::vector<Row> rows{
-        {"cancel between a sheet and its key", {}, false, "S!KSK", 2, 0, {}, false},
-        {"the key of the first sheet refused", refuseKey, false, "SKSK", 1, 0,
-         {"（Document refused.）", "（1 枚目のこたえは印刷されていません）"}, false},
-        {"answer lost after the whole sheet", closes, false, "SK", 0, 1,
-         {"このシートはあとで印刷されることがあります"}, false},
-        {"a login asked and given", login, true, "SKSK", 4, 0, {}, false},
-        {"a full queue waited for", busy, false, "SK", 2, 0, {}, true},
-    };
-    for (const Row& row : rows) {
+    for (const ScriptedRunRow& row : kScriptedRunRows) {
         SCOPED_TRACE(row.name);
         ScriptedPrintServer scripted(row.setup);
         ServerOverride override(scripted.address());
         RunProgress progress;
-        std::atomic<bool> sawWaiting{false};
-        std::jthread watcher([&](std::stop_token stop) {
-            while (!stop.stop_requested()) {
-                sawWaiting = sawWaiting || progress.waitingForRoom.load();
-                std::this_thread::sleep_for(5ms);
-            }
-        });
+        FlagWatch waitingWatch(progress.waitingForRoom);
         std::string message;
         int asked = 0;
         {
@@ -407,42 +433,12 @@ TEST_F(QtPrinterTest, ARunAgainstAScriptedServerReportsWhatTheServerHolds) {
                     return Login{"teacher", "chalk"};
                 });
             }
-            printer.beginRun(progress);
-            try {
-                printer.beginCommand(static_cast<std::int32_t>(std::strlen(row.steps)));
-                int handed = 0;
-                for (const char* step = row.steps; *step != '\0'; ++step) {
-                    if (*step == '!') {
-                        const auto end = std::chrono::steady_clock::now() + 5s;
-                        while (progress.done.load() < handed &&
-                               std::chrono::steady_clock::now() < end) {
-                            std::this_thread::sleep_for(5ms);
-                        }
-                        progress.cancelRequested = true;
-                        continue;
-                    }
-                    if (*step == 'K') {
-                        printer.beginCompanionDoc();
-                    } else {
-                        printer.beginDoc();
-                    }
-                    printer.stretchDraw({100, 100, 277, 348}, one);
-                    printer.endDoc();
-                    ++handed;
-                }
-                printer.endCommand();
-            } catch (const Error& error) {
-                message = error.what();
-            } catch (const RunCancelled&) {
-            }
-            printer.endRun();
+            message = runSteps(printer, progress, row.steps, one);
         }
-        watcher.request_stop();
-        watcher.join();
+        EXPECT_EQ(waitingWatch.stop(), row.waited);
         EXPECT_EQ(scripted.jobsAccepted(), row.accepted);
         EXPECT_EQ(progress.done.load(), row.accepted);
         EXPECT_EQ(progress.maybeDelivered.load(), row.maybe);
-        EXPECT_EQ(sawWaiting.load(), row.waited);
         EXPECT_EQ(asked, row.login ? 1 : 0);
         for (const std::string& cause : row.causes) {
             EXPECT_NE(message.find(cause), std::string::npos) << message;

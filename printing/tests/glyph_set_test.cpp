@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "assets/embedded_assets.h"
@@ -88,8 +90,18 @@ TEST(GlyphSet, holdsTheEmbeddedPictureUnderEveryName) {
         EXPECT_EQ(picture.encoded().size(), assets::find(name).size());
         EXPECT_FALSE(picture.isDecoded()) << "decoded before its first use";
     }
-    EXPECT_THROW(glyphs.picture(static_cast<PictureId>(16)), Error);
-    EXPECT_THROW(glyphs.picture(static_cast<PictureId>(0)), Error);
+    // Ids that are no sheet picture: every one between the sheet pictures'
+    // (the window's decoration among them) and one beyond each end.
+    using Value = std::underlying_type_t<PictureId>;
+    const auto [first, last] = std::minmax_element(kSheetPictures.begin(), kSheetPictures.end());
+    std::vector<Value> foreign;
+    for (Value v = static_cast<Value>(*first) - 1; v <= static_cast<Value>(*last) + 1; ++v) {
+        if (!sheetPictureIndex(PictureId{v})) {
+            foreign.push_back(v);
+            EXPECT_THROW(glyphs.picture(PictureId{v}), Error) << v;
+        }
+    }
+    EXPECT_GE(foreign.size(), 3u);
 }
 
 TEST(GlyphSet, DecodesOncePerPictureWhenThreadsAskAtOnce) {

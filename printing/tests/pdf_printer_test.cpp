@@ -98,10 +98,10 @@ class PictureNotingPrinter final : public ForwardingPrinter {
 public:
     using ForwardingPrinter::ForwardingPrinter;
     void stretchDraw(const Rect& rect, const Picture& picture) override {
-        drawn.insert(static_cast<int>(picture.id()));
+        drawn.insert(picture.id());
         ForwardingPrinter::stretchDraw(rect, picture);
     }
-    std::set<int> drawn;
+    std::set<PictureId> drawn;
 };
 
 TEST(PdfPrinterTest, WritesOneValidPageOfThePaperWithThePicturesItDraws) {
@@ -132,7 +132,7 @@ TEST(PdfPrinterTest, WritesOneValidPageOfThePaperWithThePicturesItDraws) {
         EXPECT_EQ(x0 + " " + y0 + " " + x1 + " " + y1, page.mediaBox) << info.output;
 
         std::set<int> objects;
-        const std::vector<ImageDrawing> drawings = imageDrawingsOf(file);
+        const std::vector<ImageDrawing> drawings = imageDrawings(file);
         for (const ImageDrawing& d : drawings) objects.insert(d.object);
         EXPECT_EQ(objects.size(), printer.drawn.size());
         EXPECT_GT(drawings.size(), static_cast<std::size_t>(page.rows * page.columns * 6));
@@ -210,7 +210,7 @@ TEST(PdfPrinterTest, OneDocumentPerCommandHoldsEachJobAsAPage) {
     // Each picture is one object, however many pages draw it.
     std::set<int> objects;
     std::set<int> pagesSeen;
-    for (const ImageDrawing& d : imageDrawingsOf(file)) {
+    for (const ImageDrawing& d : imageDrawings(file)) {
         pagesSeen.insert(d.page);
         objects.insert(d.object);
     }
@@ -235,8 +235,9 @@ TEST(PdfPrinterTest, PrintersOnTwoThreadsShareOnePictureSet) {
             PdfPrinter printer(kPages[0].geometry, pictures, sink);
             for (int sheet = 0; sheet < 3; ++sheet) {
                 printer.beginDoc();
+                // Every picture of a sheet but the answer label.
                 for (std::int32_t i = 0; i < 16; ++i) {
-                    const auto id = static_cast<PictureId>(i == 15 ? 17 : i + 1);
+                    const PictureId id = kSheetPictures[static_cast<std::size_t>(i)];
                     printer.stretchDraw({i * 100, sheet * 100, i * 100 + 90, sheet * 100 + 90},
                                         glyphs.picture(id));
                 }

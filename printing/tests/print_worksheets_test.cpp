@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "printing/forwarding_printer.h"
 #include "printing/page_recorder.h"
-#include "printing/testing/answer_reading.h"
 #include "printing/testing/recording_printer.h"
+#include "printing/testing/sheet_reading.h"
 #include "printing/worksheet_layout.h"
 
 namespace horomi {
