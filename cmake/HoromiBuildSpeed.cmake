@@ -43,7 +43,6 @@ set(HOROMI_PCH_platform ${_horomi_pch_std} ${_horomi_pch_qt})
 set(HOROMI_PCH_app ${_horomi_pch_std} ${_horomi_pch_qt_widgets})
 set(HOROMI_PCH_app_tests ${_horomi_pch_std} ${_horomi_pch_qt_widgets} <gtest/gtest.h> <QTest>)
 set(HOROMI_PCH_platform_tests ${_horomi_pch_std} ${_horomi_pch_qt} <gtest/gtest.h>)
-set(HOROMI_PCH_tests ${_horomi_pch_std} <gtest/gtest.h>)
 
 function(horomi_precompile target set)
     if(NOT HOROMI_PCH)
