@@ -44,10 +44,19 @@ function(horomi_add_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     horomi_warnings(${name})
+    # The precompiled headers of the programs with the same Qt modules. The
+    # programs without Qt compile faster without: GoogleTest alone is read
+    # sooner than a precompiled header is loaded.
+    if(horomi_app IN_LIST T_LIBS)
+        horomi_precompile(${name} app_tests)
+    elseif(horomi_platform IN_LIST T_LIBS)
+        horomi_precompile(${name} platform_tests)
+    endif()
 
     horomi_test_properties(${name} ENVIRONMENT QT_QPA_PLATFORM=offscreen ${T_ENVIRONMENT})
     horomi_test_properties(${name} FIXTURES_REQUIRED ${T_FIXTURES})
-    horomi_test_properties(${name} LABELS ${T_LABELS})
+    # Each case carries its program's name as a label: ctest -L window_test.
+    horomi_test_properties(${name} LABELS ${name} ${T_LABELS})
     horomi_test_properties(${name} RESOURCE_LOCK ${T_RESOURCE_LOCK})
     get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
     if(NOT HOROMI_TEST_DISCOVERY_ENVIRONMENT IN_LIST includes)

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # build
     build-essential cmake ninja-build pkg-config
+    # compiler cache: a rebuild of unchanged sources is read back, not compiled
+    ccache
     # core libraries and tests
     libjpeg62-turbo-dev zlib1g-dev libpng-dev libgtest-dev libbenchmark-dev
     # the window and printing
@@ -14,8 +16,9 @@ packages=(
     qt6-translations-l10n
     # fonts that show the window's Japanese captions
     fonts-dejavu-core fonts-ipafont-gothic
-    # libFuzzer for the sheet-count fuzzing
-    clang libclang-rt-14-dev
+    # libFuzzer for the sheet-count fuzzing, the thread-safety analysis and
+    # the format check (both held to version 14)
+    clang clang-14 libclang-rt-14-dev clang-format-14
     # the private print server of the tests, and reading what it printed
     cups cups-client cups-bsd poppler-utils
     # checking the PDF documents the program writes

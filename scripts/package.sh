@@ -20,7 +20,7 @@ ldflags="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cxxflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-    -DHOROMI_WERROR="${HOROMI_WERROR:-OFF}" >/dev/null
+    -DHOROMI_WERROR="${HOROMI_WERROR:-OFF}" -DHOROMI_CCACHE="${HOROMI_CCACHE:-ON}" >/dev/null
 cmake --build "$build" -j "$jobs"
 rm -f "$build"/horomi_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
