@@ -8,7 +8,8 @@
 # Each build tree is built once. Compilations go through ccache when it is
 # installed (its cache outlives the build folders, and the build without
 # libcups reads most of its objects back from the normal build), and the Qt
-# and GoogleTest headers are precompiled once per tree.
+# headers of the window and print-server targets are precompiled once per
+# tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
