@@ -209,8 +209,8 @@ TEST_F(QtPrinterTest, NoPrinterIsAnErrorUntilADefaultQueueAppears) {
         const ServerOverride server((serverDir() / "no-such.sock").string());
         printer = std::make_unique<QtPrinter>(pictures);
         try {
-            printer->pageHeight();
-            ADD_FAILURE() << "pageHeight did not throw";
+            printer->beginCommand(1);
+            ADD_FAILURE() << "beginCommand did not throw";
         } catch (const Error& error) {
             EXPECT_STREQ(error.what(), kNoDefaultPrinter);
         }
