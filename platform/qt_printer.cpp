@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +79,15 @@ struct QtPrinter::Impl {
         prepareQueueRoute();
     }
 
+    // The printable area: of the target once settled, else as the settings
+    // give it. Throws what settling the target threw.
+    Rect page() const {
+        if (unresolved) {
+            std::rethrow_exception(unresolved);
+        }
+        return current ? current->geometry.printableArea : pdfPageGeometry(*printer).printableArea;
+    }
+
     const std::atomic<bool>& cancelFlag(const RunProgress* progress) const {
         return progress != nullptr ? progress->cancelRequested : kNeverCancelled;
     }
@@ -130,6 +140,7 @@ struct QtPrinter::Impl {
 
     // The printer that draws this target's jobs, made at its first sheet.
     Printer& jobPrinter(const RunProgress* progress) {
+        unresolved = nullptr;
         const Target& t = resolveTarget(progress);
         if (fileSink) {
             return *filePrinter;
@@ -204,6 +215,7 @@ struct QtPrinter::Impl {
     RunProgress* runProgress = nullptr;  // the run's, between beginRun and endRun
     std::int64_t sheetsBegun = 0;        // sheets of the command begun so far
     std::optional<Target> current;
+    std::exception_ptr unresolved;  // why beginCommand could not settle it
     std::unique_ptr<NumberedFileSink> fileSink;
     std::unique_ptr<PdfPrinter> filePrinter;  // after the sink it writes to
     std::unique_ptr<QueueJobs> queueJobs;
@@ -253,15 +265,9 @@ void QtPrinter::endRun() noexcept {
     SheetPrinter::endRun();
 }
 
-std::int32_t QtPrinter::pageHeight() {
-    return m_impl->current ? m_impl->current->geometry.printableArea.height()
-                           : pdfPageGeometry(*m_impl->printer).printableArea.height();
-}
+std::int32_t QtPrinter::pageHeight() { return m_impl->page().height(); }
 
-std::int32_t QtPrinter::pageWidth() {
-    return m_impl->current ? m_impl->current->geometry.printableArea.width()
-                           : pdfPageGeometry(*m_impl->printer).printableArea.width();
-}
+std::int32_t QtPrinter::pageWidth() { return m_impl->page().width(); }
 
 void QtPrinter::beginCommand(std::int32_t plannedSheets) {
     m_impl->sheetsBegun = 0;
@@ -270,7 +276,15 @@ void QtPrinter::beginCommand(std::int32_t plannedSheets) {
         m_impl->finishSinks();
         m_impl->current.reset();
     }
-    m_impl->resolveTarget(progress());
+    m_impl->unresolved = nullptr;
+    try {
+        m_impl->resolveTarget(progress());
+    } catch (...) {
+        // Reported where the page is first needed, as a command that
+        // prepares its sheets before asking for the page expects.
+        m_impl->unresolved = std::current_exception();
+        return;
+    }
     if (Printer* job = m_impl->openJob()) {
         job->beginCommand(plannedSheets);
     }

@@ -37,8 +37,9 @@ PdfPageGeometry pdfPageGeometry(const QPrinter& settings);
 // Making it never waits on the print server, nor does destroying it (the
 // start-up lookup of the default queue is left to end by itself), nor does
 // any getter: where the jobs go is settled by beginCommand (or the first
-// beginDoc), which may ask the server. Until then pageHeight and pageWidth
-// read the page from the settings.
+// beginDoc), which may ask the server; pageHeight and pageWidth throw what
+// settling it threw (no printer, cancel), and before it read the page from
+// the settings.
 //
 // Not for use from two threads at once. The settings belong to the window's
 // thread; a run uses the printer from its own thread between beginRun and

@@ -210,7 +210,8 @@ TEST_F(QtPrinterTest, NoPrinterIsAnErrorUntilADefaultQueueAppears) {
         printer = std::make_unique<QtPrinter>(pictures);
         try {
             printer->beginCommand(1);
-            ADD_FAILURE() << "beginCommand did not throw";
+            printer->pageHeight();
+            ADD_FAILURE() << "pageHeight did not throw";
         } catch (const Error& error) {
             EXPECT_STREQ(error.what(), kNoDefaultPrinter);
         }
