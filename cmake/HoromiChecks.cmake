@@ -10,8 +10,7 @@ if(BUILD_TESTING AND NOT WIN32)
     # Clang's thread-safety analysis of the code that shares state between
     # threads (reads compile_commands.json of this build).
     add_test(NAME check_threads
-        COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-threads.sh ${PROJECT_SOURCE_DIR}
-            ${PROJECT_BINARY_DIR})
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-threads.sh ${PROJECT_BINARY_DIR})
     set_tests_properties(check_layers check_format check_threads
         PROPERTIES LABELS checks TIMEOUT 120)
     # Off until the tree has been formatted once.

@@ -28,6 +28,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/cups_login.h"
+#include "platform/host_lookup.h"
+#include "platform/request_bound.h"
 #include "printing/error.h"
 #include "printing/progress_printer.h"
 
@@ -171,160 +174,6 @@ struct Server {
     }
 };
 
-// The host lookup in use, and the system's.
-std::vector<std::string> systemLookup(const std::string& host) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_ADDRCONFIG;
-    addrinfo* found = nullptr;
-    std::vector<std::string> addresses;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) {
-        return addresses;
-    }
-    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
-        std::array<char, NI_MAXHOST> text{};
-        if (getnameinfo(a->ai_addr, a->ai_addrlen, text.data(), text.size(), nullptr, 0,
-                        NI_NUMERICHOST) == 0) {
-            addresses.emplace_back(text.data());
-        }
-    }
-    freeaddrinfo(found);
-    return addresses;
-}
-
-// The process-wide state below is never destroyed: a thread left behind at
-// exit (a lookup or a start-up question that outlived its wait) may still
-// use it while the program ends.
-std::mutex& lookupMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
-HostLookup& lookupInUse() {
-    static auto* lookup = new HostLookup;
-    return *lookup;
-}
-HostLookup currentLookup() {
-    const std::lock_guard<std::mutex> lock(lookupMutex());
-    return lookupInUse() ? lookupInUse() : HostLookup(systemLookup);
-}
-
-// One request's bounds: the deadline of its whole, and the cancel flag. A
-// thread of its own shuts the socket down once either is reached, so that
-// libcups' read or write returns however slowly the bytes come; libcups'
-// timeout callback ends the silent waits between.
-class RequestBound {
-public:
-    enum Outcome : int { Waiting, Cancelled, TimedOut };
-
-    RequestBound() = default;
-    ~RequestBound() {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-    }
-    RequestBound(const RequestBound&) = delete;
-    RequestBound& operator=(const RequestBound&) = delete;
-
-    // Not woken for each request (a sheet costs a request): the thread looks
-    // every kLook, which also bounds how late a deadline or cancel is seen.
-    void arm(int fd, Clock::time_point end, const std::atomic<bool>* cancel) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_fd = fd;
-        m_end = end;
-        m_cancel = cancel;
-        m_outcome.store(Waiting);
-        if (!m_thread.joinable()) {
-            m_thread = std::thread([this] { watch(); });
-        }
-    }
-    // Once it returns the socket is no longer touched.
-    void disarm() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_fd = -1;
-    }
-
-    Outcome outcome() const { return static_cast<Outcome>(m_outcome.load()); }
-    // Whether the request may go on, for libcups' timeout callback.
-    bool goOn() {
-        if (outcome() != Waiting) {
-            return false;
-        }
-        if (m_cancel != nullptr && m_cancel->load()) {
-            end(Cancelled);
-        } else if (Clock::now() >= m_end) {
-            end(TimedOut);
-        }
-        return outcome() == Waiting;
-    }
-
-private:
-    void end(Outcome outcome) {
-        int waiting = Waiting;
-        m_outcome.compare_exchange_strong(waiting, outcome);
-    }
-
-    void watch() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (!m_stop) {
-            if (m_fd >= 0 && !goOn()) {
-                shutdown(m_fd, SHUT_RDWR);
-                m_fd = -1;
-            }
-            m_wake.wait_for(lock, kLook);
-        }
-    }
-
-    static constexpr milliseconds kLook{50};
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    int m_fd = -1;
-    Clock::time_point m_end{};
-    const std::atomic<bool>* m_cancel = nullptr;
-    std::atomic<int> m_outcome{Waiting};
-    bool m_stop = false;
-    std::thread m_thread;  // started at the first request
-};
-
-int keepWaiting(http_t*, void* data) { return static_cast<RequestBound*>(data)->goOn() ? 1 : 0; }
-
-// libcups reads a plain int to cancel a connect, which it checks between
-// short polls. While a connect lasts, a thread copies the run's flag into it.
-class ConnectCancel {
-public:
-    explicit ConnectCancel(const std::atomic<bool>& cancel)
-        : m_thread([this, &cancel](std::stop_token stop) {
-              std::unique_lock lock(m_mutex);
-              while (!stop.stop_requested()) {
-                  if (cancel.load()) {
-                      std::atomic_ref<int>(m_flag).store(1);
-                      return;
-                  }
-                  m_wake.wait_for(lock, stop, milliseconds(20), [] { return false; });
-              }
-          }) {}
-    ~ConnectCancel() {
-        m_thread.request_stop();
-        m_thread.join();
-    }
-    ConnectCancel(const ConnectCancel&) = delete;
-    ConnectCancel& operator=(const ConnectCancel&) = delete;
-
-    int* flag() { return &m_flag; }
-
-private:
-    alignas(std::atomic_ref<int>::required_alignment) int m_flag = 0;
-    std::mutex m_mutex;
-    std::condition_variable_any m_wake;
-    std::jthread m_thread;
-};
-
 // A server that closes the connection while we write would otherwise end the
 // program with SIGPIPE; blocked, the write fails with EPIPE instead. A
 // SIGPIPE raised meanwhile is taken off the thread before it is unblocked.
@@ -357,91 +206,6 @@ private:
     sigset_t m_previous{};
     bool m_wasPending = false;
 };
-
-// Overwrites a secret before its memory is let go.
-void wipe(std::string& secret) {
-    volatile char* bytes = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i) {
-        bytes[i] = '\0';
-    }
-    secret.clear();
-}
-
-const char* refuseLogin(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
-
-constexpr int kLoginTries = 3;
-
-// What libcups' password callback shares with the link asking.
-struct LoginRound {
-    const AskLogin* ask = nullptr;
-    std::string server;
-    std::string password;  // the last answer, wiped once used
-    std::string lastUser;
-    int asked = 0;
-    bool declined = false;
-};
-
-const char* answerLogin(const char*, http_t*, const char*, const char*, void* data) {
-    LoginRound& round = *static_cast<LoginRound*>(data);
-    if (round.ask == nullptr || !*round.ask) {
-        round.declined = true;
-        return nullptr;
-    }
-    if (round.asked >= kLoginTries) {
-        return nullptr;
-    }
-    ++round.asked;
-    std::optional<Login> login = (*round.ask)(
-        {round.server, round.lastUser.empty() ? cupsUser() : round.lastUser, round.asked});
-    if (!login) {
-        round.declined = true;
-        return nullptr;
-    }
-    round.lastUser = login->user;
-    cupsSetUser(login->user.c_str());
-    wipe(round.password);
-    round.password = login->password;
-    wipe(login->password);
-    return round.password.c_str();
-}
-
-// Logins given this program, by server, for the program's life: in memory
-// only, so that each run, connection and thread does not ask again.
-struct RememberedLogin {
-    std::string user;
-    std::string authorization;  // as sent to the server
-};
-
-std::mutex& loginMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
-std::map<std::string, RememberedLogin>& rememberedLogins() {
-    static auto* logins = new std::map<std::string, RememberedLogin>;
-    return *logins;
-}
-std::optional<RememberedLogin> rememberedLogin(const std::string& server) {
-    const std::lock_guard<std::mutex> lock(loginMutex());
-    const auto found = rememberedLogins().find(server);
-    if (found == rememberedLogins().end()) {
-        return std::nullopt;
-    }
-    return found->second;
-}
-void rememberLogin(const std::string& server, RememberedLogin login) {
-    const std::lock_guard<std::mutex> lock(loginMutex());
-    RememberedLogin& kept = rememberedLogins()[server];
-    wipe(kept.authorization);
-    kept = std::move(login);
-}
-void forgetLogin(const std::string& server, const std::string& authorization) {
-    const std::lock_guard<std::mutex> lock(loginMutex());
-    const auto found = rememberedLogins().find(server);
-    if (found != rememberedLogins().end() && found->second.authorization == authorization) {
-        wipe(found->second.authorization);
-        rememberedLogins().erase(found);
-    }
-}
 
 // libcups' address list of numeric addresses, made without a lookup.
 http_addrlist_t* addressList(const std::vector<std::string>& addresses, int port) {
@@ -638,39 +402,13 @@ public:
 
 private:
     std::vector<std::string> lookUp(Clock::time_point end) {
-        // Everything the lookup's thread touches is its own, so that it may
-        // outlive this wait (and the program may end) while the name
-        // service takes its time.
-        struct Shared {
-            std::mutex mutex;
-            std::condition_variable done;
-            std::optional<std::vector<std::string>> addresses;
-        };
-        auto shared = std::make_shared<Shared>();
-        std::thread([shared, host = m_server.host, lookup = currentLookup()] {
-            std::vector<std::string> found;
-            try {
-                found = lookup(host);
-            } catch (...) {
-                // Unknown, as far as the caller can tell.
-            }
-            const std::lock_guard<std::mutex> lock(shared->mutex);
-            shared->addresses = std::move(found);
-            shared->done.notify_all();
-        }).detach();
-        std::unique_lock<std::mutex> lock(shared->mutex);
-        while (!shared->addresses) {
-            if (cancelled()) {
-                throw RunCancelled();
-            }
-            const auto now = Clock::now();
-            if (now >= end) {
-                throw Error(serverText() + "が応答しません（" + secondsText(m_timeouts.connect) +
-                            "待っても名前を引けません）");
-            }
-            shared->done.wait_until(lock, std::min(end, now + m_timeouts.poll));
+        std::optional<std::vector<std::string>> addresses =
+            lookUpHostBy(m_server.host, end, *m_cancel, m_timeouts.poll);
+        if (!addresses) {
+            throw Error(serverText() + "が応答しません（" + secondsText(m_timeouts.connect) +
+                        "待っても名前を引けません）");
         }
-        return *shared->addresses;
+        return *addresses;
     }
 
     // A login the server took is kept for the rest of the program.
@@ -1180,12 +918,5 @@ bool printerSettingsAnswered(milliseconds bound) {
         return link.refused();
     }
 }
-
-void setHostLookup(HostLookup lookup) {
-    const std::lock_guard<std::mutex> lock(lookupMutex());
-    lookupInUse() = std::move(lookup);
-}
-
-void refuseTerminalLogins() { cupsSetPasswordCB2(refuseLogin, nullptr); }
 
 }  // namespace horomi

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/job_submitter.h"
 #include "platform/print_login.h"
 #include "printing/error.h"
 
@@ -54,20 +55,10 @@ struct SessionOptions {
     std::chrono::milliseconds longestPause = std::chrono::seconds(10);
 };
 
-// The kind of a document handed to CupsSession::submit.
-enum class Document {
-    Sheet,
-    // Completes the sheet sent before it (its answer sheet): sent even once
-    // cancel is requested, so that a sheet the server holds never lacks it.
-    // Its waits stay bounded; only a wait for room in a full queue ends on
-    // cancel.
-    Companion,
-};
-
 // The connection of one print run to one queue of the print server the
 // environment names (CUPS_SERVER, client.conf, else the local scheduler, as
 // seen by the thread that constructs it). Create it on the run's worker
-// thread and use it only there; it opens its connection and checks the queue
+// thread and use it only there (not for use from two threads); it opens its connection and checks the queue
 // on the first submit, and again after a failure.
 //
 // Every wait is bounded by the Timeouts and ends early when `cancel` becomes
@@ -91,21 +82,21 @@ enum class Document {
 // wrong; the server's own words, if any, follow in parentheses. "name/instance" names an instance
 // of a queue; the server is asked about the name. The queue name is passed to the server as an
 // argument only, so any text is safe.
-class CupsSession {
+class CupsSession final : public JobSubmitter {
 public:
     CupsSession(std::string queue, const std::atomic<bool>& cancel, SessionOptions options = {});
     CupsSession(std::string queue, const std::atomic<bool>& cancel, const Timeouts& timeouts);
-    ~CupsSession();
+    ~CupsSession() override;
     CupsSession(const CupsSession&) = delete;
     CupsSession& operator=(const CupsSession&) = delete;
 
     // Submits a PDF document as one job and returns the job id the server
     // gave it.
-    int submit(std::span<const std::byte> pdf, Document kind = Document::Sheet);
+    int submit(std::span<const std::byte> pdf, Document kind = Document::Sheet) override;
 
     // After a submit that threw (an Error or RunCancelled): whether the
     // server had received the whole document, so that it may print.
-    bool documentMayPrint() const;
+    bool documentMayPrint() const override;
 
 private:
     struct Impl;

@@ -29,9 +29,16 @@ namespace horomi {
 // On Windows a queue job goes through Qt's native engine instead.
 //
 // Making it never waits on the print server, nor does destroying it (the
-// start-up lookup of the default queue is left to end by itself). The settings belong to the
-// window's thread; a run uses the printer from its own thread between
-// beginRun and endRun, reading the settings once at its first sheet.
+// start-up lookup of the default queue is left to end by itself), nor does
+// any getter: where the jobs go is settled by beginCommand (or the first
+// beginDoc), which may ask the server; pageHeight and pageWidth throw what
+// settling it threw (no printer, cancel), and before it read the page from
+// the settings.
+//
+// Not for use from two threads at once. The settings belong to the window's
+// thread; a run uses the printer from its own thread between beginRun and
+// endRun, reading the settings once, at its first command. The sender
+// thread it starts reports back through state under a lock of its own.
 class QtPrinter final : public SheetPrinter {
 public:
     // pictures: the program's one set, shared with the preview's PDF export.
@@ -70,9 +77,9 @@ public:
 
     // What became of the jobs that reached their destination, in order: the
     // ids the print server gave them, and the files written. Read them after
-    // endCommand or endRun.
-    const std::vector<int>& acceptedJobIds() const;
-    const std::vector<std::string>& writtenFiles() const;
+    // endCommand or endRun; they may be read from any thread.
+    std::vector<int> acceptedJobIds() const;
+    std::vector<std::string> writtenFiles() const;
     int lastJobId() const;
     std::string lastOutputFile() const;
 

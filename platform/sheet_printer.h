@@ -43,6 +43,10 @@ protected:
     }
 
 private:
+    // Set by beginRun and cleared by endRun, on the run's thread. A printer
+    // whose threads of its own read it (a queue's sender reporting a job)
+    // starts them after beginRun and joins them before endRun clears it:
+    // they never see it change.
     RunProgress* m_progress = nullptr;
     AskLogin m_askLogin;
 };

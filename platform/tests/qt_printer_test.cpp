@@ -211,6 +211,7 @@ TEST_F(QtPrinterTest, NoPrinterIsAnErrorUntilADefaultQueueAppears) {
         const ServerOverride server((serverDir() / "no-such.sock").string());
         printer = std::make_unique<QtPrinter>(pictures);
         try {
+            printer->beginCommand(1);
             printer->pageHeight();
             ADD_FAILURE() << "pageHeight did not throw";
         } catch (const Error& error) {

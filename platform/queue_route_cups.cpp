@@ -1,0 +1,80 @@
+#include "platform/queue_route.h"
+
+#include <utility>
+
+#include "platform/cups_spooler.h"
+#include "platform/queue_memory.h"
+#include "platform/queue_sink.h"
+#include "printing/progress_printer.h"
+
+namespace horomi {
+namespace {
+
+// Each sheet rendered to PDF by our writer and sent from memory by the
+// queue sender, while the next one is drawn.
+class CupsQueueJobs final : public QueueJobs {
+public:
+    explicit CupsQueueJobs(QueueJobsSetup setup)
+        : m_sink(makeSubmitter(setup), reports(setup)),
+          m_printer(setup.geometry, *setup.pictures, m_sink) {}
+
+    Printer& printer() override { return m_printer; }
+    void nextIs(Document kind, std::int64_t sheet) override { m_sink.nextIs(kind, sheet); }
+    void finish() override { m_sink.finish(); }
+
+private:
+    static QueueSink::MakeSubmitter makeSubmitter(const QueueJobsSetup& setup) {
+        SessionOptions options;
+        options.askLogin = setup.askLogin;
+        options.waitingForRoom = setup.run != nullptr ? &setup.run->waitingForRoom : nullptr;
+        return [queue = setup.queue, cancel = setup.cancel, options = std::move(options)] {
+            return std::make_unique<CupsSession>(queue, *cancel, options);
+        };
+    }
+    static QueueSink::Reports reports(const QueueJobsSetup& setup) {
+        RunProgress* run = setup.run;
+        return {setup.delivered, [run] {
+                    if (run != nullptr) {
+                        run->maybeDelivered.fetch_add(1);
+                    }
+                }};
+    }
+
+    QueueSink m_sink;
+    PdfPrinter m_printer;  // after the sink it writes to
+};
+
+}  // namespace
+
+void prepareQueueRoute() {
+    // libcups never asks for a password on this (the window's) thread.
+    refuseTerminalLogins();
+}
+
+StartupWarmUp::LookUpDefault startupDefaultLookup() {
+    return [](const std::atomic<bool>& closing) { return defaultQueue(kQuickTimeouts, closing); };
+}
+
+std::optional<std::string> runDefaultQueue(const std::atomic<bool>& cancel,
+                                           const AskLogin& askLogin, QueueMemory& memory) {
+    try {
+        std::optional<std::string> queue = defaultQueue(kRunTimeouts, cancel, askLogin);
+        if (queue) {
+            memory.rememberDefault(*queue);
+        }
+        return queue;
+    } catch (const PrintServerUnreachable&) {
+        // No print server runs now. With a default queue seen before, the
+        // sheet goes there and reports the server gone; without, no
+        // printer is set up.
+        return memory.rememberedDefault();
+    }
+}
+
+bool keepQueueNow(QPrinter&, const std::string&, QueueMemory&) { return false; }
+
+std::unique_ptr<QueueJobs> openQueueJobs(QueueJobsSetup setup) {
+    return std::make_unique<CupsQueueJobs>(std::move(setup));
+}
+
+}  // namespace horomi
