@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <random>
 #include <set>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/tests/glyph_codes.h"
 #include "printing/testing/recording_printer.h"
 #include "problems/testing/scripted_clock.h"
 #include "printing/worksheet_layout.h"
@@ -20,10 +22,11 @@ namespace {
 using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
 Key keyOf(const ProblemRecord& r) { return {r.num1, r.op1, r.num2, r.op2, r.num3}; }
 
-std::int32_t codeOf(PictureId id) {
-    const auto n = static_cast<std::int32_t>(id);
-    return n == 10 ? 0 : n;
-}
+using F = Family;
+constexpr std::array<Family, kFamilyCount> kAllFamilies{
+    F::TwoPlusTwoPlusTwo,     F::NinePlusOnePlusTwo,     F::NineMinusTwoMinusTwo, F::TenMinusTwoMinusTwo,
+    F::TwelveMinusTwoMinusTwo, F::NineMinusThreePlusTwo, F::ThreePlusThreeMinusTwo, F::NinePlusOneMinusTwo,
+    F::TenMinusThreePlusTwo,  F::TwelveMinusTwoPlusTwo};
 
 // A printer that reads every finished sheet back into problems, by the
 // places its glyphs were drawn at, and checks them against the list as it
@@ -162,7 +165,7 @@ TEST(RandomPresses, TenThousandOperationsKeepEveryInvariant) {
         } else if (what < 92) {
             worksheets.shuffleProblems();
         } else if (what < 97) {
-            worksheets.appendFamily(static_cast<Family>(pick() % kFamilyCount));
+            worksheets.appendFamily(kAllFamilies[pick() % kAllFamilies.size()]);
         } else {
             worksheets.printSheets(readSpinText(box), printer);
         }
