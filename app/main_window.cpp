@@ -14,9 +14,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRect>
 #include <QWindow>
 
 #include "app/command_button.h"
@@ -101,6 +103,58 @@ QFont fontOf(const ControlLook& look) { return fontOf(look.face, look.pixelSize,
 
 QColor colourOf(Ink ink) { return QColor::fromRgb(static_cast<QRgb>(ink)); }
 
+// The colours a kind of control takes: its ink in one palette role, and
+// fixed colours where the window's own would not show.
+struct FixedColour {
+    QPalette::ColorRole role;
+    Qt::GlobalColor colour;
+};
+struct ControlColours {
+    QPalette::ColorRole inkRole;
+    std::array<FixedColour, 2> fixed;  // NoRole where unused
+};
+constexpr FixedColour kUnused{QPalette::NoRole, Qt::transparent};
+
+// White captions on navy; the window's ink is its background.
+constexpr ControlColours kWindowColours{QPalette::Window, {{{QPalette::WindowText, Qt::white}, kUnused}}};
+constexpr ControlColours kLabelColours{QPalette::WindowText, {{kUnused, kUnused}}};
+constexpr ControlColours kButtonColours{QPalette::ButtonText, {{kUnused, kUnused}}};
+// The window's white text colour would make the spin arrows invisible.
+constexpr ControlColours kSheetCountColours{
+    QPalette::Text, {{{QPalette::WindowText, Qt::black}, {QPalette::ButtonText, Qt::black}}}};
+// The indicator is drawn in Base with its mark in Text: a white box with a
+// black mark stands out on navy.
+constexpr ControlColours kCheckBoxColours{
+    QPalette::WindowText, {{{QPalette::Base, Qt::white}, {QPalette::Text, Qt::black}}}};
+
+void setColours(QWidget& widget, const QColor& ink, const ControlColours& colours) {
+    QPalette palette = widget.palette();
+    palette.setColor(colours.inkRole, ink);
+    for (const FixedColour& fixed : colours.fixed) {
+        if (fixed.role != QPalette::NoRole) {
+            palette.setColor(fixed.role, fixed.colour);
+        }
+    }
+    widget.setPalette(palette);
+}
+
+void placeControl(QWidget& widget, std::string_view name, const QRect& place) {
+    widget.setObjectName(toQString(name));
+    widget.setGeometry(place);
+}
+
+// The one way a control of the window is named, placed and styled.
+void styleControl(QWidget& widget, std::string_view name, const QRect& place, const QFont& font,
+                  const QColor& ink, const ControlColours& colours) {
+    placeControl(widget, name, place);
+    widget.setFont(font);
+    setColours(widget, ink, colours);
+}
+void styleControl(QWidget& widget, const ControlLook& look, const ControlColours& colours) {
+    styleControl(widget, look.name, QRect(look.left, look.top, look.width, look.height), fontOf(look),
+                 colourOf(look.ink), colours);
+}
+
 template <Family F>
 void appendFamilyOf(MainWindow&, Worksheets& worksheets) {
     worksheets.appendFamily(F);
@@ -159,6 +213,43 @@ MainWindow::~MainWindow() {
 void MainWindow::setLoginPrompt(LoginPrompt& prompt) { m_login->setPrompt(prompt); }
 
 void MainWindow::buildControls() {
+    setUpFrame();
+    // Creation order is stacking order: picture and labels, the digit
+    // overlay, then the buttons and the box above it.
+    auto* decoration = new QLabel(this);
+    placeControl(*decoration, kDecoration.name,
+                 QRect(kDecoration.left, kDecoration.top, kDecoration.width, kDecoration.height));
+    decoration->setPixmap(QPixmap::fromImage(embeddedImage("Image16.png")));
+    decoration->setScaledContents(true);  // stretched, proportions not kept
+    for (const ControlLook& look : kLabels) {
+        auto* label = new QLabel(toQString(look.caption), this);
+        styleControl(*label, look, kLabelColours);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    m_digits = new DigitOverlay(this);
+    m_digits->setGeometry(0, 0, kClientWidth, kClientHeight);
+
+    QWidget* last = addButtons();
+    m_sheetCount = new SheetCountBox(this);
+    styleControl(*m_sheetCount, kSheetCountBox, kSheetCountColours);
+    m_sheetCount->setText(std::string(kSheetCountBox.caption));
+    m_sheetCount->setAccessibleName(toQString(kSheetCountLabel.caption));
+    setTabOrder(last, m_sheetCount);
+    last = m_sheetCount;
+    for (const ControlLook& look : kCheckBoxes) {
+        auto* box = new QCheckBox(toQString(look.caption), this);
+        styleControl(*box, look, kCheckBoxColours);
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->setAccessibleName(toQString(look.caption));
+        setTabOrder(last, box);
+        last = box;
+        (look.name == kAnswerKeyBox.name ? m_answerKeys : m_preview) = box;
+    }
+    m_pdfFileDialog = std::make_unique<PdfFileDialog>();
+    m_pdfFile = m_pdfFileDialog.get();
+}
+
+void MainWindow::setUpFrame() {
     setWindowTitle(toQString(kWindowCaption));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
@@ -173,51 +264,23 @@ void MainWindow::buildControls() {
     resize(kClientWidth, kClientHeight);
     setBaseSize(kClientWidth, kClientHeight);
     setSizeIncrement(kSizeStep, kSizeStep);
-    QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::Window, QColor::fromRgb(kWindowColour));
-    windowPalette.setColor(QPalette::WindowText, Qt::white);
-    setPalette(windowPalette);
+    setColours(*this, QColor::fromRgb(kWindowColour), kWindowColours);
     setAutoFillBackground(true);
-    QFont windowFont(QStringLiteral("Tahoma"));
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    setFont(fontOf(Face::Tahoma, 11, false));
+}
 
-    // Creation order is stacking order: picture and labels, the digit
-    // overlay, then the buttons and the box above it.
-    auto* decoration = new QLabel(this);
-    decoration->setObjectName(toQString(kDecoration.name));
-    decoration->setGeometry(kDecoration.left, kDecoration.top, kDecoration.width, kDecoration.height);
-    decoration->setPixmap(QPixmap::fromImage(embeddedImage("Image16.png")));
-    decoration->setScaledContents(true);  // stretched, proportions not kept
-
-    for (const ControlLook& look : kLabels) {
-        auto* label = new QLabel(toQString(look.caption), this);
-        label->setObjectName(toQString(look.name));
-        label->setGeometry(look.left, look.top, look.width, look.height);
-        label->setFont(fontOf(look));
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, colourOf(look.ink));
-        label->setPalette(p);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-
-    m_digits = new DigitOverlay(this);
-    m_digits->setGeometry(0, 0, kClientWidth, kClientHeight);
-
+QWidget* MainWindow::addButtons() {
     // The one button table: each row's button is made, placed and bound here.
     QWidget* previous = nullptr;
     for (const ButtonRow& row : kButtons) {
         auto* button = new CommandButton(toQString(row.caption), this);
-        button->setObjectName(toQString(row.name));
-        button->setGeometry(row.place.left, row.place.top, row.place.width, row.place.height);
         const TextLook look = lookOf(row.face);
-        button->setFont(fontOf(look.face, look.pixelSize, look.bold));
+        styleControl(*button, row.name,
+                     QRect(row.place.left, row.place.top, row.place.width, row.place.height),
+                     fontOf(look.face, look.pixelSize, look.bold), colourOf(look.ink), kButtonColours);
         button->setFocusPolicy(Qt::StrongFocus);
         // A caption such as "20" says nothing without the row it stands in.
         button->setAccessibleName(toQString(spokenName(row)));
-        QPalette p = button->palette();
-        p.setColor(QPalette::ButtonText, colourOf(look.ink));
-        button->setPalette(p);
         if (row.command.kind == CommandKind::PrinterSettings) {
             button->setIcon(QIcon(QPixmap::fromImage(embeddedImage("printer.png"))));
             button->setIconSize(QSize(16, 16));
@@ -230,43 +293,7 @@ void MainWindow::buildControls() {
         }
         previous = button;
     }
-
-    m_sheetCount = new SheetCountBox(this);
-    m_sheetCount->setObjectName(toQString(kSheetCountBox.name));
-    m_sheetCount->setGeometry(kSheetCountBox.left, kSheetCountBox.top, kSheetCountBox.width,
-                              kSheetCountBox.height);
-    m_sheetCount->setFont(fontOf(kSheetCountBox));
-    QPalette p = m_sheetCount->palette();
-    p.setColor(QPalette::Text, colourOf(kSheetCountBox.ink));
-    // The window's white text colour would make the spin arrows invisible.
-    p.setColor(QPalette::WindowText, Qt::black);
-    p.setColor(QPalette::ButtonText, Qt::black);
-    m_sheetCount->setPalette(p);
-    m_sheetCount->setText(std::string(kSheetCountBox.caption));
-    m_sheetCount->setAccessibleName(toQString(kSheetCountLabel.caption));
-    setTabOrder(previous, m_sheetCount);
-
-    previous = m_sheetCount;
-    for (const ControlLook& look : kCheckBoxes) {
-        auto* box = new QCheckBox(toQString(look.caption), this);
-        box->setObjectName(toQString(look.name));
-        box->setGeometry(look.left, look.top, look.width, look.height);
-        box->setFont(fontOf(look));
-        box->setFocusPolicy(Qt::StrongFocus);
-        box->setAccessibleName(toQString(look.caption));
-        QPalette boxPalette = box->palette();
-        boxPalette.setColor(QPalette::WindowText, colourOf(look.ink));
-        // The indicator is drawn in Base with its mark in Text: a white box
-        // with a black mark stands out on navy.
-        boxPalette.setColor(QPalette::Base, Qt::white);
-        boxPalette.setColor(QPalette::Text, Qt::black);
-        box->setPalette(boxPalette);
-        setTabOrder(previous, box);
-        previous = box;
-        (look.name == kAnswerKeyBox.name ? m_answerKeys : m_preview) = box;
-    }
-    m_pdfFileDialog = std::make_unique<PdfFileDialog>();
-    m_pdfFile = m_pdfFileDialog.get();
+    return previous;
 }
 
 template <typename Handler>
@@ -402,12 +429,20 @@ void MainWindow::openPrinterSettings() {
     // thread and bounded, and show a server that leaves any of it unanswered
     // as no printers, so that a PDF file can still be chosen.
     bool answers = false;
+    std::exception_ptr failure;
     m_askingServer = true;
-    waitOffThread(*this, [&answers] { answers = printerSettingsAnswer(kPrintServerProbe); });
+    try {
+        waitOffThread(*this, [&answers] { answers = printerSettingsAnswer(kPrintServerProbe); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
     m_askingServer = false;
     if (m_closeAfterRun) {
         close();
         return;
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
     std::optional<PrintServerMuted> muted;
     if (!answers) {

@@ -29,7 +29,8 @@ class SheetPrinter;
 // The main window: every control of the program, each found by its object
 // name, built and bound from the one button table. An error that ends a
 // command is shown by the error report, and the window goes on with the data
-// as the command left it.
+// as the command left it. Window's thread only; a print run's work is given
+// the worksheets, never a widget.
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -76,6 +77,10 @@ protected:
 
 private:
     void buildControls();
+    // The window's own caption, frame, size and colours.
+    void setUpFrame();
+    // The buttons of the one table, in tab order; returns the last.
+    QWidget* addButtons();
     // Runs printing work off the window's thread (PrintRun), reporting an
     // error that ends it.
     void runPrinting(const std::function<void(Printer&)>& work);
@@ -108,6 +113,7 @@ private:
     std::unique_ptr<LoginPrompt> m_loginDialog;
     std::unique_ptr<LoginRelay> m_login;  // the printer asks through it
     DigitOverlay* m_digits = nullptr;
+    // Changed by a print run's thread while the window waits in runPrinting.
     std::unique_ptr<Worksheets> m_worksheets;
     SettingsStore* m_store = nullptr;
     KeptQueue* m_keptQueue = nullptr;

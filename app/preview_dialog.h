@@ -37,6 +37,8 @@ public:
 // printer the sheets are laid out for the paper of its settings, so that
 // they can still be looked at and saved; 印刷 then reports the missing
 // printer as a press does. Each page kept counts as a sheet done.
+// Made on the window's thread, used only by the run's thread during the run,
+// and take() on the window's thread once the run has ended.
 class PreviewRecorder final : public SheetPrinter {
 public:
     explicit PreviewRecorder(SheetPrinter& printer) : m_printer(&printer) {}

@@ -45,7 +45,8 @@ bool isInput(QEvent::Type type) {
 }
 
 // Whether a run began a sheet. An error before that (no printer, the page
-// size) gets no count of the sheets sent: none was meant to go yet.
+// size) gets no count of the sheets sent: none was meant to go yet. Set on
+// the run's thread, read on the window's thread after it has been joined.
 class SheetBeginWatch final : public ForwardingPrinter {
 public:
     using ForwardingPrinter::ForwardingPrinter;
@@ -103,14 +104,23 @@ void waitOffThread(QWidget& window, const std::function<void()>& work,
                    std::function<void()> onEscape) {
     const WindowInputBlock block(window, std::move(onEscape));
     QEventLoop loop;
+    // Written by the worker before it posts the quit, read after the join.
+    std::exception_ptr failure;
     std::thread worker([&] {
-        work();
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();  // thrown here, it would end the program
+        }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     // Input is delivered, to be dropped by the block: excluded input would
     // wait in the queue and replay afterwards.
     loop.exec();
     worker.join();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 PrintRun::PrintRun(QWidget& window, SheetPrinter& printer) : m_window(&window), m_printer(&printer) {}

@@ -38,7 +38,8 @@ private:
 
 // Runs work on a thread of its own and returns when it has ended; meanwhile
 // the window keeps painting and takes no input but Escape (onEscape). work
-// must touch no widget.
+// must touch no widget. What work throws is rethrown here, on the calling
+// thread, once the worker has ended.
 void waitOffThread(QWidget& window, const std::function<void()>& work,
                    std::function<void()> onEscape = {});
 
@@ -62,6 +63,11 @@ QString howFarText(std::int32_t planned, std::int32_t done, std::int32_t maybeDe
 // for another job; not while another dialog of the run (a login) is open,
 // which would then be hidden under it. An error after the first sheet began
 // ends with howFarText.
+//
+// Belongs to the window's thread. Its progress is shared: the work's thread
+// and the printer's sender write it while the window's thread reads it, so
+// every field of RunProgress is atomic; cancel() and cancelled() are safe
+// on any thread.
 class PrintRun final : public QObject {
     Q_OBJECT
 public:

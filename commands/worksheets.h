@@ -34,6 +34,12 @@ struct RunOptions {
 // operations behind every button. The sheet count comes in as a number, read
 // from the box once per command; sheets go to the printer passed in. Errors
 // of the printer propagate as Error; what was done before stays done.
+//
+// Not thread-safe, and not tied to one thread: one thread at a time. The
+// window hands it to a print run's thread for the whole of a command (run,
+// printSheets) and waits meanwhile; that is safe because the window takes no
+// input during a run, so nothing else reads or changes it until the run's
+// thread has ended (its join orders the changes before the window's next read).
 class Worksheets {
 public:
     Worksheets(RandomSource& random, const GlyphSet& glyphs);

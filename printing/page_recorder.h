@@ -19,7 +19,8 @@ namespace horomi {
 // its answer sheet no more than that, as both show the same problems. A
 // job drawn picture by picture keeps its drawings. The glyph set must
 // outlive the recording. Not thread-safe while recording; once recorded, any
-// thread may read or replay it.
+// thread may read or replay it. A preview records on a print run's thread and
+// hands the recorder back to the window's thread once that thread has ended.
 class PageRecorder final : public Printer {
 public:
     // More pages than a preview is for; a run that plans more is refused

@@ -83,16 +83,52 @@ protected:
     QPrinter printer{QPrinter::HighResolution};
 };
 
+enum class Target { Queue, File, FileThatExists };
+enum class Answer { Ok, Cancel };
+struct SettingsCase {
+    const char* what;
+    Target before;
+    bool switchTarget;  // the user picks the other entry in the printer list
+    Answer answer;
+    Target after;
+};
+
+// What the user sees in the open printer settings and does there: the
+// current choice is shown, the other target picked where the case says so,
+// then OK or キャンセル.
+void answerSettings(QDialog& dialog, const SettingsCase& c, const QString& queue, const QString& file) {
+    QPushButton* ok = buttonOf(dialog, QDialogButtonBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), QStringLiteral("OK")) << "the dialog never prints";
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_NE(printers, nullptr);
+    ASSERT_NE(fileName, nullptr);
+    const int fileEntry = printers->count() - 1;
+    if (c.before != Target::Queue) {
+        EXPECT_EQ(printers->currentIndex(), fileEntry);
+        EXPECT_EQ(fileName->text(), file);
+        EXPECT_TRUE(fileName->isEnabled());
+    } else {
+        EXPECT_EQ(printers->currentText(), queue);
+    }
+    if (c.switchTarget) {
+        if (c.before != Target::Queue) {
+            printers->setCurrentIndex(printers->findText(queue));
+        } else {
+            fileName->setText(file);
+            printers->setCurrentIndex(fileEntry);
+        }
+    }
+    if (c.answer == Answer::Ok) {
+        ok->click();
+    } else {
+        buttonOf(dialog, QDialogButtonBox::Cancel)->click();
+    }
+}
+
 TEST_F(PrinterSettingsTest, OpensOnTheCurrentChoiceAndKeepsItWhenNothingChanges) {
-    enum class Target { Queue, File, FileThatExists };
-    enum class Answer { Ok, Cancel };
-    struct Case {
-        const char* what;
-        Target before;
-        bool switchTarget;  // the user picks the other entry in the printer list
-        Answer answer;
-        Target after;
-    };
+    using Case = SettingsCase;
     const Case cases[] = {
         {"file, confirmed unchanged", Target::File, false, Answer::Ok, Target::File},
         // A press never overwrites it, so there is nothing to ask.
@@ -117,36 +153,7 @@ TEST_F(PrinterSettingsTest, OpensOnTheCurrentChoiceAndKeepsItWhenNothingChanges)
             existing.remove();
         }
 
-        openPrinterSettings(printer, [&](QDialog& dialog) {
-            QPushButton* ok = buttonOf(dialog, QDialogButtonBox::Ok);
-            ASSERT_NE(ok, nullptr);
-            EXPECT_EQ(ok->text(), QStringLiteral("OK")) << "the dialog never prints";
-            auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
-            auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
-            ASSERT_NE(printers, nullptr);
-            ASSERT_NE(fileName, nullptr);
-            const int fileEntry = printers->count() - 1;
-            if (c.before != Target::Queue) {
-                EXPECT_EQ(printers->currentIndex(), fileEntry);
-                EXPECT_EQ(fileName->text(), file);
-                EXPECT_TRUE(fileName->isEnabled());
-            } else {
-                EXPECT_EQ(printers->currentText(), queue);
-            }
-            if (c.switchTarget) {
-                if (c.before != Target::Queue) {
-                    printers->setCurrentIndex(printers->findText(queue));
-                } else {
-                    fileName->setText(file);
-                    printers->setCurrentIndex(fileEntry);
-                }
-            }
-            if (c.answer == Answer::Ok) {
-                ok->click();
-            } else {
-                buttonOf(dialog, QDialogButtonBox::Cancel)->click();
-            }
-        });
+        openPrinterSettings(printer, [&](QDialog& dialog) { answerSettings(dialog, c, queue, file); });
 
         if (c.after == Target::File) {
             EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);

@@ -20,6 +20,7 @@
 #include "app/printer_setup.h"
 #include "app/settings_store.h"
 #include "app/tests/recording_error_report.h"
+#include "app/tests/window_parts.h"
 #include "platform/qt_printer.h"
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
@@ -41,11 +42,11 @@ public:
 };
 
 // The program as main() puts it together, on a settings file of the test's own.
-class Program {
+class Program : private WindowParts {
 public:
     explicit Program(const QString& settingsFile)
-        : m_clock(m_seed), m_random(m_clock), printer(m_pictures), store(settingsFile),
-          kept(printer), window(m_random, m_pictures, printer, m_setup, errors) {
+        : printer(pictures), store(settingsFile), kept(printer),
+          window(random, pictures, printer, m_setup, errors) {
         window.rememberChoices(store, kept);
     }
 
@@ -56,11 +57,6 @@ public:
     }
 
 private:
-    const std::uint64_t m_seed = testSeed();
-    SeededClock m_clock;
-    RandomSource m_random;
-    const GlyphSet m_glyphs;
-    const PdfPictureSet m_pictures{m_glyphs};
     NoSetup m_setup;
 
 public:

@@ -22,6 +22,7 @@
 #include "app/printer_setup.h"
 #include "app/sheet_count_box.h"
 #include "app/tests/recording_error_report.h"
+#include "app/tests/window_parts.h"
 #include "platform/qt_printer.h"
 #include "platform/testing/private_cups.h"
 #include "printing/forwarding_printer.h"
@@ -90,18 +91,12 @@ std::vector<fs::path> newJobs(const std::vector<fs::path>& known, std::size_t co
 
 TEST(NativePrintEngine, EachSheetIsOneJobOfOnePageWithEveryDrawing) {
     ASSERT_FALSE(sharedServerDir().empty()) << "HOROMI_TEST_CUPS_DIR is not set";
-    const std::uint64_t seed = testSeed();
-    SCOPED_TRACE(seedTrace(seed));
-    SeededClock clock(seed);
-    RandomSource random(clock);
-    random.reseedFromClock();
-    const GlyphSet glyphs;
-    const PdfPictureSet pictures(glyphs);
-    QtPrinter printer(pictures);
+    WindowParts parts;
+    QtPrinter printer(parts.pictures);
     DrawingCounter counter(printer);
     NoSetup setup;
     RecordingErrorReport errors;
-    MainWindow window(random, pictures, counter, setup, errors);
+    MainWindow window(parts.random, parts.pictures, counter, setup, errors);
 
     struct Press {
         const char* button;

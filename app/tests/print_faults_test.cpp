@@ -39,6 +39,7 @@
 #include "app/sheet_count_box.h"
 #include "app/tests/counting_printer.h"
 #include "app/tests/recording_error_report.h"
+#include "app/tests/window_parts.h"
 #include "platform/qt_printer.h"
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
@@ -70,17 +71,16 @@ public:
 
 // One window on one real printer, wired as the program wires them. The
 // printer finds its default queue when it is made.
-class Station {
+class Station : private WindowParts {
 public:
     // awaitPrinter: let the printer finish looking around first, as it has
     // by the time a user presses a button; else the window is made at once.
     explicit Station(bool awaitPrinter = true)
-        : m_clock(m_seed), m_random(m_clock), m_printer(m_pictures), m_counting(m_printer) {
-        m_random.reseedFromClock();
+        : m_printer(pictures), m_counting(m_printer) {
         if (awaitPrinter) {
             m_printer.awaitStartup();
         }
-        m_form = std::make_unique<MainWindow>(m_random, m_pictures, m_counting, setup, errors);
+        m_form = std::make_unique<MainWindow>(random, pictures, m_counting, setup, errors);
         m_form->show();
         QApplication::setActiveWindow(m_form.get());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
@@ -108,13 +108,6 @@ public:
     RecordingErrorReport errors;
 
 private:
-    // Every problem of a run follows from the seed, shown when a check fails.
-    const std::uint64_t m_seed = testSeed();
-    const ::testing::ScopedTrace m_trace{__FILE__, __LINE__, seedTrace(m_seed)};
-    SeededClock m_clock;
-    RandomSource m_random;
-    const GlyphSet m_glyphs;
-    const PdfPictureSet m_pictures{m_glyphs};
     QtPrinter m_printer;
     CountingPrinter m_counting;
     std::unique_ptr<MainWindow> m_form;
@@ -236,85 +229,146 @@ const FaultCase kFaults[] = {
      {1, 0, true}},
 };
 
+// The row's world, made before its printer, as the program would find it at
+// start: its own server, or a route to none.
+struct FaultWorld {
+    std::unique_ptr<OwnServer> server;
+    std::unique_ptr<ServerOverride> route;
+};
+
+FaultWorld worldFor(Fault fault) {
+    FaultWorld world;
+    if (fault == Fault::NoPrinter) {
+        world.route = std::make_unique<ServerOverride>(
+            (sharedServerDir() / "no-such-server.sock").string());
+    } else {
+        world.server = std::make_unique<OwnServer>();
+        world.route = std::make_unique<ServerOverride>(world.server->socket());
+    }
+    return world;
+}
+
+// Puts the row's fault in place before its first press.
+void applyFault(Fault fault, Station& station, OwnServer* server, const fs::path& plainFile) {
+    switch (fault) {
+        case Fault::ServerNotRunning:
+            server->stop();
+            break;
+        case Fault::QueueRejecting:
+            server->script("reject");
+            break;
+        case Fault::QueueDisabled:
+            server->script("disable");
+            break;
+        case Fault::ServerStopsMidCommand:
+            station.counting().after(1, [server] { server->stop(); });
+            break;
+        case Fault::FileNotWritable:
+            // A path through a plain file: not even root can create it.
+            std::ofstream(plainFile) << "x";
+            station.setup.choice = [plainFile](QPrinter& p) {
+                p.setOutputFileName(QString::fromStdString((plainFile / "sheet.pdf").string()));
+            };
+            station.click("BitBtn8");
+            break;
+        case Fault::NoPrinter:
+            break;
+    }
+}
+
+// What the printer and the error report had counted before a press.
+struct Counts {
+    int begun = 0;
+    int accepted = 0;
+    std::size_t reports = 0;
+};
+
+Counts countsOf(Station& station) {
+    return {station.counting().begun, station.counting().accepted, station.errors.texts.size()};
+}
+
+// What one press of planned sheets did, against what the row expects of it.
+void expectPress(const FaultCase& c, Station& station, const PressOutcome& expected, int planned,
+                 const Counts& before) {
+    const CountingPrinter& printer = station.counting();
+    if (expected.begun >= 0) {
+        EXPECT_EQ(printer.begun - before.begun, expected.begun);
+    } else {
+        EXPECT_GT(printer.begun - before.begun, expected.accepted) << "the failing sheet began";
+    }
+    EXPECT_EQ(printer.accepted - before.accepted, expected.accepted);
+    ASSERT_EQ(station.errors.texts.size() - before.reports, expected.reported ? 1u : 0u);
+    if (!expected.reported) {
+        return;
+    }
+    const QString& text = station.errors.texts.back();
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.reportStart))) << text.toStdString();
+    if (c.fault == Fault::NoPrinter) {
+        EXPECT_EQ(text, kNoDefaultPrinter);
+    } else {
+        // How far the press got, after the cause.
+        const QString howFar =
+            howFarText(planned, expected.accepted, 0,
+                       c.fault == Fault::FileNotWritable ? SheetDestination::Files
+                                                         : SheetDestination::PrintServer);
+        EXPECT_TRUE(text.endsWith(howFar + u'.')) << text.toStdString();
+    }
+    if (c.fault == Fault::FileNotWritable) {
+        EXPECT_TRUE(text.contains(QLatin1String("plain-file/sheet.pdf"))) << text.toStdString();
+    }
+}
+
+// Every job the server (or the folder) holds against every sheet believed
+// printed.
+void expectHeldAsBelieved(const FaultCase& c, Station& station, OwnServer* server,
+                          const QTemporaryDir& files, const fs::path& plainFile) {
+    const CountingPrinter& printer = station.counting();
+    int held = 0;
+    if (c.fault == Fault::QueueDisabled) {
+        EXPECT_TRUE(savedJobFiles(server->dir()).empty());
+        held = jobCountOf({}, QStringLiteral("not-completed"), server->socket());
+        server->script("enable");
+    }
+    if (server && !server->running()) {
+        server->resume();
+    }
+    if (server) {
+        for (const int job : printer.jobIds) {
+            EXPECT_TRUE(waitForJob(server->dir(), job, 10s));
+        }
+        EXPECT_EQ(server->heldJobs(), printer.accepted);
+        if (c.fault != Fault::QueueDisabled) {
+            held = server->heldJobs();
+        }
+    }
+    if (c.fault == Fault::FileNotWritable) {
+        EXPECT_TRUE(fs::is_regular_file(plainFile));
+        // Whatever the printing wrote beside the plain file.
+        const fs::directory_iterator written(files.path().toStdString());
+        held += static_cast<int>(std::distance(begin(written), end(written))) - 1;
+    }
+    EXPECT_EQ(held - printer.accepted, 0);
+    std::printf(
+        "fault %-30s presses 3  sheets believed printed %d  jobs held %d  "
+        "difference %d\n",
+        c.name, printer.accepted, held, held - printer.accepted);
+}
+
 TEST_F(PrintFaultsTest, AFaultEndsTheCommandAndTheServerHoldsWhatTheProgramBelieves) {
     for (const FaultCase& c : kFaults) {
         SCOPED_TRACE(c.name);
-
-        // The row's world, made before its printer, as the program would
-        // find it at start.
-        std::unique_ptr<OwnServer> server;
-        std::unique_ptr<ServerOverride> route;
-        if (c.fault == Fault::NoPrinter) {
-            route = std::make_unique<ServerOverride>(
-                (sharedServerDir() / "no-such-server.sock").string());
-        } else {
-            server = std::make_unique<OwnServer>();
-            ASSERT_TRUE(server->running());
-            route = std::make_unique<ServerOverride>(server->socket());
-        }
+        const FaultWorld world = worldFor(c.fault);
+        OwnServer* server = world.server.get();
+        ASSERT_TRUE(server == nullptr || server->running());
         Station station;
         CountingPrinter& printer = station.counting();
         QTemporaryDir files;
         const fs::path plainFile = fs::path(files.path().toStdString()) / "plain-file";
-
-        switch (c.fault) {
-            case Fault::ServerNotRunning:
-                server->stop();
-                break;
-            case Fault::QueueRejecting:
-                server->script("reject");
-                break;
-            case Fault::QueueDisabled:
-                server->script("disable");
-                break;
-            case Fault::ServerStopsMidCommand:
-                printer.after(1, [&] { server->stop(); });
-                break;
-            case Fault::FileNotWritable:
-                // A path through a plain file: not even root can create it.
-                std::ofstream(plainFile) << "x";
-                station.setup.choice = [&](QPrinter& p) {
-                    p.setOutputFileName(QString::fromStdString((plainFile / "sheet.pdf").string()));
-                };
-                station.click("BitBtn8");
-                break;
-            case Fault::NoPrinter:
-                break;
-        }
-
-        const auto expectPress = [&](const PressOutcome& expected, int planned, int beganBefore,
-                                     int acceptedBefore, std::size_t reportsBefore) {
-            if (expected.begun >= 0) {
-                EXPECT_EQ(printer.begun - beganBefore, expected.begun);
-            } else {
-                EXPECT_GT(printer.begun - beganBefore, expected.accepted) << "the failing sheet began";
-            }
-            EXPECT_EQ(printer.accepted - acceptedBefore, expected.accepted);
-            ASSERT_EQ(station.errors.texts.size() - reportsBefore, expected.reported ? 1u : 0u);
-            if (expected.reported) {
-                const QString& text = station.errors.texts.back();
-                EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.reportStart)))
-                    << text.toStdString();
-                if (c.fault == Fault::NoPrinter) {
-                    EXPECT_EQ(text, kNoDefaultPrinter);
-                } else {
-                    // How far the press got, after the cause.
-                    const QString howFar =
-                        howFarText(planned, expected.accepted, 0,
-                                   c.fault == Fault::FileNotWritable ? SheetDestination::Files
-                                                                     : SheetDestination::PrintServer);
-                    EXPECT_TRUE(text.endsWith(howFar + u'.')) << text.toStdString();
-                }
-                if (c.fault == Fault::FileNotWritable) {
-                    EXPECT_TRUE(text.contains(QLatin1String("plain-file/sheet.pdf")))
-                        << text.toStdString();
-                }
-            }
-        };
+        applyFault(c.fault, station, server, plainFile);
         const Worksheets& worksheets = station.worksheets();
 
         station.press("BitBtn31", "3");
-        expectPress(c.worksheet, 3, 0, 0, 0);
+        expectPress(c, station, c.worksheet, 3, Counts{});
         EXPECT_EQ(worksheets.problems().count(), 120);
         EXPECT_EQ(worksheets.settings().rows, 10);
         EXPECT_EQ(worksheets.settings().columns, 2);
@@ -322,13 +376,11 @@ TEST_F(PrintFaultsTest, AFaultEndsTheCommandAndTheServerHoldsWhatTheProgramBelie
 
         if (c.fault == Fault::ServerStopsMidCommand) {
             server->resume();
-            printer.after(1, [&] { server->stop(); });
+            printer.after(1, [server] { server->stop(); });
         }
-        const int begunBeforeMixed = printer.begun;
-        const int acceptedBeforeMixed = printer.accepted;
-        const std::size_t reportsBeforeMixed = station.errors.texts.size();
+        const Counts beforeMixed = countsOf(station);
         station.press("BitBtn27", "2");
-        expectPress(c.mixed, 2, begunBeforeMixed, acceptedBeforeMixed, reportsBeforeMixed);
+        expectPress(c, station, c.mixed, 2, beforeMixed);
         const int begunAfterMixed = printer.begun;
         EXPECT_EQ(worksheets.problems().count(), 45);
         EXPECT_EQ(worksheets.settings().rows, 15);
@@ -350,40 +402,9 @@ TEST_F(PrintFaultsTest, AFaultEndsTheCommandAndTheServerHoldsWhatTheProgramBelie
         } else {
             EXPECT_EQ(lastReports, 0u);
         }
-
-        // Every job the server holds against every sheet believed printed.
-        int held = 0;
-        if (c.fault == Fault::QueueDisabled) {
-            EXPECT_TRUE(savedJobFiles(server->dir()).empty());
-            held = jobCountOf({}, QStringLiteral("not-completed"), server->socket());
-            server->script("enable");
-        }
-        if (server && !server->running()) {
-            server->resume();
-        }
-        if (server) {
-            for (const int job : printer.jobIds) {
-                EXPECT_TRUE(waitForJob(server->dir(), job, 10s));
-            }
-            EXPECT_EQ(server->heldJobs(), printer.accepted);
-            if (c.fault != Fault::QueueDisabled) {
-                held = server->heldJobs();
-            }
-        }
-        if (c.fault == Fault::FileNotWritable) {
-            EXPECT_TRUE(fs::is_regular_file(plainFile));
-            // Whatever the printing wrote beside the plain file.
-            const fs::directory_iterator written(files.path().toStdString());
-            held += static_cast<int>(std::distance(begin(written), end(written))) - 1;
-        }
-        EXPECT_EQ(held - printer.accepted, 0);
-        std::printf(
-            "fault %-30s presses 3  sheets believed printed %d  jobs held %d  "
-            "difference %d\n",
-            c.name, printer.accepted, held, held - printer.accepted);
+        expectHeldAsBelieved(c, station, server, files, plainFile);
     }
 }
-
 
 using SteadyClock = std::chrono::steady_clock;
 

@@ -51,7 +51,9 @@
 #include "app/settings_store.h"
 #include "app/sheet_count_box.h"
 #include "app/tests/recording_error_report.h"
+#include "app/tests/window_parts.h"
 #include "platform/sheet_printer.h"
+#include "printing/error.h"
 #include "printing/pdf_pictures.h"
 #include "printing/testing/pdf_test_support.h"
 #include "printing/testing/recording_printer.h"
@@ -147,10 +149,9 @@ std::string_view familyCaptionOf(const ProblemRecord& r) {
     return it == index.end() ? std::string_view("?") : it->second;
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test, protected WindowParts {
 protected:
-    WindowTest() : clock(seed), random(clock), form(random, pictures, printer, setup, errors) {
-        random.reseedFromClock();
+    WindowTest() : form(random, pictures, printer, setup, errors) {
         form.show();
         form.activateWindow();
         QApplication::setActiveWindow(&form);
@@ -166,12 +167,6 @@ protected:
     SheetCountBox* box() { return control<SheetCountBox>("SpinEdit5"); }
     std::size_t problemsOn(std::size_t job) const { return printer.count(job, PictureId::Image13); }
 
-    const std::uint64_t seed = testSeed();
-    const ::testing::ScopedTrace trace{__FILE__, __LINE__, seedTrace(seed)};
-    SeededClock clock;
-    RandomSource random;
-    const GlyphSet glyphs;
-    const PdfPictureSet pictures{glyphs};
     RecordingSheetPrinter printer;
     RecordingSetup setup;
     RecordingErrorReport errors;
@@ -615,6 +610,23 @@ TEST_F(WindowTest, InputDuringARunIsDroppedNotReplayedAfterIt) {
     EXPECT_EQ(printer.jobs.size(), 30u);
     EXPECT_EQ(box()->text(), "1") << "nothing typed during the run";
     EXPECT_EQ(form.worksheets().problems().count(), 20) << "no other command ran";
+}
+
+TEST_F(WindowTest, WhatWorkOffTheThreadThrowsReachesTheWindowsThread) {
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::thread::id caught;
+    try {
+        waitOffThread(form, [] { throw Error("印刷サーバが応答しません"); });
+    } catch (const Error& error) {
+        caught = std::this_thread::get_id();
+        EXPECT_STREQ(error.what(), "印刷サーバが応答しません");
+    }
+    EXPECT_EQ(caught, windowThread);
+
+    // The window takes input again.
+    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
+    EXPECT_EQ(printer.jobs.size(), 1u);
+    EXPECT_TRUE(errors.texts.empty());
 }
 
 TEST_F(WindowTest, AHeldReturnPressesItsButtonOnce) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <random>
 #include <set>
@@ -24,6 +25,12 @@ Key keyOf(const ProblemRecord& r) { return {r.num1, r.op1, r.num2, r.op2, r.num3
 // The code a glyph shows; -1 for a picture that is no glyph, which no cell
 // holds.
 std::int32_t codeOf(PictureId id) { return codeShownBy(id).value_or(-1); }
+
+using F = Family;
+constexpr std::array<Family, kFamilyCount> kAllFamilies{
+    F::TwoPlusTwoPlusTwo,     F::NinePlusOnePlusTwo,     F::NineMinusTwoMinusTwo, F::TenMinusTwoMinusTwo,
+    F::TwelveMinusTwoMinusTwo, F::NineMinusThreePlusTwo, F::ThreePlusThreeMinusTwo, F::NinePlusOneMinusTwo,
+    F::TenMinusThreePlusTwo,  F::TwelveMinusTwoPlusTwo};
 
 // A printer that reads every finished sheet back into problems, by the
 // places its glyphs were drawn at, and checks them against the list as it
@@ -160,7 +167,7 @@ TEST(RandomPresses, TenThousandOperationsKeepEveryInvariant) {
         } else if (what < 92) {
             worksheets.shuffleProblems();
         } else if (what < 97) {
-            worksheets.appendFamily(static_cast<Family>(pick() % kFamilyCount));
+            worksheets.appendFamily(kAllFamilies[pick() % kAllFamilies.size()]);
         } else {
             worksheets.printSheets(readSpinText(box), printer);
         }

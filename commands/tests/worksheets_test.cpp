@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string_view>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -20,15 +21,15 @@ namespace {
 using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
 Key keyOf(const ProblemRecord& r) { return {r.num1, r.op1, r.num2, r.op2, r.num3}; }
 
-// Which family each problem belongs to.
-const std::map<Key, Family>& familyIndex() {
-    static const std::map<Key, Family> index = [] {
-        std::map<Key, Family> m;
-        for (std::size_t f = 0; f < kFamilyCount; ++f) {
+// The caption of the family each problem belongs to.
+const std::map<Key, std::string_view>& familyIndex() {
+    static const std::map<Key, std::string_view> index = [] {
+        std::map<Key, std::string_view> m;
+        for (const ProblemFamily& f : kProblemFamilies) {
             ProblemList list;
-            kProblemFamilies[f].run(list);
+            f.run(list);
             for (std::int32_t i = 0; i < list.count(); ++i)
-                m[keyOf(list.records()[static_cast<std::size_t>(i)])] = static_cast<Family>(f);
+                m[keyOf(list.records()[static_cast<std::size_t>(i)])] = f.caption;
         }
         return m;
     }();
@@ -146,10 +147,10 @@ TEST_F(WorksheetsTest, EveryCommandSetsItsSizeAppendsItsFamiliesAndPrints) {
         for (const Family f : want.families) total += family(f).count;
         ASSERT_EQ(list.count(), total);
         EXPECT_EQ(list.counterDisplay(), total + 1);
-        std::map<Family, std::int32_t> perFamily;
+        std::map<std::string_view, std::int32_t> perFamily;
         for (std::int32_t i = 0; i < list.count(); ++i)
             ++perFamily[familyIndex().at(keyOf(list.records()[static_cast<std::size_t>(i)]))];
-        for (const Family f : want.families) EXPECT_EQ(perFamily[f], family(f).count);
+        for (const Family f : want.families) EXPECT_EQ(perFamily[family(f).caption], family(f).count);
         EXPECT_EQ(perFamily.size(), want.families.size());
 
         ASSERT_EQ(printer.jobs.size(), 2u);
@@ -209,14 +210,16 @@ TEST_F(WorksheetsTest, MixedCommandsPrintFreshQuotaSheets) {
         const ProblemList& list = worksheets.problems();
         ASSERT_EQ(list.count(), quota.total);
         std::set<Key> distinct;
-        std::array<std::int32_t, kFamilyCount> perFamily{};
+        std::map<std::string_view, std::int32_t> perFamily;
         for (std::int32_t i = 0; i < list.count(); ++i) {
             const ProblemRecord& r = list.records()[static_cast<std::size_t>(i)];
             distinct.insert(keyOf(r));
-            ++perFamily[static_cast<std::size_t>(familyIndex().at(keyOf(r)))];
+            ++perFamily[familyIndex().at(keyOf(r))];
         }
         EXPECT_EQ(distinct.size(), static_cast<std::size_t>(quota.total));
-        for (std::size_t f = 0; f < kFamilyCount; ++f) EXPECT_EQ(perFamily[f], quota.quota(f));
+        // The quotas stand in the families' table order.
+        for (std::size_t f = 0; f < kFamilyCount; ++f)
+            EXPECT_EQ(perFamily[kProblemFamilies[f].caption], quota.quota(f)) << kProblemFamilies[f].caption;
     }
 }
 

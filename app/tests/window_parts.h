@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "printing/glyph_set.h"
+#include "printing/pdf_pictures.h"
+#include "problems/random_source.h"
+#include "problems/testing/scripted_clock.h"
+
+namespace horomi {
+
+// What a test's window is made of besides its printer and dialogs: a random
+// source seeded afresh on every run, with the seed shown when a check fails,
+// and the pictures. Must outlive the window made of it.
+class WindowParts {
+public:
+    WindowParts() { random.reseedFromClock(); }
+    WindowParts(const WindowParts&) = delete;
+    WindowParts& operator=(const WindowParts&) = delete;
+
+    const std::uint64_t seed = testSeed();
+    const ::testing::ScopedTrace trace{__FILE__, __LINE__, seedTrace(seed)};
+    SeededClock clock{seed};
+    RandomSource random{clock};
+    const GlyphSet glyphs;
+    const PdfPictureSet pictures{glyphs};
+};
+
+}  // namespace horomi
