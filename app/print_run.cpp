@@ -209,6 +209,9 @@ void PrintRun::showDialog() {
     m_dialog->setAutoReset(false);
     m_dialog->setMinimumDuration(0);
     connect(m_dialog.get(), &QProgressDialog::canceled, this, &PrintRun::cancel);
+    // Escape reaches the dialog's cancel shortcut only once the dialog is the
+    // active window; before that it rejects the dialog, which must cancel too.
+    connect(m_dialog.get(), &QDialog::rejected, this, &PrintRun::cancel);
     updateDialog();
     m_dialog->show();
 }
