@@ -6,7 +6,7 @@
 //
 //   pdf_bench [SHEETS]
 //
-// Every sheet is printed by PrintWorksheets with the embedded glyphs on A4
+// Every sheet is printed by printWorksheets with the embedded glyphs on A4
 // at 600 dpi with Qt's default PDF margins, one sheet a job, SHEETS (1000)
 // times for each sheet size after a warm-up (a tenth as many through Qt).
 

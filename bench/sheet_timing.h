@@ -45,14 +45,14 @@ inline double quantile(std::vector<double> values, double q) {
 
 // Every family once, shuffled from a fixed seed: the same sheets each run.
 inline void fillBenchProblems(ProblemList& list) {
-    list.ClearProblems();
+    list.clearProblems();
     for (const ProblemFamily& family : kProblemFamilies) {
         family.run(list);
     }
     ScriptedClock clock({12345});
     RandomSource random(clock);
     random.reseedFromClock();
-    ShuffleProblems(list, random);
+    shuffleProblems(list, random);
 }
 
 // Keeps the size of every document and the bytes of the last one.
@@ -96,12 +96,12 @@ inline SheetTimes timeSheets(Printer& inner, const GlyphSet& glyphs, const Probl
     TimingPrinter printer(inner);
     const SheetSettings settings{rows, columns, 1};
     for (int warmUp = 0; warmUp < 10; ++warmUp) {
-        PrintWorksheets(printer, glyphs, list, settings);
+        printWorksheets(printer, glyphs, list, settings);
     }
     printer.seconds.clear();
     for (int sheet = 0; sheet < sheets; ++sheet) {
         printer.beginCommand(1);
-        PrintWorksheets(printer, glyphs, list, settings);
+        printWorksheets(printer, glyphs, list, settings);
     }
     return {quantile(printer.seconds, 0.5) * 1e3, quantile(printer.seconds, 0.9) * 1e3};
 }

@@ -12,7 +12,7 @@ Worksheets::Worksheets(RandomSource& random, const GlyphSet& glyphs)
     : m_random(&random), m_glyphs(&glyphs) {}
 
 void Worksheets::reset() {
-    m_problems.ClearProblems();
+    m_problems.clearProblems();
     m_mixBuffer.fill(ProblemRecord{});
     m_settings.mixSizeIndex = 1;
 }
@@ -47,7 +47,7 @@ void Worksheets::runWorksheetCommand(const Command& command, std::int32_t sheetC
     m_settings.rows = command.rows;
     m_settings.columns = command.columns;
     if (command.problemCount() > m_problems.freeSlots()) {
-        m_problems.ClearProblems();
+        m_problems.clearProblems();
     }
     for (const Family f : command.families()) {
         appendFamily(f);
@@ -71,8 +71,8 @@ void Worksheets::printMixedWorksheets(std::int32_t sheetCount, Printer& printer,
     const std::int64_t planned = quota->total > 0 ? std::int64_t{sheetCount} * jobsPerSheet : 0;
     printer.beginCommand(static_cast<std::int32_t>(std::min<std::int64_t>(planned, INT32_MAX)));
     for (std::int32_t sheet = 0; sheet < sheetCount; ++sheet) {
-        AssembleMixedSheet(m_problems, m_mixBuffer, *quota, *m_random);
-        PrintWorksheets(printer, *m_glyphs, m_problems,
+        assembleMixedSheet(m_problems, m_mixBuffer, *quota, *m_random);
+        printWorksheets(printer, *m_glyphs, m_problems,
                         {m_settings.rows, m_settings.columns, 1, options.answerKeys, sheet});
     }
     printer.endCommand();
@@ -81,11 +81,11 @@ void Worksheets::printMixedWorksheets(std::int32_t sheetCount, Printer& printer,
 void Worksheets::printSheets(std::int32_t sheetCount, Printer& printer, RunOptions options) {
     const SheetSettings sheets{m_settings.rows, m_settings.columns, sheetCount, options.answerKeys};
     printer.beginCommand(sheetsToPrint(m_problems, sheets));
-    PrintWorksheets(printer, *m_glyphs, m_problems, sheets);
+    printWorksheets(printer, *m_glyphs, m_problems, sheets);
     printer.endCommand();
 }
 
-void Worksheets::shuffleProblems() { ShuffleProblems(m_problems, *m_random); }
+void Worksheets::shuffleProblems() { horomi::shuffleProblems(m_problems, *m_random); }
 
 void Worksheets::fillTestProblems() {
     for (std::int32_t i = 0; i < 1000; ++i) {

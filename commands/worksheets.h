@@ -66,10 +66,10 @@ public:
     // The single steps that the hidden controls reach.
     // The list as it stands.
     void printSheets(std::int32_t sheetCount, Printer& printer, RunOptions options = {});
-    void clearProblems() { m_problems.ClearProblems(); }
+    void clearProblems() { m_problems.clearProblems(); }
     void shuffleProblems();
     void appendFamily(Family f) { family(f).run(m_problems); }
-    void selectGlyph() { SelectGlyph(*m_glyphs, m_selection); }
+    void selectGlyph() { horomi::selectGlyph(*m_glyphs, m_selection); }
 
     // Developer routines: 1000 random problems written over slots 1..1000
     // (nextFree stays), and 100 random digits for the window.

@@ -11,13 +11,13 @@ namespace {
 
 // The picture each code from 0 to 13 selects.
 constexpr std::array<PictureId, 14> kGlyphForCode = {
-    PictureId::Image10,  // 0: digit 0
-    PictureId::Image1,  PictureId::Image2, PictureId::Image3, PictureId::Image4, PictureId::Image5,
-    PictureId::Image6,  PictureId::Image7, PictureId::Image8, PictureId::Image9,
-    PictureId::Image10,  // 10: digit 0 as well
-    PictureId::Image11,  // plus
-    PictureId::Image12,  // minus
-    PictureId::Image13,  // equals
+    PictureId::Digit0,  // 0: digit 0
+    PictureId::Digit1,  PictureId::Digit2, PictureId::Digit3, PictureId::Digit4, PictureId::Digit5,
+    PictureId::Digit6,  PictureId::Digit7, PictureId::Digit8, PictureId::Digit9,
+    PictureId::Digit0,  // 10: digit 0 as well
+    PictureId::Plus,  // plus
+    PictureId::Minus,  // minus
+    PictureId::Equals,  // equals
 };
 
 template <std::size_t... I>
@@ -52,14 +52,14 @@ const Picture* GlyphSet::glyphFor(std::int32_t code) const {
 const Picture& GlyphSet::picture(PictureId id) const {
     const std::optional<std::size_t> index = sheetPictureIndex(id);
     if (!index) {
-        throw Error("存在しない絵です: Image" + std::to_string(static_cast<std::int32_t>(id)));
+        throw Error("存在しない絵です（" + std::to_string(static_cast<std::int32_t>(id)) + "）");
     }
     return m_pictures[*index];
 }
 
-void SelectGlyph(const GlyphSet& glyphs, GlyphSelection& selection) {
-    if (const Picture* glyph = glyphs.glyphFor(selection.CurrentGlyphCode)) {
-        selection.CurrentGlyph = glyph;
+void selectGlyph(const GlyphSet& glyphs, GlyphSelection& selection) {
+    if (const Picture* glyph = glyphs.glyphFor(selection.code)) {
+        selection.glyph = glyph;
     }
 }
 

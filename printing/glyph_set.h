@@ -32,13 +32,13 @@ private:
     std::array<Picture, kSheetPictureCount> m_pictures;
 };
 
-// The selection that the hidden graphics control steps: SelectGlyph sets
-// CurrentGlyph to the picture of CurrentGlyphCode, and a code without a
-// picture leaves CurrentGlyph as it was.
+// The selection that the hidden graphics control steps: selectGlyph sets
+// glyph to the picture of code, and a code without a
+// picture leaves glyph as it was.
 struct GlyphSelection {
-    std::int32_t CurrentGlyphCode = 0;
-    const Picture* CurrentGlyph = nullptr;  // none until the first selection
+    std::int32_t code = 0;
+    const Picture* glyph = nullptr;  // none until the first selection
 };
-void SelectGlyph(const GlyphSet& glyphs, GlyphSelection& selection);
+void selectGlyph(const GlyphSet& glyphs, GlyphSelection& selection);
 
 }  // namespace horomi

@@ -156,7 +156,7 @@ void PageRecorder::drawPage(const Page& page, Printer& printer, bool offerSheet)
         std::vector<ProblemRecord> problems;
         const SheetContent content = contentOf(page, problems);
         if (!offerSheet || !printer.takeSheet(content)) {
-            DrawSheet(printer, m_width, m_height, content);
+            drawSheetContent(printer, m_width, m_height, content);
         }
     }
     const auto first = m_drawings.begin() + static_cast<std::ptrdiff_t>(page.firstDrawing);

@@ -80,7 +80,7 @@ private:
     };
 
     void requireOpen() const;
-    // The page's sheet as DrawSheet takes it; problems is its storage.
+    // The page's sheet as drawSheetContent takes it; problems is its storage.
     SheetContent contentOf(const Page& page, std::vector<ProblemRecord>& problems) const;
     void drawPage(const Page& page, Printer& printer, bool offerSheet) const;
 

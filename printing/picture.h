@@ -12,27 +12,27 @@
 
 namespace horomi {
 
-// The pictures a sheet is drawn from, by the name of the control that holds
-// each. Image16, the window's decoration, is not one of them.
+// The pictures a sheet is drawn from. Their files in assets/ keep the names
+// of the window controls that held them ("Image1.jpg" … "Image17.jpg");
+// Image16, the window's decoration, is not one of them.
 enum class PictureId : std::int32_t {
-    Image1 = 1, Image2, Image3, Image4, Image5, Image6, Image7, Image8, Image9,
-    Image10,  // digit 0
-    Image11,  // plus
-    Image12,  // minus
-    Image13,  // equals
-    Image14,  // opening parenthesis
-    Image15,  // closing parenthesis
-    Image17 = 17,  // the label なまえ
-    AnswerLabel,   // the label こたえ, in place of なまえ on an answer sheet
+    Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9, Digit0,
+    Plus,
+    Minus,
+    Equals,
+    OpenParen,
+    CloseParen,
+    NameLabel,    // the label なまえ
+    AnswerLabel,  // the label こたえ, in place of なまえ on an answer sheet
 };
 
 // Every picture a sheet can show, in the order the program keeps them.
 inline constexpr std::size_t kSheetPictureCount = 17;
 inline constexpr std::array<PictureId, kSheetPictureCount> kSheetPictures{
-    PictureId::Image1,  PictureId::Image2,  PictureId::Image3,  PictureId::Image4,
-    PictureId::Image5,  PictureId::Image6,  PictureId::Image7,  PictureId::Image8,
-    PictureId::Image9,  PictureId::Image10, PictureId::Image11, PictureId::Image12,
-    PictureId::Image13, PictureId::Image14, PictureId::Image15, PictureId::Image17,
+    PictureId::Digit1,    PictureId::Digit2,     PictureId::Digit3,    PictureId::Digit4,
+    PictureId::Digit5,    PictureId::Digit6,     PictureId::Digit7,    PictureId::Digit8,
+    PictureId::Digit9,    PictureId::Digit0,     PictureId::Plus,      PictureId::Minus,
+    PictureId::Equals,    PictureId::OpenParen,  PictureId::CloseParen, PictureId::NameLabel,
     PictureId::AnswerLabel};
 
 // Where a picture stands in kSheetPictures; none for an id that is not a
@@ -44,12 +44,17 @@ constexpr std::optional<std::size_t> sheetPictureIndex(PictureId id) {
     return std::nullopt;
 }
 
-// The file in assets/ a picture is made from, e.g. "Image17.jpg".
+// The file in assets/ a picture is made from, e.g. "Image17.jpg" for the
+// name label; in the order of kSheetPictures.
+inline constexpr std::array<const char*, kSheetPictureCount> kSheetPictureFiles{
+    "Image1.jpg",  "Image2.jpg",  "Image3.jpg",  "Image4.jpg",  "Image5.jpg",  "Image6.jpg",
+    "Image7.jpg",  "Image8.jpg",  "Image9.jpg",  "Image10.jpg", "Image11.jpg", "Image12.jpg",
+    "Image13.jpg", "Image14.jpg", "Image15.jpg", "Image17.jpg", "AnswerLabel.jpg"};
+
+// The file of a sheet picture; empty for an id that is none.
 inline std::string pictureFileName(PictureId id) {
-    if (id == PictureId::AnswerLabel) {
-        return "AnswerLabel.jpg";
-    }
-    return "Image" + std::to_string(static_cast<std::int32_t>(id)) + ".jpg";
+    const std::optional<std::size_t> index = sheetPictureIndex(id);
+    return index ? std::string(kSheetPictureFiles[*index]) : std::string();
 }
 
 // A decoded picture: 8-bit RGB, three bytes a pixel, rows top to bottom

@@ -20,13 +20,13 @@ struct Sheet {
     GlyphSelection selection;
 };
 
-// Draws CurrentGlyph after selecting the code: a code without a picture draws
+// Draws glyph after selecting the code: a code without a picture draws
 // the glyph selected before it, and nothing before the first selection.
 void drawGlyph(Sheet& sheet, std::int32_t code, const Rect& rect) {
-    sheet.selection.CurrentGlyphCode = code;
-    SelectGlyph(sheet.glyphs, sheet.selection);
-    if (sheet.selection.CurrentGlyph != nullptr) {
-        sheet.printer.stretchDraw(rect, *sheet.selection.CurrentGlyph);
+    sheet.selection.code = code;
+    selectGlyph(sheet.glyphs, sheet.selection);
+    if (sheet.selection.glyph != nullptr) {
+        sheet.printer.stretchDraw(rect, *sheet.selection.glyph);
     }
 }
 void drawGlyph(Sheet& sheet, std::int32_t code, std::int32_t x, std::int32_t y) {
@@ -120,10 +120,10 @@ std::span<const ProblemRecord> sheetSlots(const WorksheetLayout& layout, const P
 void drawSheet(Sheet& sheet, std::span<const ProblemRecord> problems, bool answers) {
     Printer& printer = sheet.printer;
     const WorksheetLayout& layout = sheet.layout;
-    const PictureId label = answers ? PictureId::AnswerLabel : PictureId::Image17;
+    const PictureId label = answers ? PictureId::AnswerLabel : PictureId::NameLabel;
     printer.stretchDraw(nameLabelRect(layout), sheet.glyphs.picture(label));
-    printer.stretchDraw(openingParenthesisRect(layout), sheet.glyphs.picture(PictureId::Image14));
-    printer.stretchDraw(closingParenthesisRect(layout), sheet.glyphs.picture(PictureId::Image15));
+    printer.stretchDraw(openingParenthesisRect(layout), sheet.glyphs.picture(PictureId::OpenParen));
+    printer.stretchDraw(closingParenthesisRect(layout), sheet.glyphs.picture(PictureId::CloseParen));
     for (std::int32_t r = 1; r <= layout.rows; ++r) {
         const std::int32_t y = rowTop(layout, r);
         for (std::int32_t c = 1; c <= layout.columns; ++c) {
@@ -187,7 +187,7 @@ std::string answerSheetNote(std::int64_t sheet) {
     return "（" + std::to_string(sheet) + " 枚目のこたえは印刷されていません）";
 }
 
-GlyphSelection DrawSheet(Printer& printer, std::int32_t pageWidth, std::int32_t pageHeight,
+GlyphSelection drawSheetContent(Printer& printer, std::int32_t pageWidth, std::int32_t pageHeight,
                          const SheetContent& content) {
     if (content.glyphs == nullptr || content.rows < 1 || content.columns < 1) {
         return content.selection;
@@ -227,7 +227,7 @@ std::int32_t sheetsToPrint(const ProblemList& list, SheetSettings settings) {
     return settings.answerKeys ? 2 * sheets : sheets;
 }
 
-void PrintWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList& list,
+void printWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList& list,
                      SheetSettings settings) {
     const std::int32_t pageHeight = printer.pageHeight();
     const std::int32_t pageWidth = printer.pageWidth();

@@ -25,7 +25,7 @@ struct SheetSettings {
 };
 
 // An error that already says which sheet went out without its answer
-// sheet; PrintWorksheets passes it on as it stands. A printer that delivers
+// sheet; printWorksheets passes it on as it stands. A printer that delivers
 // in the background throws it when an answer sheet it was handed fails.
 class AnswerSheetNotPrinted : public Error {
 public:
@@ -54,7 +54,7 @@ struct SheetContent {
 // Draws the sheet onto the open job of printer, laid out for a page of
 // pageWidth x pageHeight device pixels; returns the selection its drawing
 // ends with.
-GlyphSelection DrawSheet(Printer& printer, std::int32_t pageWidth, std::int32_t pageHeight,
+GlyphSelection drawSheetContent(Printer& printer, std::int32_t pageWidth, std::int32_t pageHeight,
                          const SheetContent& sheet);
 
 // The result of a problem as its sheet shows it (num1 op1 num2 op2 num3);
@@ -64,7 +64,7 @@ std::optional<std::int32_t> problemResult(const ProblemRecord& record);
 
 // Prints sheetCount sheets, each its own job of one page: the header, then
 // rows x columns problems taken by position from the list, sheet s showing
-// slots s*R*C + 1 .. (s+1)*R*C. Every glyph goes through SelectGlyph on a
+// slots s*R*C + 1 .. (s+1)*R*C. Every glyph goes through selectGlyph on a
 // selection of the call's own. Reads nothing but its arguments, so a run may
 // print on a thread of its own while others read the same glyphs.
 //
@@ -80,10 +80,10 @@ std::optional<std::int32_t> problemResult(const ProblemRecord& record);
 // after a sheet and before the end of its answer sheet carries a note that
 // the answer sheet of that sheet was not printed (answerSheetNote), as does
 // an AnswerSheetNotPrinted that the printer throws later.
-void PrintWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList& list,
+void printWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList& list,
                      SheetSettings settings);
 
-// The jobs PrintWorksheets opens for the same list and settings, answer
+// The jobs printWorksheets opens for the same list and settings, answer
 // sheets included.
 std::int32_t sheetsToPrint(const ProblemList& list, SheetSettings settings);
 

@@ -13,13 +13,13 @@ const MixQuota* mixQuotaFor(std::int32_t mixSizeIndex) {
     return &MixQuotaTable[static_cast<std::size_t>(mixSizeIndex - 1)];
 }
 
-void AssembleMixedSheet(ProblemList& list, MixBuffer& buffer, const MixQuota& quota,
+void assembleMixedSheet(ProblemList& list, MixBuffer& buffer, const MixQuota& quota,
                         RandomSource& random) {
     std::int32_t start = 0;
     for (std::size_t f = 0; f < kFamilyCount; ++f) {
-        list.ClearProblems();
+        list.clearProblems();
         kProblemFamilies[f].run(list);
-        ShuffleProblems(list, random);
+        shuffleProblems(list, random);
         const std::int32_t end = quota.ends[f];
         if (end > start) {
             std::copy_n(list.records().begin(), end - start, buffer.begin() + start);
@@ -27,8 +27,8 @@ void AssembleMixedSheet(ProblemList& list, MixBuffer& buffer, const MixQuota& qu
         start = end;
     }
     list.assign(std::span(buffer).first(static_cast<std::size_t>(std::max(quota.total, 0))));
-    ShuffleProblems(list, random);
-    ShuffleProblems(list, random);
+    shuffleProblems(list, random);
+    shuffleProblems(list, random);
 }
 
 }  // namespace horomi

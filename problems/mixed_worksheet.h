@@ -44,7 +44,7 @@ using MixBuffer = std::array<ProblemRecord, kProblemCapacity>;
 // empties the list, generates the family, shuffles it and takes its quota from
 // the front into the buffer; then it empties the list, copies the assembled
 // sheet back, sets nextFree after it and shuffles twice.
-void AssembleMixedSheet(ProblemList& list, MixBuffer& buffer, const MixQuota& quota,
+void assembleMixedSheet(ProblemList& list, MixBuffer& buffer, const MixQuota& quota,
                         RandomSource& random);
 
 }  // namespace horomi

@@ -8,14 +8,14 @@ void runTwoPlusTwoPlusTwo(ProblemList& list) {
     for (std::int32_t num1 = 1; num1 <= 8; ++num1)
         for (std::int32_t num2 = 1; num2 <= 9 - num1; ++num2)
             for (std::int32_t num3 = 1; num3 <= 10 - num1 - num2; ++num3)
-                list.AppendProblem(num1, CodePlus, num2, CodePlus, num3);
+                list.appendProblem(num1, CodePlus, num2, CodePlus, num3);
 }
 
 // "9+1+2" and "9+1-2": the first two make ten.
 void runMakeTen(ProblemList& list, std::int32_t op2) {
     for (std::int32_t num1 = 1; num1 <= 9; ++num1)
         for (std::int32_t num3 = 1; num3 <= 9; ++num3)
-            list.AppendProblem(num1, CodePlus, 10 - num1, op2, num3);
+            list.appendProblem(num1, CodePlus, 10 - num1, op2, num3);
 }
 void runNinePlusOnePlusTwo(ProblemList& list) { runMakeTen(list, CodePlus); }
 void runNinePlusOneMinusTwo(ProblemList& list) { runMakeTen(list, CodeMinus); }
@@ -25,21 +25,21 @@ void runNineMinusTwoMinusTwo(ProblemList& list) {
     for (std::int32_t num1 = 2; num1 <= 9; ++num1)
         for (std::int32_t num2 = 1; num2 <= num1 - 1; ++num2)
             for (std::int32_t num3 = 1; num3 <= num1 - num2; ++num3)
-                list.AppendProblem(num1, CodeMinus, num2, CodeMinus, num3);
+                list.appendProblem(num1, CodeMinus, num2, CodeMinus, num3);
 }
 
 // "10-2-2": the same from ten.
 void runTenMinusTwoMinusTwo(ProblemList& list) {
     for (std::int32_t num2 = 1; num2 <= 9; ++num2)
         for (std::int32_t num3 = 1; num3 <= 10 - num2; ++num3)
-            list.AppendProblem(10, CodeMinus, num2, CodeMinus, num3);
+            list.appendProblem(10, CodeMinus, num2, CodeMinus, num3);
 }
 
 // "12-2-2" and "12-2+2": the first step lands on ten.
 void runDownToTen(ProblemList& list, std::int32_t op2) {
     for (std::int32_t num1 = 11; num1 <= 19; ++num1)
         for (std::int32_t num3 = 1; num3 <= 9; ++num3)
-            list.AppendProblem(num1, CodeMinus, num1 - 10, op2, num3);
+            list.appendProblem(num1, CodeMinus, num1 - 10, op2, num3);
 }
 void runTwelveMinusTwoMinusTwo(ProblemList& list) { runDownToTen(list, CodeMinus); }
 void runTwelveMinusTwoPlusTwo(ProblemList& list) { runDownToTen(list, CodePlus); }
@@ -49,7 +49,7 @@ void runNineMinusThreePlusTwo(ProblemList& list) {
     for (std::int32_t num1 = 2; num1 <= 9; ++num1)
         for (std::int32_t num2 = 1; num2 <= num1 - 1; ++num2)
             for (std::int32_t num3 = 1; num3 <= 10 - num1 + num2; ++num3)
-                list.AppendProblem(num1, CodeMinus, num2, CodePlus, num3);
+                list.appendProblem(num1, CodeMinus, num2, CodePlus, num3);
 }
 
 // "3+3-2": add up to at most nine, then subtract less than the sum.
@@ -57,14 +57,14 @@ void runThreePlusThreeMinusTwo(ProblemList& list) {
     for (std::int32_t num1 = 1; num1 <= 8; ++num1)
         for (std::int32_t num2 = 1; num2 <= 9 - num1; ++num2)
             for (std::int32_t num3 = 1; num3 <= num1 + num2 - 1; ++num3)
-                list.AppendProblem(num1, CodePlus, num2, CodeMinus, num3);
+                list.appendProblem(num1, CodePlus, num2, CodeMinus, num3);
 }
 
 // "10-3+2": from ten, take num2 and add back at most num2.
 void runTenMinusThreePlusTwo(ProblemList& list) {
     for (std::int32_t num2 = 1; num2 <= 9; ++num2)
         for (std::int32_t num3 = 1; num3 <= num2; ++num3)
-            list.AppendProblem(10, CodeMinus, num2, CodePlus, num3);
+            list.appendProblem(10, CodeMinus, num2, CodePlus, num3);
 }
 
 }  // namespace

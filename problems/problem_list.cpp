@@ -4,13 +4,13 @@
 
 namespace horomi {
 
-void ProblemList::ClearProblems() {
+void ProblemList::clearProblems() {
     m_records.fill(ProblemRecord{});
     m_scratch = ProblemRecord{};
     m_nextFree = 1;
 }
 
-void ProblemList::AppendProblem(std::int32_t num1, std::int32_t op1, std::int32_t num2,
+void ProblemList::appendProblem(std::int32_t num1, std::int32_t op1, std::int32_t num2,
                                 std::int32_t op2, std::int32_t num3) {
     if (m_nextFree > kProblemCapacity) {
         return;
@@ -21,7 +21,7 @@ void ProblemList::AppendProblem(std::int32_t num1, std::int32_t op1, std::int32_
 }
 
 void ProblemList::assign(std::span<const ProblemRecord> records) {
-    ClearProblems();
+    clearProblems();
     const std::size_t n = std::min(records.size(), m_records.size());
     std::copy_n(records.begin(), n, m_records.begin());
     m_nextFree = static_cast<std::int32_t>(n) + 1;

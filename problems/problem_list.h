@@ -44,11 +44,11 @@ public:
 
     // Zeroes every slot and scratch and sets nextFree to 1; the counter
     // display keeps its value.
-    void ClearProblems();
+    void clearProblems();
 
     // Writes the problem into slot nextFree, moves nextFree on and sets the
     // counter display to it. A problem appended to a full list is dropped.
-    void AppendProblem(std::int32_t num1, std::int32_t op1, std::int32_t num2, std::int32_t op2,
+    void appendProblem(std::int32_t num1, std::int32_t op1, std::int32_t num2, std::int32_t op2,
                        std::int32_t num3);
 
     // Empties the list, then holds the given records in slots 1..n (at most

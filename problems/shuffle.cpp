@@ -2,7 +2,7 @@
 
 namespace horomi {
 
-void ShuffleProblems(ProblemList& list, RandomSource& random) {
+void shuffleProblems(ProblemList& list, RandomSource& random) {
     const std::int32_t count = list.count();
     for (std::int32_t k = 0; k < count; ++k) {
         random.reseedFromClock();

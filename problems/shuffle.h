@@ -9,6 +9,6 @@ namespace horomi {
 // from the whole list but its last slot, after reseeding from the clock, so
 // the problem in the last slot always moves. Slots from nextFree on, nextFree
 // and the counter display are left alone.
-void ShuffleProblems(ProblemList& list, RandomSource& random);
+void shuffleProblems(ProblemList& list, RandomSource& random);
 
 }  // namespace horomi

@@ -165,7 +165,7 @@ protected:
         return widget;
     }
     SheetCountBox* box() { return control<SheetCountBox>("SpinEdit5"); }
-    std::size_t problemsOn(std::size_t job) const { return printer.count(job, PictureId::Image13); }
+    std::size_t problemsOn(std::size_t job) const { return printer.count(job, PictureId::Equals); }
 
     RecordingSheetPrinter printer;
     RecordingSetup setup;
@@ -502,8 +502,8 @@ TEST_F(WindowTest, HiddenControlsRunTheirOperations) {
     EXPECT_TRUE(form.runHiddenControl("BitBtn3"));
     EXPECT_EQ(form.worksheets().problems().records()[999].eq, CodeEquals);
     EXPECT_TRUE(form.runHiddenControl("BitBtn2"));
-    EXPECT_EQ(form.worksheets().glyphSelection().CurrentGlyph,
-              &form.worksheets().glyphs().picture(PictureId::Image10));
+    EXPECT_EQ(form.worksheets().glyphSelection().glyph,
+              &form.worksheets().glyphs().picture(PictureId::Digit0));
     EXPECT_TRUE(form.runHiddenControl("Button15"));
     box()->setText("1");
     EXPECT_TRUE(form.runHiddenControl("BitBtn1"));
@@ -1011,7 +1011,7 @@ TEST_F(WindowTest, WithAnswerKeysEachSheetIsFollowedByItsKey) {
     ASSERT_EQ(printer.jobs.size(), 4u);
     for (std::size_t job = 0; job < 4; ++job) {
         EXPECT_EQ(printer.jobs[job].drawings.at(0).picture,
-                  job % 2 == 0 ? PictureId::Image17 : PictureId::AnswerLabel);
+                  job % 2 == 0 ? PictureId::NameLabel : PictureId::AnswerLabel);
         EXPECT_EQ(problemsOn(job), 20u);
     }
     EXPECT_TRUE(errors.texts.empty());

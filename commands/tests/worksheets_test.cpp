@@ -51,7 +51,7 @@ protected:
         worksheets.reset();
     }
 
-    std::size_t problemsOnJob(std::size_t job) const { return printer.count(job, PictureId::Image13); }
+    std::size_t problemsOnJob(std::size_t job) const { return printer.count(job, PictureId::Equals); }
 
     // A press as the window makes it: the box read once, then shown as the
     // command leaves it.
@@ -344,7 +344,7 @@ TEST_F(WorksheetsTest, EverySheetSizeOnEveryPageIsFollowedByItsKey) {
             ASSERT_EQ(paper.jobs.size(), 4u);
             for (std::size_t job = 0; job < 4; ++job) {
                 EXPECT_EQ(paper.jobs[job].drawings.at(0).picture,
-                          job % 2 == 0 ? PictureId::Image17 : PictureId::AnswerLabel);
+                          job % 2 == 0 ? PictureId::NameLabel : PictureId::AnswerLabel);
             }
             const WorksheetSettings& s = worksheets.settings();
             const WorksheetLayout layout = computeWorksheetLayout(page.width, page.height, s.rows, s.columns);

@@ -278,7 +278,7 @@ TEST(PdfPrinterQtTest, SheetsLookAsQtsEngineDrewThem) {
         const std::filesystem::path qtFile = dir.file("qt.pdf");
         setUpQtPrinter(qprinter, sheet, qtFile);
         PainterPrinter qtPrinter(qprinter);
-        PrintWorksheets(qtPrinter, glyphs, list, settings);
+        printWorksheets(qtPrinter, glyphs, list, settings);
 
         const PdfPageGeometry geometry = pdfPageGeometry(qprinter);
         ASSERT_EQ(geometry.resolution, sheet.resolution);
@@ -287,7 +287,7 @@ TEST(PdfPrinterQtTest, SheetsLookAsQtsEngineDrewThem) {
         ASSERT_EQ(pdfPrinter.pageWidth(), qtPrinter.pageWidth());
         ASSERT_EQ(pdfPrinter.pageHeight(), qtPrinter.pageHeight());
         RectRecorder recorder(pdfPrinter);
-        PrintWorksheets(recorder, glyphs, list, settings);
+        printWorksheets(recorder, glyphs, list, settings);
         // The header and at least six marks a problem.
         ASSERT_GE(recorder.rects.size(),
                   static_cast<std::size_t>(sheet.rows * sheet.columns) * 6 + 3);

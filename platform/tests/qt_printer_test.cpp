@@ -120,16 +120,16 @@ protected:
         return GlyphSet(jpegs);
     }
 
-    const TestPicture oneJpeg{PictureId::Image1, 0};
-    const TestPicture twoJpeg{PictureId::Image2, 3};
-    const TestPicture threeJpeg{PictureId::Image3, 6};
-    const TestPicture blackJpeg{PictureId::Image13, -1};
+    const TestPicture oneJpeg{PictureId::Digit1, 0};
+    const TestPicture twoJpeg{PictureId::Digit2, 3};
+    const TestPicture threeJpeg{PictureId::Digit3, 6};
+    const TestPicture blackJpeg{PictureId::Equals, -1};
     const GlyphSet glyphs = glyphSetOf({&oneJpeg, &twoJpeg, &threeJpeg, &blackJpeg});
     const PdfPictureSet pictures{glyphs};
-    const Picture& one = glyphs.picture(PictureId::Image1);
-    const Picture& two = glyphs.picture(PictureId::Image2);
-    const Picture& three = glyphs.picture(PictureId::Image3);
-    const Picture& black = glyphs.picture(PictureId::Image13);
+    const Picture& one = glyphs.picture(PictureId::Digit1);
+    const Picture& two = glyphs.picture(PictureId::Digit2);
+    const Picture& three = glyphs.picture(PictureId::Digit3);
+    const Picture& black = glyphs.picture(PictureId::Equals);
 };
 
 TEST_F(QtPrinterTest, EachSheetIsOneJobOfOnePageEmbeddingEachPictureOnce) {

@@ -41,7 +41,7 @@ public:
 // 10-12, in a fixed order.
 inline void appendFixedProblems(ProblemList& list, std::int32_t count) {
     for (std::int32_t i = 0; i < count; ++i) {
-        list.AppendProblem((i * 7) % 13, i % 2 == 0 ? CodePlus : CodeMinus, i % 10,
+        list.appendProblem((i * 7) % 13, i % 2 == 0 ? CodePlus : CodeMinus, i % 10,
                            i % 3 == 0 ? CodeMinus : CodePlus, (i * 3) % 12);
     }
 }

@@ -56,7 +56,7 @@ public:
     }
 
     // How often a job drew a picture; every problem ends in one equals sign,
-    // so count(job, PictureId::Image13) is the problems the sheet shows.
+    // so count(job, PictureId::Equals) is the problems the sheet shows.
     std::size_t count(std::size_t job, PictureId picture) const {
         std::size_t n = 0;
         for (const Drawing& d : jobs.at(job).drawings) n += d.picture == picture ? 1 : 0;

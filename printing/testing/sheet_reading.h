@@ -20,13 +20,13 @@ namespace horomi {
 // CodeEquals); none for the labels and the parentheses.
 constexpr std::optional<std::int32_t> codeShownBy(PictureId id) {
     constexpr std::pair<PictureId, std::int32_t> kCodes[] = {
-        {PictureId::Image10, 0},          {PictureId::Image1, 1},
-        {PictureId::Image2, 2},           {PictureId::Image3, 3},
-        {PictureId::Image4, 4},           {PictureId::Image5, 5},
-        {PictureId::Image6, 6},           {PictureId::Image7, 7},
-        {PictureId::Image8, 8},           {PictureId::Image9, 9},
-        {PictureId::Image11, CodePlus},   {PictureId::Image12, CodeMinus},
-        {PictureId::Image13, CodeEquals},
+        {PictureId::Digit0, 0},          {PictureId::Digit1, 1},
+        {PictureId::Digit2, 2},           {PictureId::Digit3, 3},
+        {PictureId::Digit4, 4},           {PictureId::Digit5, 5},
+        {PictureId::Digit6, 6},           {PictureId::Digit7, 7},
+        {PictureId::Digit8, 8},           {PictureId::Digit9, 9},
+        {PictureId::Plus, CodePlus},   {PictureId::Minus, CodeMinus},
+        {PictureId::Equals, CodeEquals},
     };
     for (const auto& [picture, code] : kCodes) {
         if (picture == id) {
@@ -95,7 +95,7 @@ inline std::optional<std::vector<AnswerReading>> readAnswers(const RecordingPrin
     using Drawing = RecordingPrinter::Drawing;
     const std::vector<Drawing>& s = sheet.drawings;
     const std::vector<Drawing>& k = key.drawings;
-    if (s.empty() || k.empty() || s[0].picture != PictureId::Image17 ||
+    if (s.empty() || k.empty() || s[0].picture != PictureId::NameLabel ||
         k[0] != Drawing{s[0].rect, PictureId::AnswerLabel}) {
         return std::nullopt;
     }
@@ -106,7 +106,7 @@ inline std::optional<std::vector<AnswerReading>> readAnswers(const RecordingPrin
             return std::nullopt;
         }
         ++j;
-        if (s[i].picture != PictureId::Image13) {
+        if (s[i].picture != PictureId::Equals) {
             continue;
         }
         AnswerReading answer{s[i], {}};

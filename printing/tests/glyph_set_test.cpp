@@ -20,31 +20,31 @@ namespace {
 struct SelectCase {
     const char* name;
     std::vector<std::int32_t> codes;   // selected one after another on a fresh set
-    std::optional<PictureId> current;  // CurrentGlyph afterwards; none for nullptr
+    std::optional<PictureId> current;  // glyph afterwards; none for nullptr
 };
 
 const SelectCase kSelectCases[] = {
     {"nothing selected yet", {}, std::nullopt},
-    {"0 is the digit 0", {0}, PictureId::Image10},
-    {"1 is the digit 1", {1}, PictureId::Image1},
-    {"2 is the digit 2", {2}, PictureId::Image2},
-    {"3 is the digit 3", {3}, PictureId::Image3},
-    {"4 is the digit 4", {4}, PictureId::Image4},
-    {"5 is the digit 5", {5}, PictureId::Image5},
-    {"6 is the digit 6", {6}, PictureId::Image6},
-    {"7 is the digit 7", {7}, PictureId::Image7},
-    {"8 is the digit 8", {8}, PictureId::Image8},
-    {"9 is the digit 9", {9}, PictureId::Image9},
-    {"10 is the digit 0 too", {10}, PictureId::Image10},
-    {"11 is plus", {11}, PictureId::Image11},
-    {"12 is minus", {12}, PictureId::Image12},
-    {"13 is equals", {13}, PictureId::Image13},
-    {"the last valid code wins", {3, 12, 5}, PictureId::Image5},
-    {"7 then 14 keeps 7", {7, 14}, PictureId::Image7},
-    {"7 then -1 keeps 7", {7, -1}, PictureId::Image7},
+    {"0 is the digit 0", {0}, PictureId::Digit0},
+    {"1 is the digit 1", {1}, PictureId::Digit1},
+    {"2 is the digit 2", {2}, PictureId::Digit2},
+    {"3 is the digit 3", {3}, PictureId::Digit3},
+    {"4 is the digit 4", {4}, PictureId::Digit4},
+    {"5 is the digit 5", {5}, PictureId::Digit5},
+    {"6 is the digit 6", {6}, PictureId::Digit6},
+    {"7 is the digit 7", {7}, PictureId::Digit7},
+    {"8 is the digit 8", {8}, PictureId::Digit8},
+    {"9 is the digit 9", {9}, PictureId::Digit9},
+    {"10 is the digit 0 too", {10}, PictureId::Digit0},
+    {"11 is plus", {11}, PictureId::Plus},
+    {"12 is minus", {12}, PictureId::Minus},
+    {"13 is equals", {13}, PictureId::Equals},
+    {"the last valid code wins", {3, 12, 5}, PictureId::Digit5},
+    {"7 then 14 keeps 7", {7, 14}, PictureId::Digit7},
+    {"7 then -1 keeps 7", {7, -1}, PictureId::Digit7},
     {"7 then the smallest and largest codes keep 7",
      {7, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()},
-     PictureId::Image7},
+     PictureId::Digit7},
     {"14 before any selection leaves none", {14}, std::nullopt},
     {"-1 before any selection leaves none", {-1}, std::nullopt},
     {"the parentheses and the label have no code", {15, 16, 17}, std::nullopt},
@@ -56,16 +56,16 @@ TEST(GlyphSet, SelectGlyphPicksThePictureForEachCode) {
         const GlyphSet glyphs;
         GlyphSelection selection;
         for (std::int32_t code : c.codes) {
-            selection.CurrentGlyphCode = code;
-            SelectGlyph(glyphs, selection);
-            EXPECT_EQ(selection.CurrentGlyphCode, code) << "the code is only read";
+            selection.code = code;
+            selectGlyph(glyphs, selection);
+            EXPECT_EQ(selection.code, code) << "the code is only read";
         }
         if (c.current) {
-            ASSERT_NE(selection.CurrentGlyph, nullptr);
-            EXPECT_EQ(selection.CurrentGlyph->id(), *c.current);
-            EXPECT_EQ(selection.CurrentGlyph, &glyphs.picture(*c.current));
+            ASSERT_NE(selection.glyph, nullptr);
+            EXPECT_EQ(selection.glyph->id(), *c.current);
+            EXPECT_EQ(selection.glyph, &glyphs.picture(*c.current));
         } else {
-            EXPECT_EQ(selection.CurrentGlyph, nullptr);
+            EXPECT_EQ(selection.glyph, nullptr);
         }
     }
 }
@@ -73,10 +73,10 @@ TEST(GlyphSet, SelectGlyphPicksThePictureForEachCode) {
 TEST(GlyphSet, SelectGlyphWithTheStartCodeSelectsTheDigit0) {
     const GlyphSet glyphs;
     GlyphSelection selection;
-    EXPECT_EQ(selection.CurrentGlyphCode, 0);
-    SelectGlyph(glyphs, selection);
-    ASSERT_NE(selection.CurrentGlyph, nullptr);
-    EXPECT_EQ(selection.CurrentGlyph->id(), PictureId::Image10);
+    EXPECT_EQ(selection.code, 0);
+    selectGlyph(glyphs, selection);
+    ASSERT_NE(selection.glyph, nullptr);
+    EXPECT_EQ(selection.glyph->id(), PictureId::Digit0);
 }
 
 TEST(GlyphSet, holdsTheEmbeddedPictureUnderEveryName) {
@@ -90,8 +90,8 @@ TEST(GlyphSet, holdsTheEmbeddedPictureUnderEveryName) {
         EXPECT_EQ(picture.encoded().size(), assets::find(name).size());
         EXPECT_FALSE(picture.isDecoded()) << "decoded before its first use";
     }
-    // Ids that are no sheet picture: every one between the sheet pictures'
-    // (the window's decoration among them) and one beyond each end.
+    // Ids that are no sheet picture: any between the sheet pictures' and one
+    // beyond each end.
     using Value = std::underlying_type_t<PictureId>;
     const auto [first, last] = std::minmax_element(kSheetPictures.begin(), kSheetPictures.end());
     std::vector<Value> foreign;
@@ -101,7 +101,7 @@ TEST(GlyphSet, holdsTheEmbeddedPictureUnderEveryName) {
             EXPECT_THROW(glyphs.picture(PictureId{v}), Error) << v;
         }
     }
-    EXPECT_GE(foreign.size(), 3u);
+    EXPECT_GE(foreign.size(), 2u);
 }
 
 TEST(GlyphSet, DecodesOncePerPictureWhenThreadsAskAtOnce) {
@@ -109,7 +109,7 @@ TEST(GlyphSet, DecodesOncePerPictureWhenThreadsAskAtOnce) {
     std::vector<const Bitmap*> seen(8, nullptr);
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < seen.size(); ++t) {
-        threads.emplace_back([&, t] { seen[t] = &glyphs.picture(PictureId::Image13).bitmap(); });
+        threads.emplace_back([&, t] { seen[t] = &glyphs.picture(PictureId::Equals).bitmap(); });
     }
     for (std::thread& thread : threads) thread.join();
     for (const Bitmap* bitmap : seen) EXPECT_EQ(bitmap, seen.front());
@@ -120,13 +120,13 @@ TEST(GlyphSet, takesGivenJpegsBySlot) {
     std::array<std::span<const std::byte>, kSheetPictureCount> jpegs{};
     const std::span<const std::byte> label = assets::find("Image17.jpg");
     const std::span<const std::byte> open = assets::find("Image14.jpg");
-    jpegs[*sheetPictureIndex(PictureId::Image17)] = label;
-    jpegs[*sheetPictureIndex(PictureId::Image14)] = open;
+    jpegs[*sheetPictureIndex(PictureId::NameLabel)] = label;
+    jpegs[*sheetPictureIndex(PictureId::OpenParen)] = open;
     const GlyphSet glyphs(jpegs);
-    EXPECT_EQ(glyphs.picture(PictureId::Image17).encoded().data(), label.data());
-    EXPECT_EQ(glyphs.picture(PictureId::Image14).encoded().data(), open.data());
-    EXPECT_TRUE(glyphs.picture(PictureId::Image1).encoded().empty());
-    EXPECT_EQ(glyphs.picture(PictureId::Image17).bitmap().width, 276);
+    EXPECT_EQ(glyphs.picture(PictureId::NameLabel).encoded().data(), label.data());
+    EXPECT_EQ(glyphs.picture(PictureId::OpenParen).encoded().data(), open.data());
+    EXPECT_TRUE(glyphs.picture(PictureId::Digit1).encoded().empty());
+    EXPECT_EQ(glyphs.picture(PictureId::NameLabel).bitmap().width, 276);
 }
 
 }  // namespace

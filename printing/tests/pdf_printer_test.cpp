@@ -118,7 +118,7 @@ TEST(PdfPrinterTest, WritesOneValidPageOfThePaperWithThePicturesItDraws) {
         ProblemList list;
         appendFixedProblems(list, page.rows * page.columns);
         PictureNotingPrinter printer(pdf);
-        PrintWorksheets(printer, glyphs, list, {page.rows, page.columns, 1});
+        printWorksheets(printer, glyphs, list, {page.rows, page.columns, 1});
         ASSERT_EQ(sink.documents.size(), 1u);
         const auto file = writeFile(dir.file("sheet.pdf"), sink.documents[0]);
 
@@ -145,7 +145,7 @@ TEST(PdfPrinterTest, JobsOpenCloseAndFailAsAPrinterMust) {
     const GlyphSet otherGlyphs;
     BufferSink sink;
     PdfPrinter printer(kPages[0].geometry, pictures, sink);
-    const Picture& one = glyphs.picture(PictureId::Image1);
+    const Picture& one = glyphs.picture(PictureId::Digit1);
 
     EXPECT_THROW(printer.stretchDraw({0, 0, 10, 10}, one), Error);
     EXPECT_THROW(printer.endDoc(), Error);
@@ -154,7 +154,7 @@ TEST(PdfPrinterTest, JobsOpenCloseAndFailAsAPrinterMust) {
 
     printer.beginDoc();
     EXPECT_THROW(printer.beginDoc(), Error);
-    EXPECT_THROW(printer.stretchDraw({0, 0, 10, 10}, otherGlyphs.picture(PictureId::Image1)),
+    EXPECT_THROW(printer.stretchDraw({0, 0, 10, 10}, otherGlyphs.picture(PictureId::Digit1)),
                  Error);
     printer.stretchDraw({0, 0, 10, 10}, one);
     printer.abortDoc();
@@ -171,7 +171,7 @@ TEST(PdfPrinterTest, JobsOpenCloseAndFailAsAPrinterMust) {
     sink.fail = false;
     printer.beginDoc();
     printer.stretchDraw({0, 0, 10, 10}, one);
-    printer.stretchDraw({20, 0, 20, 10}, glyphs.picture(PictureId::Image2));  // empty: not drawn
+    printer.stretchDraw({20, 0, 20, 10}, glyphs.picture(PictureId::Digit2));  // empty: not drawn
     printer.endDoc();
     ASSERT_EQ(sink.documents.size(), 1u);
     EXPECT_EQ(sink.lastData, firstBuffer);
@@ -193,7 +193,7 @@ TEST(PdfPrinterTest, OneDocumentPerCommandHoldsEachJobAsAPage) {
     ProblemList list;
     appendFixedProblems(list, 3 * page.rows * page.columns);
     PageRecorder recorder(page.geometry.printableArea.width(), page.geometry.printableArea.height());
-    PrintWorksheets(recorder, glyphs, list, {page.rows, page.columns, 3, true});
+    printWorksheets(recorder, glyphs, list, {page.rows, page.columns, 3, true});
     ASSERT_EQ(recorder.pageCount(), 6u);
 
     BufferSink sink;

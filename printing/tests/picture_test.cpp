@@ -285,7 +285,7 @@ TEST(EmbeddedPng, dogIsBlackLinesOnWhiteInsideTransparency) {
 }
 
 TEST(Picture, decodesOnFirstUseAndKeepsTheBitmap) {
-    const Picture picture(PictureId::Image7, asset("Image7.jpg"));
+    const Picture picture(PictureId::Digit7, asset("Image7.jpg"));
     EXPECT_FALSE(picture.isDecoded());
     const Bitmap& first = picture.bitmap();
     EXPECT_TRUE(picture.isDecoded());
@@ -296,7 +296,7 @@ TEST(Picture, decodesOnFirstUseAndKeepsTheBitmap) {
 
 TEST(Picture, failedDecodeThrowsEveryTimeAndKeepsNothing) {
     const std::span<const std::byte> whole = asset("Image7.jpg");
-    const Picture picture(PictureId::Image7, whole.first(whole.size() / 2));
+    const Picture picture(PictureId::Digit7, whole.first(whole.size() / 2));
     EXPECT_THROW(picture.bitmap(), Error);
     EXPECT_FALSE(picture.isDecoded());
     EXPECT_THROW(picture.bitmap(), Error);

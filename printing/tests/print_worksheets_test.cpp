@@ -21,7 +21,7 @@ class PrintWorksheetsTest : public ::testing::Test {
 protected:
     void fillNumbered(std::int32_t n) {
         // Distinct first numbers of one and two digits.
-        for (std::int32_t i = 1; i <= n; ++i) list.AppendProblem(i % 90 + 1, CodePlus, 1, CodeMinus, 2);
+        for (std::int32_t i = 1; i <= n; ++i) list.appendProblem(i % 90 + 1, CodePlus, 1, CodeMinus, 2);
     }
     ProblemList list;
     GlyphSet glyphs;
@@ -29,22 +29,22 @@ protected:
 };
 
 TEST_F(PrintWorksheetsTest, TwelveMinusTwoMinusTwoToThePixel) {
-    list.AppendProblem(12, CodeMinus, 2, CodeMinus, 2);
-    PrintWorksheets(printer, glyphs, list, {10, 2, 1});
+    list.appendProblem(12, CodeMinus, 2, CodeMinus, 2);
+    printWorksheets(printer, glyphs, list, {10, 2, 1});
 
     ASSERT_EQ(printer.jobs.size(), 1u);
     const auto& d = printer.jobs[0].drawings;
     const std::vector<Drawing> want{
-        {{1239, 413, 1770, 590}, PictureId::Image17},
-        {{1858, 413, 1947, 661}, PictureId::Image14},
-        {{4341, 413, 4429, 661}, PictureId::Image15},
-        {{413, 990, 590, 1238}, PictureId::Image1},
-        {{590, 990, 767, 1238}, PictureId::Image2},
-        {{796, 990, 973, 1238}, PictureId::Image12},
-        {{1002, 990, 1179, 1238}, PictureId::Image2},
-        {{1208, 990, 1385, 1238}, PictureId::Image12},
-        {{1414, 990, 1591, 1238}, PictureId::Image2},
-        {{1620, 990, 1797, 1238}, PictureId::Image13},
+        {{1239, 413, 1770, 590}, PictureId::NameLabel},
+        {{1858, 413, 1947, 661}, PictureId::OpenParen},
+        {{4341, 413, 4429, 661}, PictureId::CloseParen},
+        {{413, 990, 590, 1238}, PictureId::Digit1},
+        {{590, 990, 767, 1238}, PictureId::Digit2},
+        {{796, 990, 973, 1238}, PictureId::Minus},
+        {{1002, 990, 1179, 1238}, PictureId::Digit2},
+        {{1208, 990, 1385, 1238}, PictureId::Minus},
+        {{1414, 990, 1591, 1238}, PictureId::Digit2},
+        {{1620, 990, 1797, 1238}, PictureId::Equals},
     };
     EXPECT_EQ(d, want);
     EXPECT_TRUE(printer.jobs[0].finished);
@@ -61,19 +61,19 @@ TEST_F(PrintWorksheetsTest, CellRule) {
     const Case cases[] = {
         {"13 as a number is two digits, 13 as equals one glyph",
          {13, CodePlus, 1, CodePlus, 1, CodeEquals, 0},
-         {P::Image1, P::Image3, P::Image11, P::Image1, P::Image11, P::Image1, P::Image13},
+         {P::Digit1, P::Digit3, P::Plus, P::Digit1, P::Plus, P::Digit1, P::Equals},
          {413, 590, 796, 1002, 1208, 1414, 1620}},
         {"10 draws the tens 1 and the units 0",
          {10, CodeMinus, 9, CodePlus, 9, CodeEquals, 0},
-         {P::Image1, P::Image10, P::Image12, P::Image9, P::Image11, P::Image9, P::Image13},
+         {P::Digit1, P::Digit0, P::Minus, P::Digit9, P::Plus, P::Digit9, P::Equals},
          {413, 590, 796, 1002, 1208, 1414, 1620}},
         {"numbers below 0 or above 99 stay blank, the rest keeps its place",
          {-1, CodePlus, 100, CodeMinus, 5, CodeEquals, 0},
-         {P::Image11, P::Image12, P::Image5, P::Image13},
+         {P::Plus, P::Minus, P::Digit5, P::Equals},
          {796, 1208, 1414, 1620}},
         {"a sign code without a picture repeats the glyph selected before it",
          {5, 14, 3, CodePlus, 1, CodeEquals, 0},
-         {P::Image5, P::Image5, P::Image3, P::Image11, P::Image1, P::Image13},
+         {P::Digit5, P::Digit5, P::Digit3, P::Plus, P::Digit1, P::Equals},
          {590, 796, 1002, 1208, 1414, 1620}},
     };
     for (const Case& c : cases) {
@@ -81,7 +81,7 @@ TEST_F(PrintWorksheetsTest, CellRule) {
         RecordingPrinter p;
         ProblemList l;
         l.assign(std::span(&c.record, 1));
-        PrintWorksheets(p, glyphs, l, {10, 2, 1});
+        printWorksheets(p, glyphs, l, {10, 2, 1});
         ASSERT_EQ(p.jobs.size(), 1u);
         const auto& d = p.jobs[0].drawings;
         ASSERT_EQ(d.size(), 3 + c.glyphs.size());
@@ -94,11 +94,11 @@ TEST_F(PrintWorksheetsTest, CellRule) {
 
 TEST_F(PrintWorksheetsTest, EachSheetIsAJobOfTheNextSlots) {
     fillNumbered(60);
-    PrintWorksheets(printer, glyphs, list, {10, 2, 3});
+    printWorksheets(printer, glyphs, list, {10, 2, 3});
     ASSERT_EQ(printer.jobs.size(), 3u);
     for (std::size_t s = 0; s < 3; ++s) {
         EXPECT_TRUE(printer.jobs[s].finished);
-        EXPECT_EQ(printer.count(s, PictureId::Image13), 20u);
+        EXPECT_EQ(printer.count(s, PictureId::Equals), 20u);
     }
     // Row 10, column 2 of the second sheet is slot 40, whose first number is
     // 41: its seven glyphs close the job.
@@ -106,8 +106,8 @@ TEST_F(PrintWorksheetsTest, EachSheetIsAJobOfTheNextSlots) {
     ASSERT_GE(second.size(), 7u);
     const Drawing& tens = second[second.size() - 7];
     const Drawing& units = second[second.size() - 6];
-    EXPECT_EQ(tens, (Drawing{{2480, 6183, 2657, 6431}, PictureId::Image4}));
-    EXPECT_EQ(units, (Drawing{{2657, 6183, 2834, 6431}, PictureId::Image1}));
+    EXPECT_EQ(tens, (Drawing{{2480, 6183, 2657, 6431}, PictureId::Digit4}));
+    EXPECT_EQ(units, (Drawing{{2657, 6183, 2834, 6431}, PictureId::Digit1}));
     EXPECT_EQ(second.back().rect.left, 2657 + 5 * 206);
 }
 
@@ -115,30 +115,30 @@ TEST_F(PrintWorksheetsTest, NothingIsPrintedWithoutSheetsRowsOrColumns) {
     fillNumbered(20);
     const SheetSettings cases[] = {{10, 2, 0}, {10, 2, -3}, {0, 2, 1}, {10, 0, 1}, {-1, -1, 5}};
     for (const SheetSettings& s : cases) {
-        PrintWorksheets(printer, glyphs, list, s);
+        printWorksheets(printer, glyphs, list, s);
         EXPECT_TRUE(printer.jobs.empty()) << s.rows << " " << s.columns << " " << s.sheetCount;
     }
 }
 
 TEST_F(PrintWorksheetsTest, EmptySlotsStayBlankAndEmptySheetsOpenNoJob) {
     fillNumbered(45);  // a 30-problem sheet count of 3 needs 90 slots
-    PrintWorksheets(printer, glyphs, list, {10, 3, 3});
+    printWorksheets(printer, glyphs, list, {10, 3, 3});
     ASSERT_EQ(printer.jobs.size(), 2u);
-    EXPECT_EQ(printer.count(1, PictureId::Image13), 15u);
+    EXPECT_EQ(printer.count(1, PictureId::Equals), 15u);
 }
 
 TEST_F(PrintWorksheetsTest, NothingPastTheListsCapacityIsRead) {
-    for (std::int32_t i = 0; i < kProblemCapacity; ++i) list.AppendProblem(1, CodePlus, 1, CodePlus, 1);
+    for (std::int32_t i = 0; i < kProblemCapacity; ++i) list.appendProblem(1, CodePlus, 1, CodePlus, 1);
     // 80-problem sheets: the 19th sheet holds slots 1441..1520, the 20th none.
-    PrintWorksheets(printer, glyphs, list, {20, 4, 2147483647});
+    printWorksheets(printer, glyphs, list, {20, 4, 2147483647});
     ASSERT_EQ(printer.jobs.size(), 19u);
-    EXPECT_EQ(printer.count(18, PictureId::Image13), 60u);
+    EXPECT_EQ(printer.count(18, PictureId::Equals), 60u);
 }
 
 TEST_F(PrintWorksheetsTest, APrinterErrorCancelsTheOpenJobAndStopsTheRun) {
     fillNumbered(60);
     printer.failOnEndDoc = 1;
-    EXPECT_THROW(PrintWorksheets(printer, glyphs, list, {10, 2, 3}), Error);
+    EXPECT_THROW(printWorksheets(printer, glyphs, list, {10, 2, 3}), Error);
     ASSERT_EQ(printer.jobs.size(), 2u);
     EXPECT_TRUE(printer.jobs[0].finished);
     EXPECT_FALSE(printer.jobs[1].finished);
@@ -146,7 +146,7 @@ TEST_F(PrintWorksheetsTest, APrinterErrorCancelsTheOpenJobAndStopsTheRun) {
 
     RecordingPrinter noPrinter;
     noPrinter.failOnPageSize = true;
-    EXPECT_THROW(PrintWorksheets(noPrinter, glyphs, list, {10, 2, 1}), Error);
+    EXPECT_THROW(printWorksheets(noPrinter, glyphs, list, {10, 2, 1}), Error);
     EXPECT_TRUE(noPrinter.jobs.empty());
 }
 
@@ -154,7 +154,7 @@ TEST_F(PrintWorksheetsTest, EachSheetIsFollowedByItsAnswerSheet) {
     fillNumbered(60);
     const SheetSettings settings{10, 2, 3, true};
     EXPECT_EQ(sheetsToPrint(list, settings), 6);
-    PrintWorksheets(printer, glyphs, list, settings);
+    printWorksheets(printer, glyphs, list, settings);
     ASSERT_EQ(printer.jobs.size(), 6u);
     for (std::size_t s = 0; s < 3; ++s) {
         SCOPED_TRACE(s);
@@ -172,12 +172,12 @@ TEST_F(PrintWorksheetsTest, EachSheetIsFollowedByItsAnswerSheet) {
     // The key of 12 - 2 - 2 on the worked page: 8 one gap right of the "=".
     RecordingPrinter worked;
     ProblemList one;
-    one.AppendProblem(12, CodeMinus, 2, CodeMinus, 2);
-    PrintWorksheets(worked, glyphs, one, {10, 2, 1, true});
+    one.appendProblem(12, CodeMinus, 2, CodeMinus, 2);
+    printWorksheets(worked, glyphs, one, {10, 2, 1, true});
     ASSERT_EQ(worked.jobs.size(), 2u);
     EXPECT_EQ(worked.jobs[1].drawings.front(),
               (Drawing{{1239, 413, 1770, 590}, PictureId::AnswerLabel}));
-    EXPECT_EQ(worked.jobs[1].drawings.back(), (Drawing{{1826, 990, 2003, 1238}, PictureId::Image8}));
+    EXPECT_EQ(worked.jobs[1].drawings.back(), (Drawing{{1826, 990, 2003, 1238}, PictureId::Digit8}));
 }
 
 TEST_F(PrintWorksheetsTest, ResultsAsTheSheetShowsThem) {
@@ -202,7 +202,7 @@ TEST_F(PrintWorksheetsTest, ResultsAsTheSheetShowsThem) {
         RecordingPrinter p;
         ProblemList l;
         l.assign(std::span(&c.record, 1));
-        PrintWorksheets(p, glyphs, l, {20, 4, 1, true});
+        printWorksheets(p, glyphs, l, {20, 4, 1, true});
         ASSERT_EQ(p.jobs.size(), 2u);
         const auto answers = readAnswers(p.jobs[0], p.jobs[1]);
         if (c.record.eq != CodeEquals) {
@@ -242,7 +242,7 @@ TEST_F(PrintWorksheetsTest, AFailureBetweenASheetAndItsKeySaysWhichSheetLacksIt)
         p.failOnBeginDoc = c.failOnBeginDoc;
         p.failOnEndDoc = c.failOnEndDoc;
         try {
-            PrintWorksheets(p, glyphs, list, {10, 2, 3, true});
+            printWorksheets(p, glyphs, list, {10, 2, 3, true});
             ADD_FAILURE() << "no error";
         } catch (const Error& error) {
             const std::string want = std::string("printer failure") + (c.note ? c.note : "");
@@ -278,7 +278,7 @@ TEST_F(PrintWorksheetsTest, AnAnswerSheetFailureReportedLaterKeepsItsNote) {
         RecordingPrinter recording;
         LateRefusal p(recording, failingEndDoc);
         try {
-            PrintWorksheets(p, glyphs, list, {10, 2, 3, true});
+            printWorksheets(p, glyphs, list, {10, 2, 3, true});
             ADD_FAILURE() << "no error";
         } catch (const Error& error) {
             EXPECT_EQ(std::string(error.what()), "refused（1 枚目のこたえは印刷されていません）");
@@ -295,10 +295,10 @@ TEST_F(PrintWorksheetsTest, ARecordingDrawsAndReplaysTheSameJobs) {
     };
     const Case cases[] = {
         {"sheets and their keys", [](ProblemList& l) {
-             for (std::int32_t i = 1; i <= 60; ++i) l.AppendProblem(i % 90 + 1, CodePlus, 1, CodeMinus, 2);
+             for (std::int32_t i = 1; i <= 60; ++i) l.appendProblem(i % 90 + 1, CodePlus, 1, CodeMinus, 2);
          }, {10, 3, 2, true}, 4},
         {"a code without a picture draws the glyph of the sheet before", [](ProblemList& l) {
-             for (std::int32_t i = 1; i <= 40; ++i) l.AppendProblem(i, CodeMinus, 1, CodePlus, 2);
+             for (std::int32_t i = 1; i <= 40; ++i) l.appendProblem(i, CodeMinus, 1, CodePlus, 2);
              l.setRecord(20, {7, 99, 3, CodePlus, 4, CodeEquals, 0});
          }, {10, 2, 2, true}, 4},
         {"numbers past a byte", [](ProblemList& l) {
@@ -314,9 +314,9 @@ TEST_F(PrintWorksheetsTest, ARecordingDrawsAndReplaysTheSameJobs) {
         ProblemList problems;
         c.fill(problems);
         RecordingPrinter direct;
-        PrintWorksheets(direct, glyphs, problems, c.settings);
+        printWorksheets(direct, glyphs, problems, c.settings);
         PageRecorder recorder(4960, 7016);
-        PrintWorksheets(recorder, glyphs, problems, c.settings);
+        printWorksheets(recorder, glyphs, problems, c.settings);
         ASSERT_EQ(recorder.pageCount(), c.pages);
         ASSERT_EQ(direct.jobs.size(), c.pages);
         RecordingPrinter replayed;
@@ -338,7 +338,7 @@ TEST_F(PrintWorksheetsTest, ARecordingDrawsAndReplaysTheSameJobs) {
 TEST_F(PrintWorksheetsTest, ARecordingFailsAsAPrinterDoesAndKeepsItsLimit) {
     fillNumbered(60);
     PageRecorder recorder(4960, 7016, 5);
-    PrintWorksheets(recorder, glyphs, list, {10, 3, 2, true});
+    printWorksheets(recorder, glyphs, list, {10, 3, 2, true});
 
     RecordingPrinter failing;
     failing.failOnEndDoc = 1;
@@ -354,7 +354,7 @@ TEST_F(PrintWorksheetsTest, ARecordingFailsAsAPrinterDoesAndKeepsItsLimit) {
     // first page, one planning fewer stops at the limit.
     EXPECT_THROW(recorder.beginCommand(2), Error);
     EXPECT_EQ(recorder.pageCount(), 4u);
-    EXPECT_THROW(PrintWorksheets(recorder, glyphs, list, {10, 3, 2, true}), Error);
+    EXPECT_THROW(printWorksheets(recorder, glyphs, list, {10, 3, 2, true}), Error);
     EXPECT_EQ(recorder.pageCount(), 5u);
     RecordingPrinter all;
     recorder.replay(all);

@@ -46,7 +46,7 @@ TEST(MixedWorksheet, EverySizeHoldsEachFamilysQuotaAndNoProblemTwice) {
         ProblemList list;
         family(Family::TwelveMinusTwoPlusTwo).run(list);  // what an earlier command left
         MixBuffer buffer{};
-        AssembleMixedSheet(list, buffer, quota, random);
+        assembleMixedSheet(list, buffer, quota, random);
 
         EXPECT_EQ(list.nextFree(), quota.total + 1);
         EXPECT_EQ(list.counterDisplay(), 82) << "the counter display lags behind";

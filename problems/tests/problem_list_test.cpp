@@ -24,14 +24,14 @@ TEST(ProblemList, StartsEmptyWithCounterDisplayZero) {
 
 TEST(ProblemList, AppendsLandAfterExistingProblemsAndDriveTheCounterDisplay) {
     ProblemList list;
-    list.AppendProblem(1, CodePlus, 2, CodeMinus, 3);
+    list.appendProblem(1, CodePlus, 2, CodeMinus, 3);
     EXPECT_EQ(list.records()[0], (ProblemRecord{1, CodePlus, 2, CodeMinus, 3, CodeEquals, 0}));
     EXPECT_EQ(list.nextFree(), 2);
     EXPECT_EQ(list.counterDisplay(), 2);
 
-    list.AppendProblem(19, CodeMinus, 9, CodePlus, 9);
+    list.appendProblem(19, CodeMinus, 9, CodePlus, 9);
     EXPECT_EQ(list.counterDisplay(), 3);
-    list.AppendProblem(10, CodeMinus, 1, CodeMinus, 1);
+    list.appendProblem(10, CodeMinus, 1, CodeMinus, 1);
     EXPECT_EQ(list.counterDisplay(), 4);
     EXPECT_EQ(list.records()[1].num1, 19);
     EXPECT_EQ(list.records()[2].num1, 10);
@@ -41,12 +41,12 @@ TEST(ProblemList, AppendsLandAfterExistingProblemsAndDriveTheCounterDisplay) {
 
 TEST(ProblemList, ClearZeroesEverySlotAndScratchButKeepsTheCounterDisplay) {
     ProblemList list;
-    for (int i = 0; i < 40; ++i) list.AppendProblem(i, CodePlus, 1, CodePlus, 1);
+    for (int i = 0; i < 40; ++i) list.appendProblem(i, CodePlus, 1, CodePlus, 1);
     list.setRecord(1200, {7, CodePlus, 1, CodePlus, 1, CodeEquals, 0});  // past nextFree
     list.swapThroughScratch(0, 1);  // leaves a record in scratch
     ASSERT_FALSE(list.scratch().isEmpty());
 
-    list.ClearProblems();
+    list.clearProblems();
     EXPECT_TRUE(allSlotsEmpty(list));
     EXPECT_TRUE(list.scratch().isEmpty());
     EXPECT_EQ(list.nextFree(), 1);
@@ -55,11 +55,11 @@ TEST(ProblemList, ClearZeroesEverySlotAndScratchButKeepsTheCounterDisplay) {
 
 TEST(ProblemList, AFullListDropsFurtherProblems) {
     ProblemList list;
-    for (int i = 0; i < kProblemCapacity; ++i) list.AppendProblem(1, CodePlus, 1, CodePlus, 1);
+    for (int i = 0; i < kProblemCapacity; ++i) list.appendProblem(1, CodePlus, 1, CodePlus, 1);
     EXPECT_EQ(list.nextFree(), 1501);
     EXPECT_EQ(list.freeSlots(), 0);
 
-    list.AppendProblem(9, CodeMinus, 9, CodeMinus, 9);
+    list.appendProblem(9, CodeMinus, 9, CodeMinus, 9);
     EXPECT_EQ(list.nextFree(), 1501);
     EXPECT_EQ(list.counterDisplay(), 1501);
     EXPECT_EQ(list.records().back().num1, 1);

@@ -23,7 +23,7 @@ std::vector<std::int32_t> firstNumbers(const ProblemList& list) {
 }
 
 void fill(ProblemList& list, std::int32_t n) {
-    for (std::int32_t i = 1; i <= n; ++i) list.AppendProblem(i, CodePlus, 1, CodePlus, 1);
+    for (std::int32_t i = 1; i <= n; ++i) list.appendProblem(i, CodePlus, 1, CodePlus, 1);
 }
 
 TEST(Shuffle, ExactOrdersWithAScriptedClock) {
@@ -46,7 +46,7 @@ TEST(Shuffle, ExactOrdersWithAScriptedClock) {
         fill(list, c.problems);
         ScriptedClock clock(c.seeds);
         RandomSource random(clock);
-        ShuffleProblems(list, random);
+        shuffleProblems(list, random);
         EXPECT_EQ(firstNumbers(list), c.order);
         EXPECT_EQ(clock.readingCount, static_cast<std::size_t>(c.problems));
         EXPECT_EQ(list.scratch().num1, c.inScratch);
@@ -59,7 +59,7 @@ TEST(Shuffle, EmptyListReadsNoClockAndDrawsNothing) {
     ScriptedClock clock({123});
     RandomSource random(clock);
     random.setState(99);
-    ShuffleProblems(list, random);
+    shuffleProblems(list, random);
     EXPECT_EQ(clock.readingCount, 0u);
     EXPECT_EQ(random.state(), 99u);
     EXPECT_EQ(list.records()[3].num1, 4);
@@ -80,7 +80,7 @@ TEST(Shuffle, KeepsEveryProblemMovesTheLastAndTouchesNothingElse) {
     RandomSource random(clock);
     for (int pass = 0; pass < 20; ++pass) {
         const ProblemRecord last = list.records()[static_cast<std::size_t>(count - 1)];
-        ShuffleProblems(list, random);
+        shuffleProblems(list, random);
         EXPECT_NE(list.records()[static_cast<std::size_t>(count - 1)], last);
     }
     auto less = [](const ProblemRecord& a, const ProblemRecord& b) {
