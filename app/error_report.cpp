@@ -15,9 +15,8 @@ QString errorReportText(const QString& message) {
 }
 
 void MessageBoxErrorReport::show(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical,
-                    toQString(kApplicationTitle),
-                    text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, toQString(kApplicationTitle), text, QMessageBox::Ok,
+                    parent);
     box.exec();
 }
 

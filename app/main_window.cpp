@@ -8,8 +8,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -116,7 +116,8 @@ struct ControlColours {
 constexpr FixedColour kUnused{QPalette::NoRole, Qt::transparent};
 
 // White captions on navy; the window's ink is its background.
-constexpr ControlColours kWindowColours{QPalette::Window, {{{QPalette::WindowText, Qt::white}, kUnused}}};
+constexpr ControlColours kWindowColours{QPalette::Window,
+                                        {{{QPalette::WindowText, Qt::white}, kUnused}}};
 constexpr ControlColours kLabelColours{QPalette::WindowText, {{kUnused, kUnused}}};
 constexpr ControlColours kButtonColours{QPalette::ButtonText, {{kUnused, kUnused}}};
 // The window's white text colour would make the spin arrows invisible.
@@ -151,8 +152,8 @@ void styleControl(QWidget& widget, std::string_view name, const QRect& place, co
     setColours(widget, ink, colours);
 }
 void styleControl(QWidget& widget, const ControlLook& look, const ControlColours& colours) {
-    styleControl(widget, look.name, QRect(look.left, look.top, look.width, look.height), fontOf(look),
-                 colourOf(look.ink), colours);
+    styleControl(widget, look.name, QRect(look.left, look.top, look.width, look.height),
+                 fontOf(look), colourOf(look.ink), colours);
 }
 
 template <Family F>
@@ -172,7 +173,8 @@ const std::array<HiddenControl, 17> kHiddenControls{{
     {"BitBtn2", "グラフィック", [](MainWindow&, Worksheets& w) { w.selectGlyph(); }},
     {"BitBtn3", "テスト", [](MainWindow&, Worksheets& w) { w.fillTestProblems(); }},
     {"BitBtn50", "初期化", [](MainWindow&, Worksheets& w) { w.clearProblems(); }},
-    {"Button1", "プリンタセットアップ", [](MainWindow& window, Worksheets&) { window.openPrinterSettings(); }},
+    {"Button1", "プリンタセットアップ",
+     [](MainWindow& window, Worksheets&) { window.openPrinterSettings(); }},
     {"Button2", "2+2+2", appendFamilyOf<Family::TwoPlusTwoPlusTwo>},
     {"Button3", "9+1+2", appendFamilyOf<Family::NinePlusOnePlusTwo>},
     {"Button4", "9-2-2", appendFamilyOf<Family::NineMinusTwoMinusTwo>},
@@ -191,17 +193,20 @@ const std::array<HiddenControl, 17> kHiddenControls{{
 
 MainWindow::MainWindow(RandomSource& random, const PdfPictureSet& pictures, SheetPrinter& printer,
                        PrinterSetup& setup, ErrorReport& errors, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_pictures(&pictures), m_printer(&printer), m_setup(&setup),
-      m_errors(&errors), m_worksheets(std::make_unique<Worksheets>(random, pictures.glyphs())) {
+    : QWidget(parent, Qt::Window),
+      m_pictures(&pictures),
+      m_printer(&printer),
+      m_setup(&setup),
+      m_errors(&errors),
+      m_worksheets(std::make_unique<Worksheets>(random, pictures.glyphs())) {
     setObjectName(QStringLiteral("Form1"));
     installFontSubstitutes();
     buildControls();
     m_worksheets->reset();
     m_loginDialog = std::make_unique<LoginDialogPrompt>();
     m_login = std::make_unique<LoginRelay>(*this, *m_loginDialog);
-    m_printer->setAskLogin([relay = m_login.get()](const LoginQuestion& question) {
-        return relay->ask(question);
-    });
+    m_printer->setAskLogin(
+        [relay = m_login.get()](const LoginQuestion& question) { return relay->ask(question); });
 }
 
 MainWindow::~MainWindow() {
@@ -277,7 +282,8 @@ QWidget* MainWindow::addButtons() {
         const TextLook look = lookOf(row.face);
         styleControl(*button, row.name,
                      QRect(row.place.left, row.place.top, row.place.width, row.place.height),
-                     fontOf(look.face, look.pixelSize, look.bold), colourOf(look.ink), kButtonColours);
+                     fontOf(look.face, look.pixelSize, look.bold), colourOf(look.ink),
+                     kButtonColours);
         button->setFocusPolicy(Qt::StrongFocus);
         // A caption such as "20" says nothing without the row it stands in.
         button->setAccessibleName(toQString(spokenName(row)));
@@ -369,9 +375,10 @@ void MainWindow::preview(const std::function<void(Printer&)>& work) {
         if (file.isEmpty()) {
             return;
         }
-        PdfFileWriter writer(m_printer->settings(),
-                             pdfPageGeometry(m_printer->settings(), recorder->width(), recorder->height()),
-                             *m_pictures, file);
+        PdfFileWriter writer(
+            m_printer->settings(),
+            pdfPageGeometry(m_printer->settings(), recorder->width(), recorder->height()),
+            *m_pictures, file);
         runPrinting([&recorder](Printer& printer) { recorder->replay(printer); }, writer, *dialog);
         if (m_closeAfterRun) {
             dialog->reject();
@@ -486,7 +493,8 @@ void MainWindow::selectKeptQueue() {
     }
     QPrinter& settings = m_printer->settings();
     const QString kept = QString::fromStdString(m_keptQueue->keptQueue());
-    if (kept.isEmpty() || !settings.outputFileName().isEmpty() || !settings.printerName().isEmpty()) {
+    if (kept.isEmpty() || !settings.outputFileName().isEmpty() ||
+        !settings.printerName().isEmpty()) {
         return;
     }
     // Asked only once the server answered; a muted server lists nothing.
@@ -504,10 +512,9 @@ void MainWindow::reportGoneQueue() {
         return;
     }
     storeChoices();  // without the queue that is gone
-    m_errors->show(this, errorReportText(
-                             QStringLiteral("前回のプリンタ「%1」が見つからないため、"
-                                            "デフォルトプリンタに切り替えました")
-                                 .arg(QString::fromStdString(gone))));
+    m_errors->show(this, errorReportText(QStringLiteral("前回のプリンタ「%1」が見つからないため、"
+                                                        "デフォルトプリンタに切り替えました")
+                                             .arg(QString::fromStdString(gone))));
 }
 
 void MainWindow::drawRandomDigits() { m_digits->show(m_worksheets->randomDigits()); }

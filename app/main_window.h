@@ -117,7 +117,7 @@ private:
     std::unique_ptr<Worksheets> m_worksheets;
     SettingsStore* m_store = nullptr;
     KeptQueue* m_keptQueue = nullptr;
-    PrintRun* m_run = nullptr;  // the run in progress
+    PrintRun* m_run = nullptr;    // the run in progress
     bool m_askingServer = false;  // the printer settings wait for the server's answers
     bool m_closeAfterRun = false;
 };

@@ -25,22 +25,22 @@ namespace {
 
 bool isInput(QEvent::Type type) {
     switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::InputMethod:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -73,7 +73,8 @@ QString howFarText(std::int32_t planned, std::int32_t done, std::int32_t maybeDe
     }
     QString text = QStringLiteral("（%1 枚のうち %2 枚を送りました").arg(planned).arg(done);
     if (maybeDelivered > 0) {
-        text += QStringLiteral("。ほかに %1 枚があとで印刷されることがあります").arg(maybeDelivered);
+        text +=
+            QStringLiteral("。ほかに %1 枚があとで印刷されることがあります").arg(maybeDelivered);
     }
     return text + QStringLiteral("）");
 }
@@ -123,7 +124,8 @@ void waitOffThread(QWidget& window, const std::function<void()>& work,
     }
 }
 
-PrintRun::PrintRun(QWidget& window, SheetPrinter& printer) : m_window(&window), m_printer(&printer) {}
+PrintRun::PrintRun(QWidget& window, SheetPrinter& printer)
+    : m_window(&window), m_printer(&printer) {}
 
 PrintRun::~PrintRun() = default;
 

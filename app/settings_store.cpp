@@ -21,8 +21,8 @@ const QString kAnswerKeys = QStringLiteral("window/answerKeys");
 const QString kPreview = QStringLiteral("window/preview");
 
 QString defaultFile() {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope,
-                             QStringLiteral("horomi"), QStringLiteral("horomi"));
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("horomi"),
+                             QStringLiteral("horomi"));
     return settings.fileName();
 }
 
@@ -98,7 +98,8 @@ void SettingsStore::save(const Choices& choices) const {
                                             ? QStringLiteral("landscape")
                                             : QStringLiteral("portrait"));
     }
-    settings.setValue(kAnswerKeys, choices.answerKeys ? QStringLiteral("true") : QStringLiteral("false"));
+    settings.setValue(kAnswerKeys,
+                      choices.answerKeys ? QStringLiteral("true") : QStringLiteral("false"));
     settings.setValue(kPreview, choices.preview ? QStringLiteral("true") : QStringLiteral("false"));
     // A file that cannot be written loses the choices of this session only.
     settings.sync();
@@ -110,7 +111,8 @@ void readPrinterChoices(const QPrinter& printer, Choices& choices) {
                         ? printer.printerName()
                         : QString();
     const QPageLayout layout = printer.pageLayout();
-    choices.paper = layout.pageSize().id() == QPageSize::Custom ? QString() : layout.pageSize().key();
+    choices.paper =
+        layout.pageSize().id() == QPageSize::Custom ? QString() : layout.pageSize().key();
     choices.orientation = layout.orientation();
 }
 

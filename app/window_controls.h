@@ -56,9 +56,12 @@ struct TextLook {
 };
 constexpr TextLook lookOf(ButtonFace face) {
     switch (face) {
-    case ButtonFace::Large: return {Face::Tahoma, 19, true, Ink::Navy};
-    case ButtonFace::Small: return {Face::Tahoma, 13, true, Ink::Navy};
-    case ButtonFace::Plain: break;
+        case ButtonFace::Large:
+            return {Face::Tahoma, 19, true, Ink::Navy};
+        case ButtonFace::Small:
+            return {Face::Tahoma, 13, true, Ink::Navy};
+        case ButtonFace::Plain:
+            break;
     }
     return {Face::Tahoma, 13, false, Ink::Navy};
 }
@@ -72,7 +75,8 @@ inline constexpr std::array<ControlLook, 2> kCheckBoxes{{
 inline constexpr const ControlLook& kAnswerKeyBox = kCheckBoxes[0];
 inline constexpr const ControlLook& kPreviewBox = kCheckBoxes[1];
 
-inline constexpr ControlLook kSheetCountBox{"SpinEdit5", 816, 280, 121, 22, "1", Face::Tahoma, 11, false, Ink::Navy};
+inline constexpr ControlLook kSheetCountBox{"SpinEdit5", 816,          280, 121,   22,
+                                            "1",         Face::Tahoma, 11,  false, Ink::Navy};
 
 struct PictureLook {
     std::string_view name;

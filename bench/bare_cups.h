@@ -43,8 +43,8 @@ inline double bareLoop(std::span<const std::byte> pdf, int count) {
     }
     const std::string resource = std::string("/printers/") + kBenchQueue;
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost",
-                     ippPort(), "/printers/%s", kBenchQueue);
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", kBenchQueue);
     for (int i = 0; i < count; ++i) {
         ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
@@ -52,15 +52,15 @@ inline double bareLoop(std::span<const std::byte> pdf, int count) {
                      cupsUser());
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
                      CUPS_FORMAT_PDF);
-        http_status_t status = cupsSendRequest(http.get(), request, resource.c_str(),
-                                               ippLength(request) + pdf.size());
+        http_status_t status =
+            cupsSendRequest(http.get(), request, resource.c_str(), ippLength(request) + pdf.size());
         if (status == HTTP_STATUS_CONTINUE) {
             status = cupsWriteRequestData(http.get(), reinterpret_cast<const char*>(pdf.data()),
                                           pdf.size());
         }
         ipp_t* response = cupsGetResponse(http.get(), resource.c_str());
-        const bool accepted = response != nullptr &&
-                              ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+        const bool accepted =
+            response != nullptr && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
         ippDelete(response);
         ippDelete(request);
         if (!accepted) {

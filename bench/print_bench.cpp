@@ -42,9 +42,9 @@
 #include "platform/page_geometry.h"
 #include "platform/qt_printer.h"
 #include "platform/system_clock.h"
+#include "printing/forwarding_printer.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
-#include "printing/forwarding_printer.h"
 #include "printing/pdf_printer.h"
 #include "printing/progress_printer.h"
 #include "problems/problem_list.h"
@@ -223,12 +223,13 @@ void timedPress(QtPrinter& printer, Worksheets& worksheets, const Command& comma
     Phases phases;
     const double timed = press(printer, worksheets, command, sheets, &phases);
     bench::purgeJobs();
-    std::printf("a timed press, %.3f s: until the page is asked %.1f ms, finding the queue "
-                "%.1f ms, until the first sheet %.1f ms, drawing %.1f ms, handing over "
-                "%.1f ms, between sheets %.1f ms, last job %.1f ms, ending the run %.1f ms\n",
-                timed, phases.untilPageAsked * 1e3, phases.findingQueue * 1e3,
-                phases.untilFirstSheet * 1e3, phases.drawing * 1e3, phases.handingOver * 1e3,
-                phases.betweenSheets * 1e3, phases.lastJob * 1e3, phases.endingRun * 1e3);
+    std::printf(
+        "a timed press, %.3f s: until the page is asked %.1f ms, finding the queue "
+        "%.1f ms, until the first sheet %.1f ms, drawing %.1f ms, handing over "
+        "%.1f ms, between sheets %.1f ms, last job %.1f ms, ending the run %.1f ms\n",
+        timed, phases.untilPageAsked * 1e3, phases.findingQueue * 1e3, phases.untilFirstSheet * 1e3,
+        phases.drawing * 1e3, phases.handingOver * 1e3, phases.betweenSheets * 1e3,
+        phases.lastJob * 1e3, phases.endingRun * 1e3);
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ std::string stepSpinText(std::string_view text, std::int32_t delta) {
     const std::int64_t stepped = std::int64_t{readSpinText(text)} + delta;
     constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t high = std::numeric_limits<std::int32_t>::max();
-    return writeSpinText(static_cast<std::int32_t>(stepped < low ? low : stepped > high ? high : stepped));
+    return writeSpinText(static_cast<std::int32_t>(stepped < low    ? low
+                                                   : stepped > high ? high
+                                                                    : stepped));
 }
 
 }  // namespace horomi

@@ -20,25 +20,25 @@ void Worksheets::reset() {
 void Worksheets::run(const Command& command, std::int32_t sheetCount, Printer& printer,
                      RunOptions options) {
     switch (command.kind) {
-    case CommandKind::Worksheet:
-        runWorksheetCommand(command, sheetCount, printer, options);
-        break;
-    case CommandKind::Mixed: {
-        if (command.mixSizeIndex == 0) {
+        case CommandKind::Worksheet:
+            runWorksheetCommand(command, sheetCount, printer, options);
+            break;
+        case CommandKind::Mixed: {
+            if (command.mixSizeIndex == 0) {
+                printMixedWorksheets(sheetCount, printer, options);
+                break;
+            }
+            // The size goes back to 1 however printing ends.
+            struct ResetSize {
+                WorksheetSettings& settings;
+                ~ResetSize() { settings.mixSizeIndex = 1; }
+            } reset{m_settings};
+            m_settings.mixSizeIndex = command.mixSizeIndex;
             printMixedWorksheets(sheetCount, printer, options);
             break;
         }
-        // The size goes back to 1 however printing ends.
-        struct ResetSize {
-            WorksheetSettings& settings;
-            ~ResetSize() { settings.mixSizeIndex = 1; }
-        } reset{m_settings};
-        m_settings.mixSizeIndex = command.mixSizeIndex;
-        printMixedWorksheets(sheetCount, printer, options);
-        break;
-    }
-    case CommandKind::PrinterSettings:
-        break;
+        case CommandKind::PrinterSettings:
+            break;
     }
 }
 

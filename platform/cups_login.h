@@ -13,8 +13,8 @@ namespace horomi {
 void wipe(std::string& secret);
 
 // libcups' password callback that refuses every request for a password.
-const char* refuseLogin(const char* prompt, http_t* http, const char* method,
-                        const char* resource, void* data);
+const char* refuseLogin(const char* prompt, http_t* http, const char* method, const char* resource,
+                        void* data);
 
 // Passwords asked for one request at most.
 constexpr int kLoginTries = 3;
@@ -31,8 +31,8 @@ struct LoginRound {
 };
 
 // libcups' password callback that asks the person; data is the LoginRound.
-const char* answerLogin(const char* prompt, http_t* http, const char* method,
-                        const char* resource, void* data);
+const char* answerLogin(const char* prompt, http_t* http, const char* method, const char* resource,
+                        void* data);
 
 // Logins given this program, by server, for the program's life: in memory
 // only, so that each run, connection and thread does not ask again. May be

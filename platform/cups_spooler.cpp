@@ -69,8 +69,7 @@ bool isFailure(ipp_status_t status) { return status > IPP_STATUS_OK_EVENTS_COMPL
 std::string serverWords(ipp_t* response) {
     const char* text = nullptr;
     if (response != nullptr) {
-        if (ipp_attribute_t* message =
-                ippFindAttribute(response, "status-message", IPP_TAG_TEXT)) {
+        if (ipp_attribute_t* message = ippFindAttribute(response, "status-message", IPP_TAG_TEXT)) {
             text = ippGetString(message, 0, nullptr);
         }
     }
@@ -694,8 +693,8 @@ struct CupsSession::Impl {
         ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                      uri.c_str());
         const char* const wanted[] = {"printer-is-accepting-jobs", "printer-state-message"};
-        ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                      2, nullptr, wanted);
+        ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2,
+                      nullptr, wanted);
         Message response =
             link.exchange(request.get(), resource.c_str(), {}, queueText() + "の問い合わせ");
         const ipp_status_t status = ippGetStatusCode(response.get());

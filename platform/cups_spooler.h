@@ -58,8 +58,8 @@ struct SessionOptions {
 // The connection of one print run to one queue of the print server the
 // environment names (CUPS_SERVER, client.conf, else the local scheduler, as
 // seen by the thread that constructs it). Create it on the run's worker
-// thread and use it only there (not for use from two threads); it opens its connection and checks the queue
-// on the first submit, and again after a failure.
+// thread and use it only there (not for use from two threads); it opens its connection and checks
+// the queue on the first submit, and again after a failure.
 //
 // Every wait is bounded by the Timeouts and ends early when `cancel` becomes
 // true; the wait then throws RunCancelled. A document is sent as a single

@@ -40,7 +40,8 @@ void PainterPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
     }
     if (rect.width() > 0 && rect.height() > 0) {
         // QRect's two-corner form would include the right and bottom edges.
-        m_painter.drawImage(QRect(rect.left, rect.top, rect.width(), rect.height()), imageOf(picture));
+        m_painter.drawImage(QRect(rect.left, rect.top, rect.width(), rect.height()),
+                            imageOf(picture));
     }
 }
 

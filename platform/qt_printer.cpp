@@ -96,7 +96,8 @@ struct QtPrinter::Impl {
         if (!t.file.isEmpty()) {
             return t;
         }
-        if (printer->outputFormat() == QPrinter::NativeFormat && !printer->printerName().isEmpty()) {
+        if (printer->outputFormat() == QPrinter::NativeFormat &&
+            !printer->printerName().isEmpty()) {
             t.queue = printer->printerName().toUtf8().toStdString();
             return t;
         }
@@ -150,8 +151,7 @@ struct QtPrinter::Impl {
             return *filePrinter;
         }
         queueJobs = openQueueJobs({t.queue, t.geometry, &pictures, printer.get(),
-                                   &cancelFlag(progress), *askLogin, runProgress,
-                                   [this](int id) {
+                                   &cancelFlag(progress), *askLogin, runProgress, [this](int id) {
                                        if (id > 0) {
                                            const MutexLock lock(deliveredMutex);
                                            deliveredJobs.push_back(id);

@@ -37,7 +37,9 @@ protected:
     const RunProgress* progress() const { return m_progress; }
     RunProgress* runProgress() const { return m_progress; }
     const AskLogin& askLogin() const { return m_askLogin; }
-    bool cancelRequested() const { return m_progress != nullptr && m_progress->cancelRequested.load(); }
+    bool cancelRequested() const {
+        return m_progress != nullptr && m_progress->cancelRequested.load();
+    }
     void sheetDelivered() {
         if (m_progress != nullptr) m_progress->done.fetch_add(1);
     }

@@ -12,11 +12,11 @@ namespace {
 // The picture each code from 0 to 13 selects.
 constexpr std::array<PictureId, 14> kGlyphForCode = {
     PictureId::Digit0,  // 0: digit 0
-    PictureId::Digit1,  PictureId::Digit2, PictureId::Digit3, PictureId::Digit4, PictureId::Digit5,
-    PictureId::Digit6,  PictureId::Digit7, PictureId::Digit8, PictureId::Digit9,
+    PictureId::Digit1, PictureId::Digit2, PictureId::Digit3, PictureId::Digit4, PictureId::Digit5,
+    PictureId::Digit6, PictureId::Digit7, PictureId::Digit8, PictureId::Digit9,
     PictureId::Digit0,  // 10: digit 0 as well
-    PictureId::Plus,  // plus
-    PictureId::Minus,  // minus
+    PictureId::Plus,    // plus
+    PictureId::Minus,   // minus
     PictureId::Equals,  // equals
 };
 

@@ -52,7 +52,8 @@ PdfImage encodePdfImage(const Bitmap& bitmap, int bitsPerComponent) {
         for (std::size_t x = 0; x < width; ++x) {
             const std::uint8_t level = grayOf(source + x * 3);
             if (nibbles) {
-                row[x / 2] = static_cast<std::uint8_t>(row[x / 2] | (x % 2 == 0 ? level << 4 : level));
+                row[x / 2] =
+                    static_cast<std::uint8_t>(row[x / 2] | (x % 2 == 0 ? level << 4 : level));
             } else {
                 row[x] = static_cast<std::uint8_t>(level * 17);
             }

@@ -46,8 +46,8 @@ enum class PdfDocuments {
 };
 
 // A printer that writes each job as a one-page PDF document (or each command
-// as a document of a page per job) and hands it to a sink. Device pixel (x, y) of the printable area lands where a PDF
-// QPrinter of the same paper, margins and resolution would put it:
+// as a document of a page per job) and hands it to a sink. Device pixel (x, y) of the printable
+// area lands where a PDF QPrinter of the same paper, margins and resolution would put it:
 //   x_pt = (left + x) * 72 / resolution
 //   y_pt = paperHeight - (top + y) * 72 / resolution
 // Pictures come pre-encoded from the shared PdfPictureSet; a document
@@ -98,9 +98,9 @@ private:
     PdfDocuments m_documents;
     std::unique_ptr<Deflater> m_deflater;
     bool m_open = false;
-    std::string m_content;               // the open page's drawing operators
-    std::vector<std::string> m_pages;    // the document's pages, deflated
-    std::size_t m_pageCount = 0;         // of m_pages, the ones in use
+    std::string m_content;             // the open page's drawing operators
+    std::vector<std::string> m_pages;  // the document's pages, deflated
+    std::size_t m_pageCount = 0;       // of m_pages, the ones in use
     std::string m_document;
     std::vector<std::size_t> m_offsets;  // of m_document's objects, object 1 first
     std::array<const PdfImage*, kSheetPictureCount> m_used{};  // by the document's pages

@@ -58,7 +58,7 @@ void drawAnswer(Sheet& sheet, const ProblemRecord& record, std::int32_t x, std::
 
 void drawProblem(Sheet& sheet, const ProblemRecord& record, std::int32_t x, std::int32_t y) {
     const WorksheetLayout& layout = sheet.layout;
-    const std::array<std::int32_t, 6> cells{record.num1, record.op1, record.num2,
+    const std::array<std::int32_t, 6> cells{record.num1, record.op1,  record.num2,
                                             record.op2,  record.num3, record.eq};
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::int32_t value = cells[i];
@@ -83,7 +83,8 @@ void drawProblem(Sheet& sheet, const ProblemRecord& record, std::int32_t x, std:
 std::int64_t recordIndex(const WorksheetLayout& layout, std::int64_t sheet, std::int32_t row,
                          std::int32_t column) {
     const std::int64_t perSheet = std::int64_t{layout.rows} * layout.columns;
-    const std::int64_t index = sheet * perSheet + std::int64_t{row - 1} * layout.columns + column - 1;
+    const std::int64_t index =
+        sheet * perSheet + std::int64_t{row - 1} * layout.columns + column - 1;
     return index < kProblemCapacity ? index : -1;
 }
 
@@ -112,8 +113,8 @@ std::span<const ProblemRecord> sheetSlots(const WorksheetLayout& layout, const P
     }
     const std::int64_t perSheet = std::int64_t{layout.rows} * layout.columns;
     const std::int64_t count = std::min<std::int64_t>(perSheet, kProblemCapacity - first);
-    return std::span(list.records()).subspan(static_cast<std::size_t>(first),
-                                             static_cast<std::size_t>(count));
+    return std::span(list.records())
+        .subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(count));
 }
 
 // A sheet, or with answers its answer sheet, from the slots it shows.
@@ -123,13 +124,14 @@ void drawSheet(Sheet& sheet, std::span<const ProblemRecord> problems, bool answe
     const PictureId label = answers ? PictureId::AnswerLabel : PictureId::NameLabel;
     printer.stretchDraw(nameLabelRect(layout), sheet.glyphs.picture(label));
     printer.stretchDraw(openingParenthesisRect(layout), sheet.glyphs.picture(PictureId::OpenParen));
-    printer.stretchDraw(closingParenthesisRect(layout), sheet.glyphs.picture(PictureId::CloseParen));
+    printer.stretchDraw(closingParenthesisRect(layout),
+                        sheet.glyphs.picture(PictureId::CloseParen));
     for (std::int32_t r = 1; r <= layout.rows; ++r) {
         const std::int32_t y = rowTop(layout, r);
         for (std::int32_t c = 1; c <= layout.columns; ++c) {
-            const auto slot = static_cast<std::size_t>(r - 1) *
-                                  static_cast<std::size_t>(layout.columns) +
-                              static_cast<std::size_t>(c - 1);
+            const auto slot =
+                static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(layout.columns) +
+                static_cast<std::size_t>(c - 1);
             if (slot >= problems.size()) {
                 return;
             }
@@ -164,8 +166,12 @@ void printJob(Sheet& sheet, const ProblemList& list, std::int64_t number, bool a
         sheet.printer.beginDoc();
     }
     try {
-        const SheetContent content{&sheet.glyphs, sheet.layout.rows, sheet.layout.columns,
-                                   sheetSlots(sheet.layout, list, number), answers, sheet.selection};
+        const SheetContent content{&sheet.glyphs,
+                                   sheet.layout.rows,
+                                   sheet.layout.columns,
+                                   sheetSlots(sheet.layout, list, number),
+                                   answers,
+                                   sheet.selection};
         if (sheet.printer.takeSheet(content)) {
             NoPrinter none;
             Sheet unseen{none, sheet.glyphs, sheet.layout, sheet.selection};
@@ -188,7 +194,7 @@ std::string answerSheetNote(std::int64_t sheet) {
 }
 
 GlyphSelection drawSheetContent(Printer& printer, std::int32_t pageWidth, std::int32_t pageHeight,
-                         const SheetContent& content) {
+                                const SheetContent& content) {
     if (content.glyphs == nullptr || content.rows < 1 || content.columns < 1) {
         return content.selection;
     }
@@ -201,9 +207,7 @@ GlyphSelection drawSheetContent(Printer& printer, std::int32_t pageWidth, std::i
 
 std::optional<std::int32_t> problemResult(const ProblemRecord& record) {
     const auto shown = [](std::int32_t n) { return n >= 0 && n <= 99; };
-    const auto sign = [](std::int32_t op) {
-        return op == CodePlus ? 1 : op == CodeMinus ? -1 : 0;
-    };
+    const auto sign = [](std::int32_t op) { return op == CodePlus ? 1 : op == CodeMinus ? -1 : 0; };
     if (!shown(record.num1) || !shown(record.num2) || !shown(record.num3) ||
         sign(record.op1) == 0 || sign(record.op2) == 0 || record.eq != CodeEquals) {
         return std::nullopt;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 
 #include "printing/error.h"
 #include "printing/glyph_set.h"
@@ -55,7 +55,7 @@ struct SheetContent {
 // pageWidth x pageHeight device pixels; returns the selection its drawing
 // ends with.
 GlyphSelection drawSheetContent(Printer& printer, std::int32_t pageWidth, std::int32_t pageHeight,
-                         const SheetContent& sheet);
+                                const SheetContent& sheet);
 
 // The result of a problem as its sheet shows it (num1 op1 num2 op2 num3);
 // none when the sheet does not show a whole problem: a number outside

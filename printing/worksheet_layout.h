@@ -11,7 +11,7 @@ namespace horomi {
 struct WorksheetLayout {
     std::int32_t pageHeight = 0;
     std::int32_t pageWidth = 0;
-    std::int32_t margin = 0;       // W / 12
+    std::int32_t margin = 0;  // W / 12
     std::int32_t rows = 0;
     std::int32_t columns = 0;
     std::int32_t rowPitch = 0;     // (H - 3M) / R
@@ -61,7 +61,7 @@ std::int32_t answerLeft(const WorksheetLayout& layout, std::int32_t x);
 std::int32_t answerEnd(const WorksheetLayout& layout, std::int32_t x);
 // Glyph i (0-based) of a result of count glyphs in the row with top y.
 // REQUIRES: 0 <= i < count.
-Rect answerGlyphRect(const WorksheetLayout& layout, std::int32_t x, std::int32_t y,
-                     std::int32_t i, std::int32_t count);
+Rect answerGlyphRect(const WorksheetLayout& layout, std::int32_t x, std::int32_t y, std::int32_t i,
+                     std::int32_t count);
 
 }  // namespace horomi

@@ -22,23 +22,25 @@ struct ProblemFamily {
 // The families in their fixed table order; the mixed worksheets and the
 // hidden family buttons follow this order.
 enum class Family : std::size_t {
-    TwoPlusTwoPlusTwo,      // "2+2+2"
-    NinePlusOnePlusTwo,     // "9+1+2"
-    NineMinusTwoMinusTwo,   // "9-2-2"
-    TenMinusTwoMinusTwo,    // "10-2-2"
-    TwelveMinusTwoMinusTwo, // "12-2-2"
-    NineMinusThreePlusTwo,  // "9-3+2"
-    ThreePlusThreeMinusTwo, // "3+3-2"
-    NinePlusOneMinusTwo,    // "9+1-2"
-    TenMinusThreePlusTwo,   // "10-3+2"
-    TwelveMinusTwoPlusTwo,  // "12-2+2"
+    TwoPlusTwoPlusTwo,       // "2+2+2"
+    NinePlusOnePlusTwo,      // "9+1+2"
+    NineMinusTwoMinusTwo,    // "9-2-2"
+    TenMinusTwoMinusTwo,     // "10-2-2"
+    TwelveMinusTwoMinusTwo,  // "12-2-2"
+    NineMinusThreePlusTwo,   // "9-3+2"
+    ThreePlusThreeMinusTwo,  // "3+3-2"
+    NinePlusOneMinusTwo,     // "9+1-2"
+    TenMinusThreePlusTwo,    // "10-3+2"
+    TwelveMinusTwoPlusTwo,   // "12-2+2"
 };
 
 inline constexpr std::size_t kFamilyCount = 10;
 
 extern const std::array<ProblemFamily, kFamilyCount> kProblemFamilies;
 
-inline const ProblemFamily& family(Family f) { return kProblemFamilies[static_cast<std::size_t>(f)]; }
+inline const ProblemFamily& family(Family f) {
+    return kProblemFamilies[static_cast<std::size_t>(f)];
+}
 
 // Problems appended by running the families one after another.
 inline std::int32_t problemCount(std::span<const Family> families) {

@@ -15,7 +15,8 @@ void ProblemList::appendProblem(std::int32_t num1, std::int32_t op1, std::int32_
     if (m_nextFree > kProblemCapacity) {
         return;
     }
-    m_records[static_cast<std::size_t>(m_nextFree - 1)] = {num1, op1, num2, op2, num3, CodeEquals, 0};
+    m_records[static_cast<std::size_t>(m_nextFree - 1)] = {num1, op1,        num2, op2,
+                                                           num3, CodeEquals, 0};
     ++m_nextFree;
     m_counterDisplay = m_nextFree;
 }

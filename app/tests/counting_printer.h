@@ -40,7 +40,8 @@ public:
         // between them and the next sheet however sending and drawing overlap.
         if (m_hook && m_progress != nullptr && m_begunThisRun == m_hookAfter) {
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (m_progress->done.load() < m_hookAfter && std::chrono::steady_clock::now() < end) {
+            while (m_progress->done.load() < m_hookAfter &&
+                   std::chrono::steady_clock::now() < end) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             std::exchange(m_hook, nullptr)();

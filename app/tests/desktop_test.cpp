@@ -96,7 +96,8 @@ struct SettingsCase {
 // What the user sees in the open printer settings and does there: the
 // current choice is shown, the other target picked where the case says so,
 // then OK or キャンセル.
-void answerSettings(QDialog& dialog, const SettingsCase& c, const QString& queue, const QString& file) {
+void answerSettings(QDialog& dialog, const SettingsCase& c, const QString& queue,
+                    const QString& file) {
     QPushButton* ok = buttonOf(dialog, QDialogButtonBox::Ok);
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->text(), QStringLiteral("OK")) << "the dialog never prints";
@@ -153,7 +154,8 @@ TEST_F(PrinterSettingsTest, OpensOnTheCurrentChoiceAndKeepsItWhenNothingChanges)
             existing.remove();
         }
 
-        openPrinterSettings(printer, [&](QDialog& dialog) { answerSettings(dialog, c, queue, file); });
+        openPrinterSettings(printer,
+                            [&](QDialog& dialog) { answerSettings(dialog, c, queue, file); });
 
         if (c.after == Target::File) {
             EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);

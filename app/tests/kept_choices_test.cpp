@@ -24,11 +24,11 @@
 #include "platform/qt_printer.h"
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
+#include "platform/testing/timing.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "problems/random_source.h"
 #include "problems/testing/scripted_clock.h"
-#include "platform/testing/timing.h"
 
 namespace horomi {
 namespace {
@@ -45,7 +45,9 @@ public:
 class Program : private WindowParts {
 public:
     explicit Program(const QString& settingsFile)
-        : printer(pictures), store(settingsFile), kept(printer),
+        : printer(pictures),
+          store(settingsFile),
+          kept(printer),
           window(random, pictures, printer, m_setup, errors) {
         window.rememberChoices(store, kept);
     }
@@ -109,9 +111,9 @@ TEST_F(KeptChoicesTest, AGoneQueueGivesWayToTheDefaultAndIsReportedOnce) {
     Program program(file);
     program.press("BitBtn31");
     program.press("BitBtn31");
-    EXPECT_EQ(jobCountOf(QStringLiteral("horomi-test"), QStringLiteral("not-completed"),
-                         server.socket()),
-              2);
+    EXPECT_EQ(
+        jobCountOf(QStringLiteral("horomi-test"), QStringLiteral("not-completed"), server.socket()),
+        2);
     ASSERT_EQ(program.errors.texts.size(), 1u);
     EXPECT_TRUE(program.errors.texts[0].contains(QStringLiteral("「horomi-gone-queue」")))
         << program.errors.texts[0].toStdString();

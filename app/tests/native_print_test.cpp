@@ -45,7 +45,8 @@ public:
 // The real printer, with the drawings of each sheet counted on their way.
 class DrawingCounter final : public BasicForwardingPrinter<SheetPrinter> {
 public:
-    explicit DrawingCounter(QtPrinter& printer) : BasicForwardingPrinter(printer), m_printer(&printer) {}
+    explicit DrawingCounter(QtPrinter& printer)
+        : BasicForwardingPrinter(printer), m_printer(&printer) {}
     QPrinter& settings() override { return m_printer->settings(); }
     void beginRun(RunProgress& progress) override { m_printer->beginRun(progress); }
     void endRun() noexcept override { m_printer->endRun(); }
@@ -113,7 +114,8 @@ TEST(NativePrintEngine, EachSheetIsOneJobOfOnePageWithEveryDrawing) {
         window.findChild<SheetCountBox*>()->setText(press.sheets);
         QTest::mouseClick(window.findChild<QPushButton*>(QString::fromLatin1(press.button)),
                           Qt::LeftButton);
-        EXPECT_TRUE(errors.texts.empty()) << (errors.texts.empty() ? "" : errors.texts[0].toStdString());
+        EXPECT_TRUE(errors.texts.empty())
+            << (errors.texts.empty() ? "" : errors.texts[0].toStdString());
         ASSERT_EQ(counter.drawings.size(), press.jobs);
         const std::vector<fs::path> jobs = newJobs(known, press.jobs);
         ASSERT_EQ(jobs.size(), press.jobs) << serverLogTail(sharedServerDir());

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -44,10 +44,10 @@
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
+#include "platform/testing/timing.h"
 #include "printing/forwarding_printer.h"
 #include "printing/pdf_pictures.h"
 #include "problems/testing/scripted_clock.h"
-#include "platform/testing/timing.h"
 
 namespace horomi {
 namespace {
@@ -75,8 +75,7 @@ class Station : private WindowParts {
 public:
     // awaitPrinter: let the printer finish looking around first, as it has
     // by the time a user presses a button; else the window is made at once.
-    explicit Station(bool awaitPrinter = true)
-        : m_printer(pictures), m_counting(m_printer) {
+    explicit Station(bool awaitPrinter = true) : m_printer(pictures), m_counting(m_printer) {
         if (awaitPrinter) {
             m_printer.awaitStartup();
         }
@@ -239,8 +238,8 @@ struct FaultWorld {
 FaultWorld worldFor(Fault fault) {
     FaultWorld world;
     if (fault == Fault::NoPrinter) {
-        world.route = std::make_unique<ServerOverride>(
-            (sharedServerDir() / "no-such-server.sock").string());
+        world.route =
+            std::make_unique<ServerOverride>((sharedServerDir() / "no-such-server.sock").string());
     } else {
         world.server = std::make_unique<OwnServer>();
         world.route = std::make_unique<ServerOverride>(world.server->socket());
@@ -441,7 +440,9 @@ public:
     DefaultOnlyServer(const DefaultOnlyServer&) = delete;
     DefaultOnlyServer& operator=(const DefaultOnlyServer&) = delete;
 
-    std::string socketPath() const { return m_dir.filePath(QStringLiteral("s.sock")).toStdString(); }
+    std::string socketPath() const {
+        return m_dir.filePath(QStringLiteral("s.sock")).toStdString();
+    }
 
 private:
     static constexpr int kMaxConnections = 32;
@@ -491,14 +492,17 @@ private:
         for (;;) {
             const std::size_t end = client.pending.find("\r\n\r\n");
             if (end == std::string::npos) return;
-            const QByteArray head = QByteArray::fromStdString(client.pending.substr(0, end)).toLower();
+            const QByteArray head =
+                QByteArray::fromStdString(client.pending.substr(0, end)).toLower();
             if (head.contains("expect: 100-continue") && !client.continued) {
                 send(client.fd, "HTTP/1.1 100 Continue\r\n\r\n");
                 client.continued = true;
             }
             const qsizetype at = head.indexOf("content-length:");
             const std::size_t length =
-                at < 0 ? 0 : static_cast<std::size_t>(head.mid(at + 15).split('\r').first().trimmed().toLongLong());
+                at < 0 ? 0
+                       : static_cast<std::size_t>(
+                             head.mid(at + 15).split('\r').first().trimmed().toLongLong());
             if (client.pending.size() < end + 4 + length) return;
             const std::string body = client.pending.substr(end + 4, length);
             client.pending.erase(0, end + 4 + length);
@@ -519,7 +523,8 @@ private:
                                           static_cast<unsigned char>(body[3]));
     }
 
-    static void attribute(std::string& out, char tag, const std::string& name, const std::string& value) {
+    static void attribute(std::string& out, char tag, const std::string& name,
+                          const std::string& value) {
         out += tag;
         const auto put16 = [&out](std::size_t n) {
             out += static_cast<char>((n >> 8) & 0xFF);
@@ -563,19 +568,26 @@ enum class ServerFault {
     ProcessStopped,
     NotRunning,
     AnswersTheDefaultQueueOnly,
-    HangsInTheMiddleOfADocument,  // from the second sheet on
+    HangsInTheMiddleOfADocument,      // from the second sheet on
     ProcessStoppedInTheMiddleOfARun,  // at the fourth sheet of a long run
 };
 
 const char* nameOf(ServerFault fault) {
     switch (fault) {
-        case ServerFault::AcceptsNeverAnswers: return "AcceptsNeverAnswers";
-        case ServerFault::ConnectNeverCompletes: return "ConnectNeverCompletes";
-        case ServerFault::ProcessStopped: return "ProcessStopped";
-        case ServerFault::NotRunning: return "NotRunning";
-        case ServerFault::AnswersTheDefaultQueueOnly: return "AnswersTheDefaultQueueOnly";
-        case ServerFault::HangsInTheMiddleOfADocument: return "HangsInTheMiddleOfADocument";
-        case ServerFault::ProcessStoppedInTheMiddleOfARun: return "ProcessStoppedInTheMiddleOfARun";
+        case ServerFault::AcceptsNeverAnswers:
+            return "AcceptsNeverAnswers";
+        case ServerFault::ConnectNeverCompletes:
+            return "ConnectNeverCompletes";
+        case ServerFault::ProcessStopped:
+            return "ProcessStopped";
+        case ServerFault::NotRunning:
+            return "NotRunning";
+        case ServerFault::AnswersTheDefaultQueueOnly:
+            return "AnswersTheDefaultQueueOnly";
+        case ServerFault::HangsInTheMiddleOfADocument:
+            return "HangsInTheMiddleOfADocument";
+        case ServerFault::ProcessStoppedInTheMiddleOfARun:
+            return "ProcessStoppedInTheMiddleOfARun";
     }
     return "?";
 }
@@ -644,9 +656,12 @@ private:
     std::unique_ptr<StoppedProcess> m_stopped;
 };
 
-class ServerFaultTest : public PrintFaultsTest, public ::testing::WithParamInterface<ServerFault> {};
+class ServerFaultTest : public PrintFaultsTest,
+                        public ::testing::WithParamInterface<ServerFault> {};
 
-std::string faultName(const ::testing::TestParamInfo<ServerFault>& info) { return nameOf(info.param); }
+std::string faultName(const ::testing::TestParamInfo<ServerFault>& info) {
+    return nameOf(info.param);
+}
 
 // From the start: the window shows at once, and the printer settings open
 // within their bound, listing no printer, with a PDF file still to choose.
@@ -737,7 +752,8 @@ TEST_P(ServerFaultInARun, EveryWaitOnTheServerEndsWithinItsBoundNamingWhatDidNot
     faulty.release();
     int held = 0;
     if (faulty.holdsJobs()) {
-        for (const int job : printer.jobIds) EXPECT_TRUE(waitForJob(faulty.server().dir(), job, 10s));
+        for (const int job : printer.jobIds)
+            EXPECT_TRUE(waitForJob(faulty.server().dir(), job, 10s));
         held = faulty.server().heldJobs();
     }
     // Nothing counted as printed is missing. A sheet whose document went
@@ -815,8 +831,8 @@ TEST_F(PrintFaultsTest, CancelAndClosingStopARunAndLoseNoSheet) {
             held = server.heldJobs();
         }
         EXPECT_EQ(held, printer.accepted);
-        std::printf("%-44s stopped after %.2f s  sheets printed %2d  jobs held %2d  lost %d\n", name,
-                    toStop, printer.accepted, held, held - printer.accepted);
+        std::printf("%-44s stopped after %.2f s  sheets printed %2d  jobs held %2d  lost %d\n",
+                    name, toStop, printer.accepted, held, held - printer.accepted);
     }
 }
 
@@ -934,7 +950,8 @@ TEST_F(PrintFaultsTest, AFullQueueWaitsForRoomAndEverySheetArrives) {
     }
 
     EXPECT_TRUE(station.errors.texts.empty()) << station.errors.texts.front().toStdString();
-    EXPECT_TRUE(waitingLabel.startsWith(QStringLiteral("プリンタの順番待ち（"))) << waitingLabel.toStdString();
+    EXPECT_TRUE(waitingLabel.startsWith(QStringLiteral("プリンタの順番待ち（")))
+        << waitingLabel.toStdString();
     EXPECT_EQ(printer.accepted, 30);
     for (const int job : printer.jobIds) EXPECT_TRUE(waitForJob(server.dir(), job, 20s));
     EXPECT_EQ(server.heldJobs(), 30);
@@ -999,7 +1016,8 @@ TEST_F(PrintFaultsTest, AServerThatAsksForALoginGetsOneFromThePerson) {
                 << logins.questions[i].server;
         }
         EXPECT_EQ(station.counting().accepted, c.accepted);
-        EXPECT_EQ(scripted.jobsAccepted(), c.accepted) << "the server holds what the window counted";
+        EXPECT_EQ(scripted.jobsAccepted(), c.accepted)
+            << "the server holds what the window counted";
         if (c.reportContains == nullptr) {
             EXPECT_TRUE(station.errors.texts.empty()) << station.errors.texts.front().toStdString();
         } else {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <thread>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -78,7 +78,9 @@ public:
         RecordingPrinter::pageHeight();  // its failure switch
         return m_settings.pageRect(QPrinter::DevicePixel).toRect().height();
     }
-    std::int32_t pageWidth() override { return m_settings.pageRect(QPrinter::DevicePixel).toRect().width(); }
+    std::int32_t pageWidth() override {
+        return m_settings.pageRect(QPrinter::DevicePixel).toRect().width();
+    }
     void beginCommand(std::int32_t n) override { RecordingPrinter::beginCommand(n); }
     void stretchDraw(const Rect& rect, const Picture& picture) override {
         RecordingPrinter::stretchDraw(rect, picture);
@@ -129,11 +131,13 @@ public:
 
 // The caption of the family a problem belongs to.
 std::string_view familyCaptionOf(const ProblemRecord& r) {
-    static const std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>,
-                          std::string_view>
+    static const std::map<
+        std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>,
+        std::string_view>
         index = [] {
-            std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>,
-                     std::string_view>
+            std::map<
+                std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>,
+                std::string_view>
                 m;
             for (const ProblemFamily& f : kProblemFamilies) {
                 ProblemList list;
@@ -160,7 +164,8 @@ protected:
 
     template <typename T = QWidget>
     T* control(std::string_view name) {
-        T* widget = form.findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        T* widget =
+            form.findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
@@ -237,14 +242,14 @@ TEST_F(WindowTest, ControlsStandWhereTheUserSeesThem) {
 
     // Tab walks the rows of the left block, the printer settings among them,
     // then the family buttons, then the box, and round again.
-    const char* order[] = {
-        "BitBtn4",  "BitBtn5",  "BitBtn6",  "BitBtn7",  "BitBtn8",  "BitBtn9",  "BitBtn10",
-        "BitBtn11", "BitBtn12", "BitBtn13", "BitBtn14", "BitBtn15", "BitBtn16", "BitBtn17",
-        "BitBtn18", "BitBtn19", "BitBtn20", "BitBtn21", "BitBtn22", "BitBtn23", "BitBtn24",
-        "BitBtn25", "BitBtn26", "BitBtn27", "BitBtn28", "BitBtn29", "BitBtn30", "BitBtn31",
-        "BitBtn32", "BitBtn33", "BitBtn34", "BitBtn35", "BitBtn36", "BitBtn37", "BitBtn39",
-        "BitBtn40", "BitBtn38", "BitBtn41", "BitBtn42", "BitBtn43", "BitBtn44", "BitBtn45",
-        "BitBtn46", "BitBtn47", "BitBtn48", "BitBtn49"};
+    const char* order[] = {"BitBtn4",  "BitBtn5",  "BitBtn6",  "BitBtn7",  "BitBtn8",  "BitBtn9",
+                           "BitBtn10", "BitBtn11", "BitBtn12", "BitBtn13", "BitBtn14", "BitBtn15",
+                           "BitBtn16", "BitBtn17", "BitBtn18", "BitBtn19", "BitBtn20", "BitBtn21",
+                           "BitBtn22", "BitBtn23", "BitBtn24", "BitBtn25", "BitBtn26", "BitBtn27",
+                           "BitBtn28", "BitBtn29", "BitBtn30", "BitBtn31", "BitBtn32", "BitBtn33",
+                           "BitBtn34", "BitBtn35", "BitBtn36", "BitBtn37", "BitBtn39", "BitBtn40",
+                           "BitBtn38", "BitBtn41", "BitBtn42", "BitBtn43", "BitBtn44", "BitBtn45",
+                           "BitBtn46", "BitBtn47", "BitBtn48", "BitBtn49"};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         EXPECT_EQ(control(order[i - 1])->nextInFocusChain(), control(order[i])) << order[i - 1];
     }
@@ -279,19 +284,20 @@ TEST_F(WindowTest, EachWorksheetButtonPrintsWhatItsCaptionAndRowSay) {
         int columns;
         std::set<std::string_view> families;
     };
-    const std::set<std::string_view> plusPlus{"2+2+2", "9+1+2"}, minusMinus{"9-2-2", "10-2-2", "12-2-2"},
-        minusPlus{"9-3+2", "10-3+2", "12-2+2"}, plusMinus{"3+3-2", "9+1-2"};
+    const std::set<std::string_view> plusPlus{"2+2+2", "9+1+2"},
+        minusMinus{"9-2-2", "10-2-2", "12-2-2"}, minusPlus{"9-3+2", "10-3+2", "12-2+2"},
+        plusMinus{"3+3-2", "9+1-2"};
     const Button buttons[] = {
-        {"BitBtn4", "20", 20, 2, plusPlus},    {"BitBtn9", "30", 30, 3, plusPlus},
-        {"BitBtn13", "45", 45, 3, plusPlus},   {"BitBtn17", "60", 60, 4, plusPlus},
-        {"BitBtn21", "80", 80, 4, plusPlus},   {"BitBtn5", "20", 20, 2, minusMinus},
-        {"BitBtn10", "30", 30, 3, minusMinus}, {"BitBtn14", "45", 45, 3, minusMinus},
-        {"BitBtn18", "60", 60, 4, minusMinus}, {"BitBtn22", "80", 80, 4, minusMinus},
-        {"BitBtn6", "20", 20, 2, minusPlus},   {"BitBtn11", "30", 30, 3, minusPlus},
-        {"BitBtn15", "45", 45, 3, minusPlus},  {"BitBtn19", "60", 60, 4, minusPlus},
-        {"BitBtn23", "80", 80, 4, minusPlus},  {"BitBtn7", "20", 20, 2, plusMinus},
-        {"BitBtn12", "30", 30, 3, plusMinus},  {"BitBtn16", "45", 45, 3, plusMinus},
-        {"BitBtn20", "60", 60, 4, plusMinus},  {"BitBtn24", "80", 80, 4, plusMinus},
+        {"BitBtn4", "20", 20, 2, plusPlus},           {"BitBtn9", "30", 30, 3, plusPlus},
+        {"BitBtn13", "45", 45, 3, plusPlus},          {"BitBtn17", "60", 60, 4, plusPlus},
+        {"BitBtn21", "80", 80, 4, plusPlus},          {"BitBtn5", "20", 20, 2, minusMinus},
+        {"BitBtn10", "30", 30, 3, minusMinus},        {"BitBtn14", "45", 45, 3, minusMinus},
+        {"BitBtn18", "60", 60, 4, minusMinus},        {"BitBtn22", "80", 80, 4, minusMinus},
+        {"BitBtn6", "20", 20, 2, minusPlus},          {"BitBtn11", "30", 30, 3, minusPlus},
+        {"BitBtn15", "45", 45, 3, minusPlus},         {"BitBtn19", "60", 60, 4, minusPlus},
+        {"BitBtn23", "80", 80, 4, minusPlus},         {"BitBtn7", "20", 20, 2, plusMinus},
+        {"BitBtn12", "30", 30, 3, plusMinus},         {"BitBtn16", "45", 45, 3, plusMinus},
+        {"BitBtn20", "60", 60, 4, plusMinus},         {"BitBtn24", "80", 80, 4, plusMinus},
         {"BitBtn30", "2+2+2 20", 20, 2, {"2+2+2"}},   {"BitBtn38", "30", 30, 3, {"2+2+2"}},
         {"BitBtn31", "9-2-2 20", 20, 2, {"9-2-2"}},   {"BitBtn41", "30", 30, 3, {"9-2-2"}},
         {"BitBtn32", "9-3+2 20", 20, 2, {"9-3+2"}},   {"BitBtn42", "30", 30, 3, {"9-3+2"}},
@@ -313,7 +319,8 @@ TEST_F(WindowTest, EachWorksheetButtonPrintsWhatItsCaptionAndRowSay) {
         ASSERT_GE(printer.jobs.size(), 1u);
         std::set<std::string_view> families;
         for (const RecordingPrinter::Job& job : printer.jobs) {
-            for (const ProblemRecord& p : readSheet(job).problems) families.insert(familyCaptionOf(p));
+            for (const ProblemRecord& p : readSheet(job).problems)
+                families.insert(familyCaptionOf(p));
         }
         EXPECT_EQ(families, b.families) << "every problem of the press, read off its sheets";
         const ReadSheet first = readSheet(printer.jobs[0]);
@@ -334,7 +341,8 @@ TEST_F(WindowTest, MixedButtonsPrintTheirSizes) {
         ASSERT_EQ(printer.jobs.size(), 2u) << name;
         EXPECT_EQ(problemsOn(1), total) << name;
         std::set<std::string_view> families;
-        for (const ProblemRecord& p : readSheet(printer.jobs[1]).problems) families.insert(familyCaptionOf(p));
+        for (const ProblemRecord& p : readSheet(printer.jobs[1]).problems)
+            families.insert(familyCaptionOf(p));
         EXPECT_EQ(families.size(), 10u) << name << ": every family on a mixed sheet";
         EXPECT_EQ(box()->text(), "1");
         EXPECT_EQ(form.worksheets().settings().mixSizeIndex, 1);
@@ -410,7 +418,10 @@ TEST_F(WindowTest, WhatReachesTheSheetCountBoxAndHowManySheetsItPrints) {
         {Way::Typed, "３", "3", 3},  // an input method in full-width mode
         {Way::Typed, "＋２", "+2", 2},
         {Way::Typed, "－１", "-1", 0},
-        {Way::Typed, "\u2212" "1", "-1", 0},
+        {Way::Typed,
+         "\u2212"
+         "1",
+         "-1", 0},
         {Way::Typed, "٣", "", 0},  // a digit, but not one the reading rule reads
         {Way::Typed, "4x", "4", 4},
         {Way::Committed, "５", "5", 5},
@@ -431,24 +442,24 @@ TEST_F(WindowTest, WhatReachesTheSheetCountBoxAndHowManySheetsItPrints) {
         b->setText("");
         const QString input = QString::fromUtf8(c.input);
         switch (c.way) {
-        case Way::Typed:
-            for (const QChar ch : input) {
-                QKeyEvent press(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
-                QApplication::sendEvent(b, &press);
+            case Way::Typed:
+                for (const QChar ch : input) {
+                    QKeyEvent press(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
+                    QApplication::sendEvent(b, &press);
+                }
+                break;
+            case Way::Committed: {
+                QInputMethodEvent composing(input, {});
+                QApplication::sendEvent(b, &composing);
+                QInputMethodEvent commit;
+                commit.setCommitString(input);
+                QApplication::sendEvent(b, &commit);
+                break;
             }
-            break;
-        case Way::Committed: {
-            QInputMethodEvent composing(input, {});
-            QApplication::sendEvent(b, &composing);
-            QInputMethodEvent commit;
-            commit.setCommitString(input);
-            QApplication::sendEvent(b, &commit);
-            break;
-        }
-        case Way::Pasted:
-            QApplication::clipboard()->setText(input);
-            edit->paste();
-            break;
+            case Way::Pasted:
+                QApplication::clipboard()->setText(input);
+                edit->paste();
+                break;
         }
         EXPECT_EQ(b->text(), c.text);
 
@@ -533,7 +544,6 @@ TEST_F(WindowTest, MaximisingEnlargesTheNavyAreaAndKeepsEveryControl) {
     QApplication::processEvents();
     EXPECT_EQ(form.size(), QSize(983, 349));
 }
-
 
 // The progress dialog of the run under way, once it shows.
 QProgressDialog* progressDialog() {
@@ -645,7 +655,9 @@ TEST_F(WindowTest, AHeldReturnPressesItsButtonOnce) {
 TEST_F(WindowTest, ClosingTheWindowDuringARunStopsItAndThenCloses) {
     printer.sheetTime = std::chrono::milliseconds(20);
     printer.onBeginDoc = [&](int sheet) {
-        if (sheet == 5) QMetaObject::invokeMethod(&form, [&] { form.close(); }, Qt::QueuedConnection);
+        if (sheet == 5)
+            QMetaObject::invokeMethod(
+                &form, [&] { form.close(); }, Qt::QueuedConnection);
     };
     box()->setText("50");
     QTest::mouseClick(control("BitBtn25"), Qt::LeftButton);
@@ -700,11 +712,13 @@ TEST(HowFarText, SaysHowManySheetsWentAndHowManyMayStillPrint) {
     } rows[] = {
         {"none planned", 0, 0, 0, SheetDestination::PrintServer, ""},
         {"none sent", 3, 0, 0, SheetDestination::PrintServer, "（3 枚のうち 0 枚を送りました）"},
-        {"some sent", 20, 12, 0, SheetDestination::PrintServer, "（20 枚のうち 12 枚を送りました）"},
+        {"some sent", 20, 12, 0, SheetDestination::PrintServer,
+         "（20 枚のうち 12 枚を送りました）"},
         {"one may print", 20, 12, 1, SheetDestination::PrintServer,
          "（20 枚のうち 12 枚を送りました。ほかに 1 枚があとで印刷されることがあります）"},
         {"files", 3, 1, 0, SheetDestination::Files, "（3 枚のうち 1 枚をファイルに書きました）"},
-        {"more done than planned", 2, 5, 0, SheetDestination::PrintServer, "（2 枚のうち 2 枚を送りました）"},
+        {"more done than planned", 2, 5, 0, SheetDestination::PrintServer,
+         "（2 枚のうち 2 枚を送りました）"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(howFarText(row.planned, row.done, row.maybe, row.destination),
@@ -725,7 +739,8 @@ TEST_F(WindowTest, AnErrorAfterTheFirstSheetSaysHowFarTheRunGot) {
         {"before the first sheet", true, std::nullopt, 0, "", "printer failure."},
         {"at the first sheet", false, 0, 0, "", "printer failure（3 枚のうち 0 枚を送りました）."},
         {"at the third sheet, its answer lost", false, 2, 1, "",
-         "printer failure（3 枚のうち 2 枚を送りました。ほかに 1 枚があとで印刷されることがあります）."},
+         "printer failure（3 枚のうち 2 枚を送りました。ほかに 1 "
+         "枚があとで印刷されることがあります）."},
         {"into files", false, 1, 0, "/nonexistent/sheet.pdf",
          "printer failure（3 枚のうち 1 枚をファイルに書きました）."},
     };
@@ -821,7 +836,8 @@ TEST_F(WindowTest, ThePrintServersLoginQuestionReachesThePersonAndTheAnswerTheRu
             if (sheet != 0) return;
             const auto start = std::chrono::steady_clock::now();
             login = printer.ask({"print.example:631", "hanako", 2});
-            waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            waited =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
         box()->setText("3");
         QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
@@ -882,13 +898,18 @@ TEST(LoginDialog, AsksForTheServersLoginAndKeepsNoPassword) {
         const char* message;
         const char* user;
     } rows[] = {
-        {"first attempt", {"print.example:631", "hanako", 1},
-         "印刷サーバ「print.example:631」がログインを求めています。", "hanako"},
-        {"a wrong password", {"print.example:631", "hanako", 3},
+        {"first attempt",
+         {"print.example:631", "hanako", 1},
+         "印刷サーバ「print.example:631」がログインを求めています。",
+         "hanako"},
+        {"a wrong password",
+         {"print.example:631", "hanako", 3},
          "パスワードが違います。印刷サーバ「print.example:631」にもう一度ログインしてください。",
          "hanako"},
-        {"no user named: the login name", {"<b>x</b>", "", 1},
-         "印刷サーバ「<b>x</b>」がログインを求めています。", "jiro"},
+        {"no user named: the login name",
+         {"<b>x</b>", "", 1},
+         "印刷サーバ「<b>x</b>」がログインを求めています。",
+         "jiro"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -993,7 +1014,8 @@ TEST_F(WindowTest, TheAnswerAndPreviewBoxesStandUntickedAfterTheSheetCount) {
         EXPECT_EQ(b->font().family(), control<QLabel>("Label8")->font().family());
         EXPECT_EQ(b->font().pixelSize(), 19);
         EXPECT_EQ(b->palette().color(QPalette::WindowText), QColor(255, 255, 255));
-        EXPECT_EQ(b->palette().color(QPalette::Base), QColor(255, 255, 255)) << "a light indicator on navy";
+        EXPECT_EQ(b->palette().color(QPalette::Base), QColor(255, 255, 255))
+            << "a light indicator on navy";
     }
     box()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -1021,7 +1043,10 @@ TEST_F(WindowTest, WithAnswerKeysEachSheetIsFollowedByItsKey) {
 // prints must be what it prints.
 class PreviewTest : public WindowTest {
 protected:
-    PreviewTest() : twinClock(seed), twinRandom(twinClock), twin(twinRandom, pictures, twinPrinter, setup, errors) {
+    PreviewTest()
+        : twinClock(seed),
+          twinRandom(twinClock),
+          twin(twinRandom, pictures, twinPrinter, setup, errors) {
         twinRandom.reseedFromClock();
         form.setPdfFileQuestion(pdfFile);
         control<QCheckBox>("PreviewBox")->setChecked(true);
@@ -1089,7 +1114,8 @@ TEST_F(PreviewTest, WithoutAPrinterThePreviewShowsThePaperAndPrintReportsIt) {
     });
     QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
     EXPECT_EQ(label, "1 / 1");
-    EXPECT_EQ(errors.texts, (std::vector<QString>{QStringLiteral("デフォルトプリンタが存在しません.")}));
+    EXPECT_EQ(errors.texts,
+              (std::vector<QString>{QStringLiteral("デフォルトプリンタが存在しません.")}));
     EXPECT_EQ(form.worksheets().problems().count(), 120);
 }
 
@@ -1103,7 +1129,8 @@ TEST_F(PreviewTest, SavePdfWritesOneFileOfEveryPreviewedPage) {
     pressBoth("BitBtn21", "3", true);  // 80 problems a sheet
     EXPECT_TRUE(printer.jobs.empty()) << "saving prints nothing";
     EXPECT_EQ(pdfFile.asked, 1);
-    EXPECT_TRUE(errors.texts.empty()) << (errors.texts.empty() ? "" : errors.texts[0].toStdString());
+    EXPECT_TRUE(errors.texts.empty())
+        << (errors.texts.empty() ? "" : errors.texts[0].toStdString());
 
     const std::string file = pdfFile.answer.toStdString();
     const CommandResult check = runCommand("qpdf --check " + file);
@@ -1158,9 +1185,11 @@ TEST_F(PreviewTest, PreparingAPreviewIsARunThatStopsWithoutShowingIt) {
     };
     const Case cases[] = {
         {"Escape", [](QProgressDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
-        {"キャンセル", [](QProgressDialog& d) {
+        {"キャンセル",
+         [](QProgressDialog& d) {
              for (QPushButton* b : d.findChildren<QPushButton*>()) {
-                 if (b->text() == QStringLiteral("キャンセル")) QTest::mouseClick(b, Qt::LeftButton);
+                 if (b->text() == QStringLiteral("キャンセル"))
+                     QTest::mouseClick(b, Qt::LeftButton);
              }
          }},
     };
@@ -1232,8 +1261,9 @@ TEST_F(WindowTest, AFailureIsReportedEvenWhenACancelWasAsked) {
     QTest::mouseClick(control("BitBtn25"), Qt::LeftButton);
     printer.onBeginDoc = nullptr;
     EXPECT_EQ(printer.jobs.size(), 5u);
-    EXPECT_EQ(errors.texts,
-              (std::vector<QString>{QStringLiteral("printer failure（10 枚のうち 4 枚を送りました）.")}));
+    EXPECT_EQ(
+        errors.texts,
+        (std::vector<QString>{QStringLiteral("printer failure（10 枚のうち 4 枚を送りました）.")}));
 }
 
 TEST_F(PreviewTest, ASaveThatIsCancelledOrFailsLeavesNoFile) {
@@ -1285,9 +1315,11 @@ TEST_F(PreviewTest, ThePreviewFitsTheScreenItOpensOn) {
     whenPreviewShows([&](PreviewDialog& d) {
         available = d.screen()->availableGeometry();
         dialogFrame = d.frameGeometry();
-        for (const char* name : {"PageLabel", "PrintButton", "SavePdfButton", "CloseButton", "NextPageButton"}) {
+        for (const char* name :
+             {"PageLabel", "PrintButton", "SavePdfButton", "CloseButton", "NextPageButton"}) {
             auto* w = d.findChild<QWidget*>(QString::fromUtf8(name));
-            buttons.push_back(QRect(w->mapTo(&d, QPoint(0, 0)) + d.geometry().topLeft(), w->size()));
+            buttons.push_back(
+                QRect(w->mapTo(&d, QPoint(0, 0)) + d.geometry().topLeft(), w->size()));
         }
         const QWidget* page = d.findChild<QWidget*>(QStringLiteral("PreviewPage"));
         const QWidget* view = d.findChild<QScrollArea*>(QStringLiteral("PreviewArea"))->viewport();
@@ -1299,8 +1331,8 @@ TEST_F(PreviewTest, ThePreviewFitsTheScreenItOpensOn) {
     ASSERT_FALSE(available.isEmpty());
     EXPECT_LE(dialogFrame.height(), available.height() * 9 / 10 + 1);
     const auto text = [](const QRect& r) {
-        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
-               "x" + std::to_string(r.height());
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+               std::to_string(r.width()) + "x" + std::to_string(r.height());
     };
     EXPECT_TRUE(available.contains(dialogFrame)) << text(dialogFrame) << " on " << text(available);
     for (const QRect& b : buttons) {
@@ -1345,19 +1377,18 @@ TEST_F(WindowTest, AScreenReaderNamesEveryControlInTabOrder) {
     EXPECT_EQ(QSet<QString>(heard.begin(), heard.end()).size(), heard.size())
         << heard.join(u'|').toStdString();
     const std::pair<const char*, const char*> said[] = {
-        {"BitBtn4", "たし算とたし算 20問"}, {"BitBtn5", "ひき算とひき算 20問"},
+        {"BitBtn4", "たし算とたし算 20問"},  {"BitBtn5", "ひき算とひき算 20問"},
         {"BitBtn23", "ひき算とたし算 80問"}, {"BitBtn16", "たし算とひき算 45問"},
-        {"BitBtn8", "プリンタ設定"},          {"BitBtn25", "混合 20問"},
-        {"BitBtn29", "混合 80問"},            {"BitBtn34", "9+1+2 の 20問"},
-        {"BitBtn49", "12-2+2 の 30問"},       {"SpinEdit5", "枚数"},
-        {"AnswerKeyBox", "こたえも印刷"},     {"PreviewBox", "印刷前に確認"},
+        {"BitBtn8", "プリンタ設定"},         {"BitBtn25", "混合 20問"},
+        {"BitBtn29", "混合 80問"},           {"BitBtn34", "9+1+2 の 20問"},
+        {"BitBtn49", "12-2+2 の 30問"},      {"SpinEdit5", "枚数"},
+        {"AnswerKeyBox", "こたえも印刷"},    {"PreviewBox", "印刷前に確認"},
     };
     for (const auto& [name, words] : said) {
         EXPECT_EQ(spoken(control(name)), QString::fromUtf8(words)) << name;
     }
     EXPECT_EQ(heard.first(), spoken(control("BitBtn4")));
-    EXPECT_EQ(heard.mid(heard.size() - 3),
-              (QStringList{"枚数", "こたえも印刷", "印刷前に確認"}));
+    EXPECT_EQ(heard.mid(heard.size() - 3), (QStringList{"枚数", "こたえも印刷", "印刷前に確認"}));
 
     // The dialogs a press opens name their controls too.
     QStringList previewUnnamed{QStringLiteral("not shown")};
@@ -1398,10 +1429,13 @@ class ChoicesTest : public WindowTest {
 protected:
     // A second start of the program on the same settings file.
     struct NextStart {
-        NextStart(ChoicesTest& test) : window(test.random, test.pictures, printer, test.setup, errors) {
+        NextStart(ChoicesTest& test)
+            : window(test.random, test.pictures, printer, test.setup, errors) {
             window.rememberChoices(test.store, queue);
         }
-        bool ticked(const char* name) { return window.findChild<QCheckBox*>(QString::fromUtf8(name))->isChecked(); }
+        bool ticked(const char* name) {
+            return window.findChild<QCheckBox*>(QString::fromUtf8(name))->isChecked();
+        }
         RecordingSheetPrinter printer;
         RecordingErrorReport errors;
         RecordingKeptQueue queue;
@@ -1468,7 +1502,8 @@ TEST_F(ChoicesTest, AGoneQueueIsReportedByTheNextPressOnceAndForgotten) {
     QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
     QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
     ASSERT_EQ(errors.texts.size(), 1u);
-    EXPECT_TRUE(errors.texts[0].contains(QStringLiteral("「gone」"))) << errors.texts[0].toStdString();
+    EXPECT_TRUE(errors.texts[0].contains(QStringLiteral("「gone」")))
+        << errors.texts[0].toStdString();
     EXPECT_EQ(printer.jobs.size(), 6u) << "every press printed";
     EXPECT_EQ(store.load().queue, QString());
     EXPECT_TRUE(store.load().answerKeys);
@@ -1482,7 +1517,8 @@ TEST(SettingsStore, ABrokenOrUnreadableFileGivesTheDefaults) {
         QByteArray content;
         QFileDevice::Permissions permissions;
     } cases[] = {
-        {"not INI", QByteArray::fromHex("00ff5b5b5b0a3d0a01ff"), QFile::ReadOwner | QFile::WriteOwner},
+        {"not INI", QByteArray::fromHex("00ff5b5b5b0a3d0a01ff"),
+         QFile::ReadOwner | QFile::WriteOwner},
         {"unreadable", "[window]\nanswerKeys=true\n", QFile::WriteOwner},
         {"values of the wrong kind",
          "[printer]\npaper=Z99\norientation=sideways\nqueue=a, b\n[window]\npreview=1, 2\n",

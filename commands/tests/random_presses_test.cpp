@@ -13,8 +13,8 @@
 
 #include "printing/testing/recording_printer.h"
 #include "printing/testing/sheet_reading.h"
-#include "problems/testing/scripted_clock.h"
 #include "printing/worksheet_layout.h"
+#include "problems/testing/scripted_clock.h"
 
 namespace horomi {
 namespace {
@@ -28,9 +28,10 @@ std::int32_t codeOf(PictureId id) { return codeShownBy(id).value_or(-1); }
 
 using F = Family;
 constexpr std::array<Family, kFamilyCount> kAllFamilies{
-    F::TwoPlusTwoPlusTwo,     F::NinePlusOnePlusTwo,     F::NineMinusTwoMinusTwo, F::TenMinusTwoMinusTwo,
-    F::TwelveMinusTwoMinusTwo, F::NineMinusThreePlusTwo, F::ThreePlusThreeMinusTwo, F::NinePlusOneMinusTwo,
-    F::TenMinusThreePlusTwo,  F::TwelveMinusTwoPlusTwo};
+    F::TwoPlusTwoPlusTwo,      F::NinePlusOnePlusTwo,     F::NineMinusTwoMinusTwo,
+    F::TenMinusTwoMinusTwo,    F::TwelveMinusTwoMinusTwo, F::NineMinusThreePlusTwo,
+    F::ThreePlusThreeMinusTwo, F::NinePlusOneMinusTwo,    F::TenMinusThreePlusTwo,
+    F::TwelveMinusTwoPlusTwo};
 
 // A printer that reads every finished sheet back into problems, by the
 // places its glyphs were drawn at, and checks them against the list as it
@@ -56,7 +57,8 @@ private:
     void checkSheet(const Job& job) {
         const WorksheetSettings& s = m_worksheets->settings();
         const ProblemList& list = m_worksheets->problems();
-        const WorksheetLayout layout = computeWorksheetLayout(pageWidth(), pageHeight(), s.rows, s.columns);
+        const WorksheetLayout layout =
+            computeWorksheetLayout(pageWidth(), pageHeight(), s.rows, s.columns);
         std::map<std::pair<std::int32_t, std::int32_t>, PictureId> at;
         for (const Drawing& d : job.drawings) {
             if (codeShownBy(d.picture)) {
@@ -74,7 +76,8 @@ private:
                 const std::int32_t x = problemLeft(layout, c);
                 const std::int32_t y = rowTop(layout, r);
                 const bool drawn = at.count({x + 5 * layout.advance, y}) != 0;
-                if (index >= kProblemCapacity || list.records()[static_cast<std::size_t>(index)].isEmpty()) {
+                if (index >= kProblemCapacity ||
+                    list.records()[static_cast<std::size_t>(index)].isEmpty()) {
                     ASSERT_FALSE(drawn) << "an empty slot was drawn: " << index;
                     continue;
                 }
@@ -84,10 +87,12 @@ private:
                 for (std::int32_t i = 0; i < 6; ++i) {
                     const std::int32_t units = codeOf(at.at({x + i * layout.advance, y}));
                     const auto tens = i == 0 ? at.find({x - layout.glyphWidth, y}) : at.end();
-                    cells[static_cast<std::size_t>(i)] = tens == at.end() ? units : codeOf(tens->second) * 10 + units;
+                    cells[static_cast<std::size_t>(i)] =
+                        tens == at.end() ? units : codeOf(tens->second) * 10 + units;
                     glyphs += tens == at.end() ? 1u : 2u;
                 }
-                const ProblemRecord got{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], 0};
+                const ProblemRecord got{cells[0], cells[1], cells[2], cells[3],
+                                        cells[4], cells[5], 0};
                 ASSERT_EQ(keyOf(got), keyOf(want)) << "slot " << index + 1;
                 ASSERT_EQ(got.eq, CodeEquals);
                 distinct.insert(keyOf(got));
@@ -135,8 +140,8 @@ TEST(RandomPresses, TenThousandOperationsKeepEveryInvariant) {
     ASSERT_EQ(worksheetCommands.size(), 40u);
     ASSERT_EQ(mixedCommands.size(), 5u);
     std::mt19937 pick(static_cast<std::mt19937::result_type>(seed));
-    const char* counts[] = {"-5", "-4", "-3", "-2", "-1", "0", "1", "2", "3", "4", "5",
-                            "", "abc", "1.5", "+2", "99999999999"};
+    const char* counts[] = {"-5", "-4", "-3", "-2", "-1",  "0",   "1",  "2",
+                            "3",  "4",  "5",  "",   "abc", "1.5", "+2", "99999999999"};
     // What the window does with the box around a press: read it once, then
     // show what the command leaves there.
     auto press = [&](const Command& command) {
@@ -153,8 +158,9 @@ TEST(RandomPresses, TenThousandOperationsKeepEveryInvariant) {
             press(*worksheetCommands[pick() % worksheetCommands.size()]);
         } else if (what < 55) {
             const Command& command = *mixedCommands[pick() % mixedCommands.size()];
-            printer.mixed = mixQuotaFor(command.mixSizeIndex == 0 ? worksheets.settings().mixSizeIndex
-                                                                  : command.mixSizeIndex);
+            printer.mixed =
+                mixQuotaFor(command.mixSizeIndex == 0 ? worksheets.settings().mixSizeIndex
+                                                      : command.mixSizeIndex);
             press(command);
             ASSERT_EQ(box, "1");
             ASSERT_EQ(worksheets.settings().mixSizeIndex, 1);

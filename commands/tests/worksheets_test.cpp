@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <string_view>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "printing/print_worksheets.h"
@@ -51,7 +51,9 @@ protected:
         worksheets.reset();
     }
 
-    std::size_t problemsOnJob(std::size_t job) const { return printer.count(job, PictureId::Equals); }
+    std::size_t problemsOnJob(std::size_t job) const {
+        return printer.count(job, PictureId::Equals);
+    }
 
     // A press as the window makes it: the box read once, then shown as the
     // command leaves it.
@@ -87,26 +89,46 @@ const std::set<Family> kMinusPlus{F::NineMinusThreePlusTwo, F::TenMinusThreePlus
                                   F::TwelveMinusTwoPlusTwo};
 const std::set<Family> kPlusMinus{F::ThreePlusThreeMinusTwo, F::NinePlusOneMinusTwo};
 const Expected kExpected[] = {
-    {"BitBtn4", 10, 2, kPlusPlus},   {"BitBtn9", 10, 3, kPlusPlus},
-    {"BitBtn13", 15, 3, kPlusPlus},  {"BitBtn17", 15, 4, kPlusPlus},
-    {"BitBtn21", 20, 4, kPlusPlus},  {"BitBtn5", 10, 2, kMinusMinus},
-    {"BitBtn10", 10, 3, kMinusMinus}, {"BitBtn14", 15, 3, kMinusMinus},
-    {"BitBtn18", 15, 4, kMinusMinus}, {"BitBtn22", 20, 4, kMinusMinus},
-    {"BitBtn6", 10, 2, kMinusPlus},  {"BitBtn11", 10, 3, kMinusPlus},
-    {"BitBtn15", 15, 3, kMinusPlus}, {"BitBtn19", 15, 4, kMinusPlus},
-    {"BitBtn23", 20, 4, kMinusPlus}, {"BitBtn7", 10, 2, kPlusMinus},
-    {"BitBtn12", 10, 3, kPlusMinus}, {"BitBtn16", 15, 3, kPlusMinus},
-    {"BitBtn20", 15, 4, kPlusMinus}, {"BitBtn24", 20, 4, kPlusMinus},
-    {"BitBtn30", 10, 2, {F::TwoPlusTwoPlusTwo}},      {"BitBtn38", 10, 3, {F::TwoPlusTwoPlusTwo}},
-    {"BitBtn34", 10, 2, {F::NinePlusOnePlusTwo}},     {"BitBtn44", 10, 3, {F::NinePlusOnePlusTwo}},
-    {"BitBtn31", 10, 2, {F::NineMinusTwoMinusTwo}},   {"BitBtn41", 10, 3, {F::NineMinusTwoMinusTwo}},
-    {"BitBtn35", 10, 2, {F::TenMinusTwoMinusTwo}},    {"BitBtn45", 10, 3, {F::TenMinusTwoMinusTwo}},
-    {"BitBtn39", 10, 2, {F::TwelveMinusTwoMinusTwo}}, {"BitBtn48", 10, 3, {F::TwelveMinusTwoMinusTwo}},
-    {"BitBtn32", 10, 2, {F::NineMinusThreePlusTwo}},  {"BitBtn42", 10, 3, {F::NineMinusThreePlusTwo}},
-    {"BitBtn36", 10, 2, {F::TenMinusThreePlusTwo}},   {"BitBtn46", 10, 3, {F::TenMinusThreePlusTwo}},
-    {"BitBtn40", 10, 2, {F::TwelveMinusTwoPlusTwo}},  {"BitBtn49", 10, 3, {F::TwelveMinusTwoPlusTwo}},
-    {"BitBtn33", 10, 2, {F::ThreePlusThreeMinusTwo}}, {"BitBtn43", 10, 3, {F::ThreePlusThreeMinusTwo}},
-    {"BitBtn37", 10, 2, {F::NinePlusOneMinusTwo}},    {"BitBtn47", 10, 3, {F::NinePlusOneMinusTwo}},
+    {"BitBtn4", 10, 2, kPlusPlus},
+    {"BitBtn9", 10, 3, kPlusPlus},
+    {"BitBtn13", 15, 3, kPlusPlus},
+    {"BitBtn17", 15, 4, kPlusPlus},
+    {"BitBtn21", 20, 4, kPlusPlus},
+    {"BitBtn5", 10, 2, kMinusMinus},
+    {"BitBtn10", 10, 3, kMinusMinus},
+    {"BitBtn14", 15, 3, kMinusMinus},
+    {"BitBtn18", 15, 4, kMinusMinus},
+    {"BitBtn22", 20, 4, kMinusMinus},
+    {"BitBtn6", 10, 2, kMinusPlus},
+    {"BitBtn11", 10, 3, kMinusPlus},
+    {"BitBtn15", 15, 3, kMinusPlus},
+    {"BitBtn19", 15, 4, kMinusPlus},
+    {"BitBtn23", 20, 4, kMinusPlus},
+    {"BitBtn7", 10, 2, kPlusMinus},
+    {"BitBtn12", 10, 3, kPlusMinus},
+    {"BitBtn16", 15, 3, kPlusMinus},
+    {"BitBtn20", 15, 4, kPlusMinus},
+    {"BitBtn24", 20, 4, kPlusMinus},
+    {"BitBtn30", 10, 2, {F::TwoPlusTwoPlusTwo}},
+    {"BitBtn38", 10, 3, {F::TwoPlusTwoPlusTwo}},
+    {"BitBtn34", 10, 2, {F::NinePlusOnePlusTwo}},
+    {"BitBtn44", 10, 3, {F::NinePlusOnePlusTwo}},
+    {"BitBtn31", 10, 2, {F::NineMinusTwoMinusTwo}},
+    {"BitBtn41", 10, 3, {F::NineMinusTwoMinusTwo}},
+    {"BitBtn35", 10, 2, {F::TenMinusTwoMinusTwo}},
+    {"BitBtn45", 10, 3, {F::TenMinusTwoMinusTwo}},
+    {"BitBtn39", 10, 2, {F::TwelveMinusTwoMinusTwo}},
+    {"BitBtn48", 10, 3, {F::TwelveMinusTwoMinusTwo}},
+    {"BitBtn32", 10, 2, {F::NineMinusThreePlusTwo}},
+    {"BitBtn42", 10, 3, {F::NineMinusThreePlusTwo}},
+    {"BitBtn36", 10, 2, {F::TenMinusThreePlusTwo}},
+    {"BitBtn46", 10, 3, {F::TenMinusThreePlusTwo}},
+    {"BitBtn40", 10, 2, {F::TwelveMinusTwoPlusTwo}},
+    {"BitBtn49", 10, 3, {F::TwelveMinusTwoPlusTwo}},
+    {"BitBtn33", 10, 2, {F::ThreePlusThreeMinusTwo}},
+    {"BitBtn43", 10, 3, {F::ThreePlusThreeMinusTwo}},
+    {"BitBtn37", 10, 2, {F::NinePlusOneMinusTwo}},
+    {"BitBtn47", 10, 3, {F::NinePlusOneMinusTwo}},
 };
 
 TEST_F(WorksheetsTest, TheTableHoldsFortyWorksheetButtonsFiveMixedAndThePrinterSettings) {
@@ -122,10 +144,9 @@ TEST_F(WorksheetsTest, TheTableHoldsFortyWorksheetButtonsFiveMixedAndThePrinterS
     EXPECT_EQ(kinds[CommandKind::PrinterSettings], 1);
     EXPECT_EQ(button("BitBtn8").caption, "プリンタ設定");
     const std::map<std::string_view, std::int32_t> perPress{
-        {"BitBtn4", 201}, {"BitBtn5", 246}, {"BitBtn6", 366}, {"BitBtn7", 285},
-        {"BitBtn30", 120}, {"BitBtn34", 81}, {"BitBtn31", 120}, {"BitBtn35", 45},
-        {"BitBtn39", 81}, {"BitBtn32", 240}, {"BitBtn36", 45}, {"BitBtn40", 81},
-        {"BitBtn33", 204}, {"BitBtn37", 81}};
+        {"BitBtn4", 201}, {"BitBtn5", 246},  {"BitBtn6", 366},  {"BitBtn7", 285}, {"BitBtn30", 120},
+        {"BitBtn34", 81}, {"BitBtn31", 120}, {"BitBtn35", 45},  {"BitBtn39", 81}, {"BitBtn32", 240},
+        {"BitBtn36", 45}, {"BitBtn40", 81},  {"BitBtn33", 204}, {"BitBtn37", 81}};
     for (const auto& [name, count] : perPress) {
         EXPECT_EQ(button(name).command.problemCount(), count) << name;
     }
@@ -150,7 +171,8 @@ TEST_F(WorksheetsTest, EveryCommandSetsItsSizeAppendsItsFamiliesAndPrints) {
         std::map<std::string_view, std::int32_t> perFamily;
         for (std::int32_t i = 0; i < list.count(); ++i)
             ++perFamily[familyIndex().at(keyOf(list.records()[static_cast<std::size_t>(i)]))];
-        for (const Family f : want.families) EXPECT_EQ(perFamily[family(f).caption], family(f).count);
+        for (const Family f : want.families)
+            EXPECT_EQ(perFamily[family(f).caption], family(f).count);
         EXPECT_EQ(perFamily.size(), want.families.size());
 
         ASSERT_EQ(printer.jobs.size(), 2u);
@@ -219,7 +241,8 @@ TEST_F(WorksheetsTest, MixedCommandsPrintFreshQuotaSheets) {
         EXPECT_EQ(distinct.size(), static_cast<std::size_t>(quota.total));
         // The quotas stand in the families' table order.
         for (std::size_t f = 0; f < kFamilyCount; ++f)
-            EXPECT_EQ(perFamily[kProblemFamilies[f].caption], quota.quota(f)) << kProblemFamilies[f].caption;
+            EXPECT_EQ(perFamily[kProblemFamilies[f].caption], quota.quota(f))
+                << kProblemFamilies[f].caption;
     }
 }
 
@@ -347,11 +370,13 @@ TEST_F(WorksheetsTest, EverySheetSizeOnEveryPageIsFollowedByItsKey) {
                           job % 2 == 0 ? PictureId::NameLabel : PictureId::AnswerLabel);
             }
             const WorksheetSettings& s = worksheets.settings();
-            const WorksheetLayout layout = computeWorksheetLayout(page.width, page.height, s.rows, s.columns);
+            const WorksheetLayout layout =
+                computeWorksheetLayout(page.width, page.height, s.rows, s.columns);
             // A mixed sheet is assembled afresh: the list holds the last one.
             const bool mixed = command.kind == CommandKind::Mixed;
             const auto perSheet = static_cast<std::size_t>(s.rows * s.columns);
-            expectKeyOf(paper.jobs[2], paper.jobs[3], layout, worksheets.problems(), mixed ? 0 : perSheet);
+            expectKeyOf(paper.jobs[2], paper.jobs[3], layout, worksheets.problems(),
+                        mixed ? 0 : perSheet);
             if (!mixed) expectKeyOf(paper.jobs[0], paper.jobs[1], layout, worksheets.problems(), 0);
         }
     }
@@ -365,9 +390,9 @@ TEST_F(WorksheetsTest, NegativeResultsOfTheTestFillFitOnTheSmallestAndLargestShe
         std::int32_t width, height, rows, columns;
     };
     const Case cases[] = {
-        {"A4 portrait, 20", 4960, 7016, 10, 2},     {"A4 portrait, 80", 4960, 7016, 20, 4},
-        {"A4 landscape, 20", 7016, 4960, 10, 2},    {"A4 landscape, 80", 7016, 4960, 20, 4},
-        {"Letter portrait, 20", 4900, 6400, 10, 2}, {"Letter portrait, 80", 4900, 6400, 20, 4},
+        {"A4 portrait, 20", 4960, 7016, 10, 2},      {"A4 portrait, 80", 4960, 7016, 20, 4},
+        {"A4 landscape, 20", 7016, 4960, 10, 2},     {"A4 landscape, 80", 7016, 4960, 20, 4},
+        {"Letter portrait, 20", 4900, 6400, 10, 2},  {"Letter portrait, 80", 4900, 6400, 20, 4},
         {"Letter landscape, 20", 6400, 4900, 10, 2}, {"Letter landscape, 80", 6400, 4900, 20, 4},
     };
     for (const Case& c : cases) {
@@ -383,7 +408,8 @@ TEST_F(WorksheetsTest, NegativeResultsOfTheTestFillFitOnTheSmallestAndLargestShe
         const WorksheetLayout layout = computeWorksheetLayout(c.width, c.height, c.rows, c.columns);
         int negatives = 0;
         for (std::size_t s = 0; s < sheets; ++s) {
-            expectKeyOf(paper.jobs[2 * s], paper.jobs[2 * s + 1], layout, worksheets.problems(), s * perSheet);
+            expectKeyOf(paper.jobs[2 * s], paper.jobs[2 * s + 1], layout, worksheets.problems(),
+                        s * perSheet);
             for (std::size_t p = 0; p < perSheet; ++p) {
                 negatives += *problemResult(worksheets.problems().records()[s * perSheet + p]) < -9;
             }
@@ -413,7 +439,8 @@ TEST_F(WorksheetsTest, RandomDigitsFallIntoSixColumns) {
         EXPECT_LE(d.digit, 9);
         EXPECT_FALSE(d.x == 40 && d.y == 0);
     }
-    EXPECT_EQ(perColumn, (std::map<std::int32_t, int>{{40, 19}, {140, 20}, {240, 20}, {340, 20}, {440, 20}, {540, 1}}));
+    EXPECT_EQ(perColumn, (std::map<std::int32_t, int>{
+                             {40, 19}, {140, 20}, {240, 20}, {340, 20}, {440, 20}, {540, 1}}));
     EXPECT_EQ(digits.back().x, 540);
     EXPECT_EQ(digits.back().y, 0);
 }

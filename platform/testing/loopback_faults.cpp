@@ -383,7 +383,8 @@ void StallingForwarder::run() {
             break;
         }
         if ((fds[1].revents & POLLIN) != 0) {
-            relay.take(accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK), stalled);
+            relay.take(accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK),
+                       stalled);
         }
         relay.serve(std::span<const pollfd>(fds).subspan(2));
     }

@@ -99,12 +99,12 @@ protected:
 };
 
 enum class Fault {
-    SilentServer,      // accepts and never answers, before the job
-    StallInDocument,   // stops reading in the middle of a document
-    FullBacklog,       // connection never answered
-    StoppedServer,     // server process stopped mid-run
-    NoServer,          // socket missing
-    RefusedPort,       // nothing listens
+    SilentServer,     // accepts and never answers, before the job
+    StallInDocument,  // stops reading in the middle of a document
+    FullBacklog,      // connection never answered
+    StoppedServer,    // server process stopped mid-run
+    NoServer,         // socket missing
+    RefusedPort,      // nothing listens
     MissingQueue,
     RejectingQueue,
 };
@@ -113,30 +113,60 @@ struct FaultRow {
     const char* name;
     Fault fault;
     Timeouts timeouts;
-    milliseconds bound;  // the bound that must end the wait; 0 when none applies
+    milliseconds bound;               // the bound that must end the wait; 0 when none applies
     std::vector<std::string> causes;  // parts of the message
 };
 
 const std::vector<FaultRow> kFaultRows{
-    {"server accepts and never answers", Fault::SilentServer, kShort, kShort.request,
+    {"server accepts and never answers",
+     Fault::SilentServer,
+     kShort,
+     kShort.request,
      {"印刷サーバ「127.0.0.1:", "」が応答しません", "問い合わせ"}},
-    {"server accepts and never answers, real bounds", Fault::SilentServer, kRunTimeouts,
-     kRunTimeouts.request, {"が応答しません", "15秒"}},
-    {"server hangs in the middle of a document", Fault::StallInDocument, kShort, kShort.request,
+    {"server accepts and never answers, real bounds",
+     Fault::SilentServer,
+     kRunTimeouts,
+     kRunTimeouts.request,
+     {"が応答しません", "15秒"}},
+    {"server hangs in the middle of a document",
+     Fault::StallInDocument,
+     kShort,
+     kShort.request,
      {"印刷サーバ「", "」が応答しません", "印刷データの送信"}},
-    {"connection never answered", Fault::FullBacklog, kShort, kShort.connect,
+    {"connection never answered",
+     Fault::FullBacklog,
+     kShort,
+     kShort.connect,
      {"印刷サーバ「127.0.0.1:", "」が応答しません", "接続できません"}},
-    {"connection never answered, real bounds", Fault::FullBacklog, kRunTimeouts,
-     kRunTimeouts.connect, {"が応答しません", "5秒待っても接続できません"}},
-    {"server process stopped mid-run", Fault::StoppedServer, kShort, kShort.request,
+    {"connection never answered, real bounds",
+     Fault::FullBacklog,
+     kRunTimeouts,
+     kRunTimeouts.connect,
+     {"が応答しません", "5秒待っても接続できません"}},
+    {"server process stopped mid-run",
+     Fault::StoppedServer,
+     kShort,
+     kShort.request,
      {"」が応答しません", "印刷データの送信"}},
-    {"server not running", Fault::NoServer, kShort, 0ms,
+    {"server not running",
+     Fault::NoServer,
+     kShort,
+     0ms,
      {"に接続できません（ソケットがありません）"}},
-    {"connection refused", Fault::RefusedPort, kShort, 0ms,
+    {"connection refused",
+     Fault::RefusedPort,
+     kShort,
+     0ms,
      {"印刷サーバ「127.0.0.1:", "」に接続できません"}},
-    {"queue missing", Fault::MissingQueue, kShort, 0ms,
+    {"queue missing",
+     Fault::MissingQueue,
+     kShort,
+     0ms,
      {"プリンタ「horomi-nowhere」が見つかりません"}},
-    {"queue rejecting", Fault::RejectingQueue, kShort, 0ms,
+    {"queue rejecting",
+     Fault::RejectingQueue,
+     kShort,
+     0ms,
      {"プリンタ「horomi-test」は印刷ジョブを受け付けていません"}},
 };
 
@@ -165,32 +195,32 @@ constexpr std::size_t kLargeDocument = 2 * 1024 * 1024;
 void makeFault(Fault fault, OwnServer& server, FaultScene& scene) {
     scene.address = server.socket();
     switch (fault) {
-    case Fault::SilentServer:
-        scene.address = scene.silent.emplace().address();
-        break;
-    case Fault::FullBacklog:
-        scene.address = scene.backlog.emplace().address();
-        ASSERT_TRUE(scene.backlog->blocks())
-            << "the kernel answered a connection to a full backlog";
-        break;
-    case Fault::StallInDocument:
-        scene.address = scene.forwarder.emplace(server.socket()).socket();
-        scene.document = documentOf(kLargeDocument);
-        break;
-    case Fault::NoServer:
-        scene.address = (server.dir() / "nowhere" / "cups.sock").string();
-        break;
-    case Fault::RefusedPort:
-        scene.address = refusingAddress();
-        break;
-    case Fault::MissingQueue:
-        scene.queue = "horomi-nowhere";
-        break;
-    case Fault::RejectingQueue:
-        server.script("reject");
-        break;
-    case Fault::StoppedServer:
-        break;
+        case Fault::SilentServer:
+            scene.address = scene.silent.emplace().address();
+            break;
+        case Fault::FullBacklog:
+            scene.address = scene.backlog.emplace().address();
+            ASSERT_TRUE(scene.backlog->blocks())
+                << "the kernel answered a connection to a full backlog";
+            break;
+        case Fault::StallInDocument:
+            scene.address = scene.forwarder.emplace(server.socket()).socket();
+            scene.document = documentOf(kLargeDocument);
+            break;
+        case Fault::NoServer:
+            scene.address = (server.dir() / "nowhere" / "cups.sock").string();
+            break;
+        case Fault::RefusedPort:
+            scene.address = refusingAddress();
+            break;
+        case Fault::MissingQueue:
+            scene.queue = "horomi-nowhere";
+            break;
+        case Fault::RejectingQueue:
+            server.script("reject");
+            break;
+        case Fault::StoppedServer:
+            break;
     }
 }
 
@@ -274,15 +304,15 @@ TEST_F(CupsSessionTest, CancelEndsAHungWaitPromptlyWithoutAnErrorOrHalfAJob) {
         std::optional<StallingForwarder> forwarder;
         std::string address;
         switch (row.hang) {
-        case Hang::Answer:
-            address = silent.emplace().address();
-            break;
-        case Hang::Connection:
-            address = backlog.emplace().address();
-            break;
-        case Hang::Document:
-            address = forwarder.emplace(server().socket()).socket();
-            break;
+            case Hang::Answer:
+                address = silent.emplace().address();
+                break;
+            case Hang::Connection:
+                address = backlog.emplace().address();
+                break;
+            case Hang::Document:
+                address = forwarder.emplace(server().socket()).socket();
+                break;
         }
         ServerOverride override(address);
         std::atomic<bool> cancel{false};
@@ -416,21 +446,23 @@ TEST_F(CupsSessionTest, WindowQuestionsAreAnsweredOrGiveUpWithinTheirBounds) {
 // A test's own answers to the server's login questions.
 struct LoginScript {
     enum class Answer { None, Right, Wrong, Decline } answer = Answer::None;
-    std::shared_ptr<std::vector<LoginQuestion>> asked = std::make_shared<std::vector<LoginQuestion>>();
+    std::shared_ptr<std::vector<LoginQuestion>> asked =
+        std::make_shared<std::vector<LoginQuestion>>();
 
     AskLogin ask() const {
         if (answer == Answer::None) {
             return {};
         }
-        return [answer = answer, asked = asked](const LoginQuestion& question) -> std::optional<Login> {
+        return [answer = answer,
+                asked = asked](const LoginQuestion& question) -> std::optional<Login> {
             asked->push_back(question);
             switch (answer) {
-            case Answer::Right:
-                return Login{"teacher", "chalk"};
-            case Answer::Wrong:
-                return Login{"teacher", "wrong"};
-            default:
-                return std::nullopt;
+                case Answer::Right:
+                    return Login{"teacher", "chalk"};
+                case Answer::Wrong:
+                    return Login{"teacher", "wrong"};
+                default:
+                    return std::nullopt;
             }
         };
     }
@@ -438,15 +470,15 @@ struct LoginScript {
 
 // How the session ends against each way a scripted server answers.
 using Answer = LoginScript::Answer;
-constexpr int kUnavailable = 0x0502;   // server-error-service-unavailable
-constexpr int kNotPossible = 0x0404;   // client-error-not-possible
+constexpr int kUnavailable = 0x0502;  // server-error-service-unavailable
+constexpr int kNotPossible = 0x0404;  // client-error-not-possible
 struct AnswerRow {
     const char* name;
     ScriptedServerSetup setup;
     Timeouts timeouts;
     Answer login;
-    int documents;          // sent one after the other; the last one is watched
-    bool accepted;          // the last one is accepted
+    int documents;  // sent one after the other; the last one is watched
+    bool accepted;  // the last one is accepted
     std::vector<std::string> causes;
     double atLeast, atMost;  // seconds the last submit takes
     bool mayPrint;
@@ -454,41 +486,173 @@ struct AnswerRow {
     bool waitedForRoom;
 };
 const std::vector<AnswerRow> kAnswerRows{
-    {"answer trickles", setupOf(ScriptedMode::Trickle), kShort, Answer::None, 1, false,
-     {"」が応答しません", "このシートはあとで印刷されることがあります"}, 1.9, 2.4, true, 0, false},
-    {"answer trickles, real bound", setupOf(ScriptedMode::Trickle), kRunTimeouts, Answer::None,
-     1, false, {"15秒待ちました", "このシートはあとで印刷されることがあります"}, 14.9, 15.4,
-     true, 0, false},
-    {"stall after the answer's headers", setupOf(ScriptedMode::StallAfterHeaders), kShort,
-     Answer::None, 1, false, {"」が応答しません", "あとで印刷されることがあります"}, 1.9, 2.4,
-     true, 0, false},
-    {"closed after the whole document", setupOf(ScriptedMode::CloseAfterDocument), kShort,
-     Answer::None, 1, false, {"返事の前に切れました", "あとで印刷されることがあります"}, 0, 0.5,
-     true, 0, false},
-    {"answer body broken", setupOf(ScriptedMode::BrokenBody), kShort, Answer::None, 1, false,
-     {"返事が読めません", "あとで印刷されることがあります"}, 0, 0.5, true, 0, false},
-    {"login given", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Right, 2, true, {}, 0,
-     0.5, false, 1, false},
-    {"login refused three times", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Wrong, 1,
-     false, {"」がログインを受け付けませんでした（3 回とも断られました）"}, 0, 1.0, false, 3, false},
-    {"login declined", setupOf(ScriptedMode::BasicLogin), kShort, Answer::Decline, 1, false,
-     {"」がログインを求めましたが、ログインしませんでした"}, 0, 0.5, false, 1, false},
-    {"no way to ask for a login", setupOf(ScriptedMode::BasicLogin), kShort, Answer::None, 1,
-     false, {"ログインを求めましたが、ログインしませんでした"}, 0, 0.5, false, 0, false},
-    {"busy for the first three jobs", setupOf(ScriptedMode::Busy, 3), kShort,
-     Answer::None, 1, true, {}, 0.05 + 0.1 + 0.2, 1.0, false, 0, true},
+    {"answer trickles",
+     setupOf(ScriptedMode::Trickle),
+     kShort,
+     Answer::None,
+     1,
+     false,
+     {"」が応答しません", "このシートはあとで印刷されることがあります"},
+     1.9,
+     2.4,
+     true,
+     0,
+     false},
+    {"answer trickles, real bound",
+     setupOf(ScriptedMode::Trickle),
+     kRunTimeouts,
+     Answer::None,
+     1,
+     false,
+     {"15秒待ちました", "このシートはあとで印刷されることがあります"},
+     14.9,
+     15.4,
+     true,
+     0,
+     false},
+    {"stall after the answer's headers",
+     setupOf(ScriptedMode::StallAfterHeaders),
+     kShort,
+     Answer::None,
+     1,
+     false,
+     {"」が応答しません", "あとで印刷されることがあります"},
+     1.9,
+     2.4,
+     true,
+     0,
+     false},
+    {"closed after the whole document",
+     setupOf(ScriptedMode::CloseAfterDocument),
+     kShort,
+     Answer::None,
+     1,
+     false,
+     {"返事の前に切れました", "あとで印刷されることがあります"},
+     0,
+     0.5,
+     true,
+     0,
+     false},
+    {"answer body broken",
+     setupOf(ScriptedMode::BrokenBody),
+     kShort,
+     Answer::None,
+     1,
+     false,
+     {"返事が読めません", "あとで印刷されることがあります"},
+     0,
+     0.5,
+     true,
+     0,
+     false},
+    {"login given",
+     setupOf(ScriptedMode::BasicLogin),
+     kShort,
+     Answer::Right,
+     2,
+     true,
+     {},
+     0,
+     0.5,
+     false,
+     1,
+     false},
+    {"login refused three times",
+     setupOf(ScriptedMode::BasicLogin),
+     kShort,
+     Answer::Wrong,
+     1,
+     false,
+     {"」がログインを受け付けませんでした（3 回とも断られました）"},
+     0,
+     1.0,
+     false,
+     3,
+     false},
+    {"login declined",
+     setupOf(ScriptedMode::BasicLogin),
+     kShort,
+     Answer::Decline,
+     1,
+     false,
+     {"」がログインを求めましたが、ログインしませんでした"},
+     0,
+     0.5,
+     false,
+     1,
+     false},
+    {"no way to ask for a login",
+     setupOf(ScriptedMode::BasicLogin),
+     kShort,
+     Answer::None,
+     1,
+     false,
+     {"ログインを求めましたが、ログインしませんでした"},
+     0,
+     0.5,
+     false,
+     0,
+     false},
+    {"busy for the first three jobs",
+     setupOf(ScriptedMode::Busy, 3),
+     kShort,
+     Answer::None,
+     1,
+     true,
+     {},
+     0.05 + 0.1 + 0.2,
+     1.0,
+     false,
+     0,
+     true},
     {"unavailable for the first two jobs",
-     setupOf(ScriptedMode::Busy, 2, kUnavailable), kShort,
-     Answer::None, 1, true, {}, 0.15, 1.0, false, 0, true},
+     setupOf(ScriptedMode::Busy, 2, kUnavailable),
+     kShort,
+     Answer::None,
+     1,
+     true,
+     {},
+     0.15,
+     1.0,
+     false,
+     0,
+     true},
     {"too many active jobs for the first two",
      setupOf(ScriptedMode::Busy, 2, kNotPossible, "Too many active jobs."),
-     kShort, Answer::None, 1, true, {}, 0.15, 1.0, false, 0, true},
+     kShort,
+     Answer::None,
+     1,
+     true,
+     {},
+     0.15,
+     1.0,
+     false,
+     0,
+     true},
     {"quota reached",
      setupOf(ScriptedMode::Busy, 1, kNotPossible, "Quota limit reached."),
-     kShort, Answer::None, 1, false, {"受け付けませんでした（Quota limit reached.）"}, 0, 0.5,
-     false, 0, false},
-    {"second document refused", setupOf(ScriptedMode::RefuseSecondDocument), kShort,
-     Answer::None, 2, false, {"受け付けませんでした（Document refused.）"}, 0, 0.5, false, 0,
+     kShort,
+     Answer::None,
+     1,
+     false,
+     {"受け付けませんでした（Quota limit reached.）"},
+     0,
+     0.5,
+     false,
+     0,
+     false},
+    {"second document refused",
+     setupOf(ScriptedMode::RefuseSecondDocument),
+     kShort,
+     Answer::None,
+     2,
+     false,
+     {"受け付けませんでした（Document refused.）"},
+     0,
+     0.5,
+     false,
+     0,
      false},
 };
 
@@ -556,8 +720,7 @@ TEST(ScriptedServerTest, CancelEndsEveryWaitPromptlyButAnAnswerSheetStillGoes) {
     const std::vector<Row> rows{
         {"answer trickles", setupOf(ScriptedMode::Trickle), Document::Sheet, false, false},
         {"answer stalls", setupOf(ScriptedMode::StallAfterHeaders), Document::Sheet, false, false},
-        {"queue stays full", setupOf(ScriptedMode::Busy, 1000), Document::Sheet,
-         false, false},
+        {"queue stays full", setupOf(ScriptedMode::Busy, 1000), Document::Sheet, false, false},
         {"a full queue stops an answer sheet too", setupOf(ScriptedMode::Busy, 1000),
          Document::Companion, false, false},
         {"answer sheet after cancel", {}, Document::Companion, true, true},
@@ -634,8 +797,9 @@ TEST(ScriptedServerTest, HostNamesAreLookedUpWithinTheBoundsAndTheCancel) {
         defaultQueue(kShort);
         ADD_FAILURE() << "an unknown name gave a queue";
     } catch (const PrintServerUnreachable& error) {
-        EXPECT_NE(std::string(error.what()).find("「printhost.invalid:" + port + "」が見つかりません"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(error.what()).find("「printhost.invalid:" + port + "」が見つかりません"),
+            std::string::npos)
             << error.what();
     }
 
@@ -651,11 +815,10 @@ TEST(ScriptedServerTest, PrinterSettingsAreAnsweredOnlyWhenEveryQuestionIs) {
         ScriptedMode mode;
         bool answered;
     };
-    const std::vector<Row> rows{{"every question answered", ScriptedMode::Normal, true},
-                                {"every question refused for want of a login",
-                                 ScriptedMode::BasicLogin, true},
-                                {"the list of printers never comes", ScriptedMode::ListStalls,
-                                 false}};
+    const std::vector<Row> rows{
+        {"every question answered", ScriptedMode::Normal, true},
+        {"every question refused for want of a login", ScriptedMode::BasicLogin, true},
+        {"the list of printers never comes", ScriptedMode::ListStalls, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ScriptedPrintServer scripted(setupOf(row.mode));

@@ -26,13 +26,13 @@
 #include <QPrinter>
 #include <QString>
 
-#include "platform/painter_printer.h"
 #include "platform/page_geometry.h"
+#include "platform/painter_printer.h"
+#include "printing/forwarding_printer.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "printing/pdf_printer.h"
 #include "printing/print_worksheets.h"
-#include "printing/forwarding_printer.h"
 #include "printing/testing/pdf_test_support.h"
 
 namespace horomi {
@@ -68,7 +68,8 @@ QImage rasterise(const std::filesystem::path& pdf, int resolution, const TempDir
         runCommand("pdftoppm -gray -singlefile -r " + std::to_string(resolution) + " " +
                    pdf.string() + " " + prefix);
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    return QImage(QString::fromStdString(prefix + ".pgm")).convertToFormat(QImage::Format_Grayscale8);
+    return QImage(QString::fromStdString(prefix + ".pgm"))
+        .convertToFormat(QImage::Format_Grayscale8);
 }
 
 struct Box {
@@ -114,7 +115,8 @@ std::vector<Placement> imagePlacements(const std::filesystem::path& pdf, const T
     const std::filesystem::path plain = dir.file("plain.pdf");
     runCommand("qpdf --qdf --object-streams=disable " + pdf.string() + " " + plain.string());
     std::ifstream file(plain, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     const std::size_t begin = text.find("stream\n", text.find("%% Contents for page 1"));
     const std::size_t end = text.find("endstream", begin);
     if (begin == std::string::npos || end == std::string::npos) {
@@ -151,8 +153,8 @@ std::vector<Placement> imagePlacements(const std::filesystem::path& pdf, const T
             saved.pop_back();
         } else if (token == "cm" && operands.size() >= 6) {
             const double* m = operands.data() + operands.size() - 6;
-            ctm = {m[0] * ctm[0] + m[1] * ctm[2], m[0] * ctm[1] + m[1] * ctm[3],
-                   m[2] * ctm[0] + m[3] * ctm[2], m[2] * ctm[1] + m[3] * ctm[3],
+            ctm = {m[0] * ctm[0] + m[1] * ctm[2],          m[0] * ctm[1] + m[1] * ctm[3],
+                   m[2] * ctm[0] + m[3] * ctm[2],          m[2] * ctm[1] + m[3] * ctm[3],
                    m[4] * ctm[0] + m[5] * ctm[2] + ctm[4], m[4] * ctm[1] + m[5] * ctm[3] + ctm[5]};
         } else if (token == "Do") {
             placements.push_back({ctm[4], ctm[5], ctm[4] + ctm[0], ctm[5] + ctm[3]});
@@ -188,10 +190,10 @@ struct SheetCase {
 const SheetCase kSheets[] = {
     {"A4 portrait 300 dpi, 80 problems", QPageSize::A4, QPageLayout::Portrait, 300, 20, 4},
     {"A4 portrait 600 dpi, 20 problems", QPageSize::A4, QPageLayout::Portrait, 600, 10, 2},
-    {"Letter landscape 300 dpi, 20 problems", QPageSize::Letter, QPageLayout::Landscape, 300,
-     10, 2},
-    {"Letter landscape 300 dpi, 80 problems", QPageSize::Letter, QPageLayout::Landscape, 300,
-     20, 4},
+    {"Letter landscape 300 dpi, 20 problems", QPageSize::Letter, QPageLayout::Landscape, 300, 10,
+     2},
+    {"Letter landscape 300 dpi, 80 problems", QPageSize::Letter, QPageLayout::Landscape, 300, 20,
+     4},
 };
 
 // Where a picture lands must agree to a thousandth of a point: both
@@ -309,10 +311,11 @@ TEST(PdfPrinterQtTest, SheetsLookAsQtsEngineDrewThem) {
         InkDifference difference;
         const QPoint origin(geometry.printableArea.left, geometry.printableArea.top);
         ASSERT_NO_FATAL_FAILURE(compareInk(before, after, recorder.rects, origin, difference));
-        std::printf("%s: %zu pictures; placement within %.6f pt; page mean difference %.2f; "
-                    "ink within %.1f %%; inked edges within %d px\n",
-                    sheet.name, recorder.rects.size(), placement, pageMean,
-                    difference.worstInk * 100, difference.worstEdge);
+        std::printf(
+            "%s: %zu pictures; placement within %.6f pt; page mean difference %.2f; "
+            "ink within %.1f %%; inked edges within %d px\n",
+            sheet.name, recorder.rects.size(), placement, pageMean, difference.worstInk * 100,
+            difference.worstEdge);
     }
 }
 

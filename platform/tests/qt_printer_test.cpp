@@ -25,14 +25,14 @@
 
 #include <gtest/gtest.h>
 
-#include "printing/error.h"
-#include "printing/glyph_set.h"
-#include "printing/pdf_pictures.h"
-#include "printing/picture.h"
 #include "platform/cups_spooler.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
 #include "platform/testing/timing.h"
+#include "printing/error.h"
+#include "printing/glyph_set.h"
+#include "printing/pdf_pictures.h"
+#include "printing/picture.h"
 
 namespace horomi {
 namespace {
@@ -354,7 +354,8 @@ TEST_F(QtPrinterTest, FileInAFolderThatCannotBeWrittenIsAnError) {
     printer.settings().setOutputFileName(
         QString::fromStdString((notAFolder / "sheet.pdf").string()));
     const std::string message = expectJobFails(printer);
-    EXPECT_EQ(message, "ファイル「" + (notAFolder / "sheet.pdf").string() + "」に書き込めません（フォルダがありません）");
+    EXPECT_EQ(message, "ファイル「" + (notAFolder / "sheet.pdf").string() +
+                           "」に書き込めません（フォルダがありません）");
 }
 
 // A run of a few sheets against a scripted server. Each step is a sheet
@@ -373,10 +374,22 @@ struct ScriptedRunRow {
 
 const std::vector<ScriptedRunRow> kScriptedRunRows{
     {"cancel between a sheet and its key", {}, false, "S!KSK", 2, 0, {}, false},
-    {"the key of the first sheet refused", setupOf(ScriptedMode::RefuseSecondDocument), false,
-     "SKSK", 1, 0, {"（Document refused.）", "（1 枚目のこたえは印刷されていません）"}, false},
-    {"answer lost after the whole sheet", setupOf(ScriptedMode::CloseAfterDocument), false, "SK",
-     0, 1, {"このシートはあとで印刷されることがあります"}, false},
+    {"the key of the first sheet refused",
+     setupOf(ScriptedMode::RefuseSecondDocument),
+     false,
+     "SKSK",
+     1,
+     0,
+     {"（Document refused.）", "（1 枚目のこたえは印刷されていません）"},
+     false},
+    {"answer lost after the whole sheet",
+     setupOf(ScriptedMode::CloseAfterDocument),
+     false,
+     "SK",
+     0,
+     1,
+     {"このシートはあとで印刷されることがあります"},
+     false},
     {"a login asked and given", setupOf(ScriptedMode::BasicLogin), true, "SKSK", 4, 0, {}, false},
     {"a full queue waited for", setupOf(ScriptedMode::Busy, 1), false, "SK", 2, 0, {}, true},
 };

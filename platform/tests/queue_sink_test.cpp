@@ -27,12 +27,12 @@ enum class Outcome { Accept, Refuse, RefuseAfterWhole };
 struct FakeQueue {
     std::mutex mutex;
     std::condition_variable wake;
-    std::vector<Outcome> outcomes;    // by submit, Accept past the end
-    std::vector<std::string> jobs;    // what it took, as "S1" / "A1"
-    std::vector<int> accepted;        // as the sink reported them
-    int mayPrint = 0;                 // as the sink reported them
+    std::vector<Outcome> outcomes;  // by submit, Accept past the end
+    std::vector<std::string> jobs;  // what it took, as "S1" / "A1"
+    std::vector<int> accepted;      // as the sink reported them
+    int mayPrint = 0;               // as the sink reported them
     int calls = 0;
-    bool held = false;                // submit waits while true
+    bool held = false;  // submit waits while true
     bool lastWhole = false;
     std::atomic<bool> cancel{false};
 

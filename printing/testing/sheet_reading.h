@@ -20,12 +20,10 @@ namespace horomi {
 // CodeEquals); none for the labels and the parentheses.
 constexpr std::optional<std::int32_t> codeShownBy(PictureId id) {
     constexpr std::pair<PictureId, std::int32_t> kCodes[] = {
-        {PictureId::Digit0, 0},          {PictureId::Digit1, 1},
-        {PictureId::Digit2, 2},           {PictureId::Digit3, 3},
-        {PictureId::Digit4, 4},           {PictureId::Digit5, 5},
-        {PictureId::Digit6, 6},           {PictureId::Digit7, 7},
-        {PictureId::Digit8, 8},           {PictureId::Digit9, 9},
-        {PictureId::Plus, CodePlus},   {PictureId::Minus, CodeMinus},
+        {PictureId::Digit0, 0},          {PictureId::Digit1, 1},      {PictureId::Digit2, 2},
+        {PictureId::Digit3, 3},          {PictureId::Digit4, 4},      {PictureId::Digit5, 5},
+        {PictureId::Digit6, 6},          {PictureId::Digit7, 7},      {PictureId::Digit8, 8},
+        {PictureId::Digit9, 9},          {PictureId::Plus, CodePlus}, {PictureId::Minus, CodeMinus},
         {PictureId::Equals, CodeEquals},
     };
     for (const auto& [picture, code] : kCodes) {

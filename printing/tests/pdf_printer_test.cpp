@@ -12,11 +12,11 @@
 #include <zlib.h>
 
 #include "printing/error.h"
+#include "printing/forwarding_printer.h"
 #include "printing/glyph_set.h"
+#include "printing/page_recorder.h"
 #include "printing/pdf_pictures.h"
 #include "printing/print_worksheets.h"
-#include "printing/forwarding_printer.h"
-#include "printing/page_recorder.h"
 #include "printing/testing/pdf_test_support.h"
 
 namespace horomi {
@@ -44,9 +44,9 @@ std::vector<std::uint8_t> inflateImage(const PdfImage& image) {
 TEST(PdfImageTest, GrayThresholdedToSixteenLevelsTwoPixelsAByte) {
     Bitmap bitmap{3, 3, {}};
     const std::uint8_t pixels[3][3][3] = {
-        {{0, 0, 0}, {19, 19, 19}, {20, 20, 20}},          // black, near-black, darkest gray
+        {{0, 0, 0}, {19, 19, 19}, {20, 20, 20}},              // black, near-black, darkest gray
         {{128, 128, 128}, {235, 235, 235}, {236, 236, 236}},  // mid gray, lightest gray, near-white
-        {{255, 0, 0}, {255, 255, 255}, {0, 0, 0}},        // red is a dark gray
+        {{255, 0, 0}, {255, 255, 255}, {0, 0, 0}},            // red is a dark gray
     };
     for (const auto& row : pixels) {
         for (const auto& pixel : row) {
@@ -65,8 +65,7 @@ TEST(PdfImageTest, GrayThresholdedToSixteenLevelsTwoPixelsAByte) {
 
     const PdfImage wide = encodePdfImage(bitmap, 8);
     EXPECT_NE(wide.object.find("/BitsPerComponent 8/"), std::string::npos);
-    EXPECT_EQ(inflateImage(wide),
-              (std::vector<std::uint8_t>{0, 0, 17, 136, 238, 255, 85, 255, 0}));
+    EXPECT_EQ(inflateImage(wide), (std::vector<std::uint8_t>{0, 0, 17, 136, 238, 255, 85, 255, 0}));
 
     EXPECT_THROW(encodePdfImage(Bitmap{}, 4), Error);
     EXPECT_THROW(encodePdfImage(Bitmap{3, 3, std::vector<std::uint8_t>(26)}, 8), Error);
@@ -83,14 +82,26 @@ struct PageCase {
 
 // Margins and resolutions as a PDF QPrinter reports them.
 const PageCase kPages[] = {
-    {"A4 portrait 600 dpi, 80 problems", {595, 842, 600, {292, 400, 4733, 6542}},
-     "0.00 0.00 595.00 842.00", 20, 4},
-    {"A4 landscape 600 dpi, 20 problems", {842, 595, 600, {292, 400, 6792, 4483}},
-     "0.00 0.00 842.00 595.00", 10, 2},
-    {"Letter portrait 300 dpi, 20 problems", {612, 792, 300, {50, 50, 2500, 3250}},
-     "0.00 0.00 612.00 792.00", 10, 2},
-    {"Letter landscape 300 dpi, 80 problems", {792, 612, 300, {50, 50, 3250, 2500}},
-     "0.00 0.00 792.00 612.00", 20, 4},
+    {"A4 portrait 600 dpi, 80 problems",
+     {595, 842, 600, {292, 400, 4733, 6542}},
+     "0.00 0.00 595.00 842.00",
+     20,
+     4},
+    {"A4 landscape 600 dpi, 20 problems",
+     {842, 595, 600, {292, 400, 6792, 4483}},
+     "0.00 0.00 842.00 595.00",
+     10,
+     2},
+    {"Letter portrait 300 dpi, 20 problems",
+     {612, 792, 300, {50, 50, 2500, 3250}},
+     "0.00 0.00 612.00 792.00",
+     10,
+     2},
+    {"Letter landscape 300 dpi, 80 problems",
+     {792, 612, 300, {50, 50, 3250, 2500}},
+     "0.00 0.00 792.00 612.00",
+     20,
+     4},
 };
 
 // Notes the pictures a job draws on the way to the PDF printer.
@@ -126,7 +137,8 @@ TEST(PdfPrinterTest, WritesOneValidPageOfThePaperWithThePicturesItDraws) {
         EXPECT_EQ(check.exitCode, 0) << check.output;
         const CommandResult info = runCommand("pdfinfo -box " + file.string());
         EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
-        std::istringstream box(info.output.substr(std::min(info.output.find("MediaBox:"), info.output.size())));
+        std::istringstream box(
+            info.output.substr(std::min(info.output.find("MediaBox:"), info.output.size())));
         std::string label, x0, y0, x1, y1;
         box >> label >> x0 >> y0 >> x1 >> y1;
         EXPECT_EQ(x0 + " " + y0 + " " + x1 + " " + y1, page.mediaBox) << info.output;
@@ -192,7 +204,8 @@ TEST(PdfPrinterTest, OneDocumentPerCommandHoldsEachJobAsAPage) {
     const PageCase& page = kPages[0];
     ProblemList list;
     appendFixedProblems(list, 3 * page.rows * page.columns);
-    PageRecorder recorder(page.geometry.printableArea.width(), page.geometry.printableArea.height());
+    PageRecorder recorder(page.geometry.printableArea.width(),
+                          page.geometry.printableArea.height());
     printWorksheets(recorder, glyphs, list, {page.rows, page.columns, 3, true});
     ASSERT_EQ(recorder.pageCount(), 6u);
 

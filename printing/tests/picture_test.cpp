@@ -27,13 +27,12 @@ struct PictureSize {
 };
 
 constexpr PictureSize kJpegs[] = {
-    {"Image1.jpg", 101, 142},  {"Image2.jpg", 101, 142},  {"Image3.jpg", 101, 142},
-    {"Image4.jpg", 101, 142},  {"Image5.jpg", 101, 142},  {"Image6.jpg", 101, 142},
-    {"Image7.jpg", 101, 142},  {"Image8.jpg", 101, 142},  {"Image9.jpg", 101, 142},
-    {"Image10.jpg", 101, 142}, {"Image11.jpg", 101, 142}, {"Image12.jpg", 101, 142},
-    {"Image13.jpg", 101, 142}, {"Image14.jpg", 35, 113},  {"Image15.jpg", 35, 113},
-    {"Image17.jpg", 276, 109},
-    {"AnswerLabel.jpg", 276, 109},
+    {"Image1.jpg", 101, 142},  {"Image2.jpg", 101, 142},      {"Image3.jpg", 101, 142},
+    {"Image4.jpg", 101, 142},  {"Image5.jpg", 101, 142},      {"Image6.jpg", 101, 142},
+    {"Image7.jpg", 101, 142},  {"Image8.jpg", 101, 142},      {"Image9.jpg", 101, 142},
+    {"Image10.jpg", 101, 142}, {"Image11.jpg", 101, 142},     {"Image12.jpg", 101, 142},
+    {"Image13.jpg", 101, 142}, {"Image14.jpg", 35, 113},      {"Image15.jpg", 35, 113},
+    {"Image17.jpg", 276, 109}, {"AnswerLabel.jpg", 276, 109},
 };
 
 constexpr PictureSize kPngs[] = {

@@ -21,7 +21,8 @@ class PrintWorksheetsTest : public ::testing::Test {
 protected:
     void fillNumbered(std::int32_t n) {
         // Distinct first numbers of one and two digits.
-        for (std::int32_t i = 1; i <= n; ++i) list.appendProblem(i % 90 + 1, CodePlus, 1, CodeMinus, 2);
+        for (std::int32_t i = 1; i <= n; ++i)
+            list.appendProblem(i % 90 + 1, CodePlus, 1, CodeMinus, 2);
     }
     ProblemList list;
     GlyphSet glyphs;
@@ -128,7 +129,8 @@ TEST_F(PrintWorksheetsTest, EmptySlotsStayBlankAndEmptySheetsOpenNoJob) {
 }
 
 TEST_F(PrintWorksheetsTest, NothingPastTheListsCapacityIsRead) {
-    for (std::int32_t i = 0; i < kProblemCapacity; ++i) list.appendProblem(1, CodePlus, 1, CodePlus, 1);
+    for (std::int32_t i = 0; i < kProblemCapacity; ++i)
+        list.appendProblem(1, CodePlus, 1, CodePlus, 1);
     // 80-problem sheets: the 19th sheet holds slots 1441..1520, the 20th none.
     printWorksheets(printer, glyphs, list, {20, 4, 2147483647});
     ASSERT_EQ(printer.jobs.size(), 19u);
@@ -177,7 +179,8 @@ TEST_F(PrintWorksheetsTest, EachSheetIsFollowedByItsAnswerSheet) {
     ASSERT_EQ(worked.jobs.size(), 2u);
     EXPECT_EQ(worked.jobs[1].drawings.front(),
               (Drawing{{1239, 413, 1770, 590}, PictureId::AnswerLabel}));
-    EXPECT_EQ(worked.jobs[1].drawings.back(), (Drawing{{1826, 990, 2003, 1238}, PictureId::Digit8}));
+    EXPECT_EQ(worked.jobs[1].drawings.back(),
+              (Drawing{{1826, 990, 2003, 1238}, PictureId::Digit8}));
 }
 
 TEST_F(PrintWorksheetsTest, ResultsAsTheSheetShowsThem) {
@@ -294,20 +297,34 @@ TEST_F(PrintWorksheetsTest, ARecordingDrawsAndReplaysTheSameJobs) {
         std::size_t pages;
     };
     const Case cases[] = {
-        {"sheets and their keys", [](ProblemList& l) {
-             for (std::int32_t i = 1; i <= 60; ++i) l.appendProblem(i % 90 + 1, CodePlus, 1, CodeMinus, 2);
-         }, {10, 3, 2, true}, 4},
-        {"a code without a picture draws the glyph of the sheet before", [](ProblemList& l) {
+        {"sheets and their keys",
+         [](ProblemList& l) {
+             for (std::int32_t i = 1; i <= 60; ++i)
+                 l.appendProblem(i % 90 + 1, CodePlus, 1, CodeMinus, 2);
+         },
+         {10, 3, 2, true},
+         4},
+        {"a code without a picture draws the glyph of the sheet before",
+         [](ProblemList& l) {
              for (std::int32_t i = 1; i <= 40; ++i) l.appendProblem(i, CodeMinus, 1, CodePlus, 2);
              l.setRecord(20, {7, 99, 3, CodePlus, 4, CodeEquals, 0});
-         }, {10, 2, 2, true}, 4},
-        {"numbers past a byte", [](ProblemList& l) {
+         },
+         {10, 2, 2, true},
+         4},
+        {"numbers past a byte",
+         [](ProblemList& l) {
              l.setRecord(0, {5, CodePlus, 100000, CodeMinus, 1, CodeEquals, 0});
              l.setRecord(1, {5, CodePlus, 4, CodeMinus, 1, CodeEquals, 7});
-         }, {10, 2, 1, true}, 2},
-        {"the list ends inside the last sheet", [](ProblemList& l) {
-             for (std::int32_t i = 0; i < kProblemCapacity; ++i) l.setRecord(i, {i % 9, CodePlus, 1, CodePlus, 1, CodeEquals, 0});
-         }, {7, 7, 40, false}, 31},
+         },
+         {10, 2, 1, true},
+         2},
+        {"the list ends inside the last sheet",
+         [](ProblemList& l) {
+             for (std::int32_t i = 0; i < kProblemCapacity; ++i)
+                 l.setRecord(i, {i % 9, CodePlus, 1, CodePlus, 1, CodeEquals, 0});
+         },
+         {7, 7, 40, false},
+         31},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -14,13 +14,23 @@ TEST(WorksheetLayout, WorkedPagesToThePixel) {
     };
     const Case cases[] = {
         {"A4 portrait 600 dpi, 10 x 2",
-         4960, 7016, 10, 2,
+         4960,
+         7016,
+         10,
+         2,
          {7016, 4960, 413, 10, 2, 577, 2067, 2480, 206, 177, 248},
-         {1239, 413, 1770, 590}, {1858, 413, 1947, 661}, {4341, 413, 4429, 661}},
+         {1239, 413, 1770, 590},
+         {1858, 413, 1947, 661},
+         {4341, 413, 4429, 661}},
         {"A4 landscape 600 dpi, 10 x 3, advance clamped to half a row",
-         7016, 4960, 10, 3,
+         7016,
+         4960,
+         10,
+         3,
          {4960, 7016, 584, 10, 3, 320, 1949, 2338, 160, 167, 233},
-         {1752, 584, 2253, 751}, {2336, 584, 2420, 817}, {6272, 584, 6355, 817}},
+         {1752, 584, 2253, 751},
+         {2336, 584, 2420, 817},
+         {6272, 584, 6355, 817}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,13 +62,37 @@ TEST(WorksheetLayout, AnswersStandOneGapRightOfTheEqualsSign) {
     const Case cases[] = {
         // The "=" of column 1 ends at 590 + 5 * 206 + 177 = 1797; column 2's
         // tens digit may start at 2480.
-        {"A4 portrait, 10 x 2, two digits", 4960, 7016, 10, 2, 29, 1826, 2451, 2,
+        {"A4 portrait, 10 x 2, two digits",
+         4960,
+         7016,
+         10,
+         2,
+         29,
+         1826,
+         2451,
+         2,
          {2032, 990, 2209, 1238}},
         // Clamped advance 160 is narrower than the glyph: the gap is not.
-        {"A4 landscape, 10 x 3, minus and two digits", 7016, 4960, 10, 3, 27, 1745, 2506, 3,
+        {"A4 landscape, 10 x 3, minus and two digits",
+         7016,
+         4960,
+         10,
+         3,
+         27,
+         1745,
+         2506,
+         3,
          {2133, 904, 2300, 1137}},
         // The room holds 3 glyphs of 88: 8 are narrowed to fit.
-        {"A4 portrait, 20 x 4, too long a result", 4960, 7016, 20, 4, 15, 1119, 1431, 8,
+        {"A4 portrait, 20 x 4, too long a result",
+         4960,
+         7016,
+         20,
+         4,
+         15,
+         1119,
+         1431,
+         8,
          {1399, 701, 1424, 825}},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -54,8 +54,7 @@ inline std::uint64_t testSeed() {
     if (const char* text = std::getenv("HOROMI_TEST_SEED")) {
         return std::strtoull(text, nullptr, 10);
     }
-    return static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 inline std::string seedTrace(std::uint64_t seed) {

@@ -83,7 +83,8 @@ TEST(ProblemFamilies, AllTenInOrderGive1098DistinctProblems) {
     for (std::int32_t i = 0; i < 1098; ++i) {
         const ProblemRecord& r = list.records()[static_cast<std::size_t>(i)];
         seen.insert({r.num1, r.op1, r.num2, r.op2, r.num3});
-        if (r.op1 == CodeMinus && r.op2 == CodeMinus && r.num1 - r.num2 - r.num3 == 0) ++zeroAnswers;
+        if (r.op1 == CodeMinus && r.op2 == CodeMinus && r.num1 - r.num2 - r.num3 == 0)
+            ++zeroAnswers;
     }
     EXPECT_EQ(seen.size(), 1098u);
     EXPECT_EQ(zeroAnswers, 36 + 9);

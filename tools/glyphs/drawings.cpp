@@ -170,7 +170,8 @@ QImage drawAppIcon(int size) {
     painter.setBrush(QColor(255, 250, 236));
     painter.drawRoundedRect(QRectF(3, 3, kSize - 6, kSize - 6), 24, 24);
     const DogParts dog = dogParts();
-    painter.setTransform(fitDog(dog, QSizeF(kSize, kSize), 14.0) * QTransform::fromScale(scale, scale));
+    painter.setTransform(fitDog(dog, QSizeF(kSize, kSize), 14.0) *
+                         QTransform::fromScale(scale, scale));
     paintDog(painter, dog);
     return image;
 }

@@ -70,7 +70,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     for (const int size : {48, 256}) {
-        writePng(icons, QStringLiteral("horomi-%1.png").arg(size), horomi::glyphs::drawAppIcon(size));
+        writePng(icons, QStringLiteral("horomi-%1.png").arg(size),
+                 horomi::glyphs::drawAppIcon(size));
     }
 
     if (args.size() == 4) {
