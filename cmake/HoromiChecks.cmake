@@ -13,6 +13,4 @@ if(BUILD_TESTING AND NOT WIN32)
         COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-threads.sh ${PROJECT_BINARY_DIR})
     set_tests_properties(check_layers check_format check_threads
         PROPERTIES LABELS checks TIMEOUT 120)
-    # Off until the tree has been formatted once.
-    set_tests_properties(check_format PROPERTIES DISABLED ON)
 endif()
