@@ -854,61 +854,77 @@ bool printServerAnswers(milliseconds bound) {
     }
 }
 
+namespace {
+
+// More printers than a school's server lists: past this the list is taken
+// as not answered.
+constexpr std::size_t kMostPrinters = 64;
+
+// The names of the server's printers, as cupsGetDests asks for them; none
+// when the server refuses the list.
+std::optional<std::vector<std::string>> askPrinterNames(Link& link) {
+    Message request = newRequest(IPP_OP_CUPS_GET_PRINTERS, link);
+    const char* const listed[] = {"printer-name",
+                                  "printer-type",
+                                  "printer-info",
+                                  "printer-location",
+                                  "printer-make-and-model",
+                                  "printer-state",
+                                  "printer-is-accepting-jobs"};
+    ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(listed)), nullptr, listed);
+    Message response = link.exchange(request.get(), "/", {}, "プリンタの一覧の問い合わせ");
+    const ipp_status_t status = ippGetStatusCode(response.get());
+    if (isFailure(status) && status != IPP_STATUS_ERROR_NOT_FOUND) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME);
+         a != nullptr; a = ippFindNextAttribute(response.get(), "printer-name", IPP_TAG_NAME)) {
+        const char* text = ippGetString(a, 0, nullptr);
+        if (text != nullptr && *text != '\0') {
+            names.emplace_back(text);
+        }
+    }
+    return names;
+}
+
+// What cupsGetNamedDest and cupsGetPPD ask about one printer: its
+// attributes and its PPD file (a queue without one answers "not found").
+void askPrinterSettings(Link& link, const std::string& name) {
+    Message attributes = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, link);
+    ippAddString(attributes.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 printerUri(link, name).c_str());
+    const std::string resource = "/printers/" + name;
+    link.exchange(attributes.get(), resource.c_str(), {}, "プリンタの問い合わせ");
+    char ppd[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_RESOURCE, ppd, sizeof(ppd), "ipp", nullptr, "localhost", 0,
+                     "/printers/%s.ppd", name.c_str());
+    char resourcePart[HTTP_MAX_URI];
+    char scheme[32];
+    char user[256];
+    char host[256];
+    int port = 0;
+    httpSeparateURI(HTTP_URI_CODING_ALL, ppd, scheme, sizeof(scheme), user, sizeof(user), host,
+                    sizeof(host), &port, resourcePart, sizeof(resourcePart));
+    link.fetch(resourcePart, "プリンタの設定の問い合わせ");
+}
+
+}  // namespace
+
 bool printerSettingsAnswered(milliseconds bound) {
-    // More printers than a school's server lists: past this the list is
-    // taken as not answered.
-    constexpr std::size_t kMostPrinters = 64;
     SigpipeBlock sigpipe;
     Link link(Server{}, kNeverCancelled, Timeouts{bound, bound, std::min(bound, milliseconds(50))});
     link.endAllBy(Clock::now() + bound);
     try {
         // cupsGetDests: the default and the list of printers.
         askDefault(link);
-        Message request = newRequest(IPP_OP_CUPS_GET_PRINTERS, link);
-        const char* const listed[] = {"printer-name",
-                                      "printer-type",
-                                      "printer-info",
-                                      "printer-location",
-                                      "printer-make-and-model",
-                                      "printer-state",
-                                      "printer-is-accepting-jobs"};
-        ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                      static_cast<int>(std::size(listed)), nullptr, listed);
-        Message response = link.exchange(request.get(), "/", {}, "プリンタの一覧の問い合わせ");
-        const ipp_status_t status = ippGetStatusCode(response.get());
-        if (isFailure(status) && status != IPP_STATUS_ERROR_NOT_FOUND) {
+        const std::optional<std::vector<std::string>> names = askPrinterNames(link);
+        if (!names || names->size() > kMostPrinters) {
             return false;
         }
-        std::vector<std::string> names;
-        for (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME);
-             a != nullptr; a = ippFindNextAttribute(response.get(), "printer-name", IPP_TAG_NAME)) {
-            const char* text = ippGetString(a, 0, nullptr);
-            if (text != nullptr && *text != '\0') {
-                names.emplace_back(text);
-            }
-        }
-        if (names.size() > kMostPrinters) {
-            return false;
-        }
-        for (const std::string& name : names) {
-            // cupsGetNamedDest and cupsGetPPD: the printer's attributes and
-            // its PPD file (a queue without one answers "not found").
-            Message attributes = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, link);
-            ippAddString(attributes.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                         printerUri(link, name).c_str());
-            const std::string resource = "/printers/" + name;
-            link.exchange(attributes.get(), resource.c_str(), {}, "プリンタの問い合わせ");
-            char ppd[HTTP_MAX_URI];
-            httpAssembleURIf(HTTP_URI_CODING_RESOURCE, ppd, sizeof(ppd), "ipp", nullptr,
-                             "localhost", 0, "/printers/%s.ppd", name.c_str());
-            char resourcePart[HTTP_MAX_URI];
-            char scheme[32];
-            char user[256];
-            char host[256];
-            int port = 0;
-            httpSeparateURI(HTTP_URI_CODING_ALL, ppd, scheme, sizeof(scheme), user, sizeof(user),
-                            host, sizeof(host), &port, resourcePart, sizeof(resourcePart));
-            link.fetch(resourcePart, "プリンタの設定の問い合わせ");
+        for (const std::string& name : *names) {
+            askPrinterSettings(link, name);
         }
         return true;
     } catch (const Error&) {
