@@ -54,7 +54,8 @@ if readelf -d build/nocups/app/horomi | grep -q 'NEEDED.*libcups'; then
     echo "the program of the build without libcups links libcups" >&2
     exit 1
 fi
-ctest --test-dir build/nocups --output-on-failure --no-tests=error -j 4 \
+# One case at a time: they count the jobs that appear on the one shared server.
+ctest --test-dir build/nocups --output-on-failure --no-tests=error \
     -L "^($(IFS='|'; echo "${nocups_tests[*]}"))\$"
 
 phase "the Debian package"
