@@ -667,13 +667,26 @@ private:
     std::atomic<bool>* m_flag;
 };
 
+// The queue's name without its instance ("name/instance"). A plain loop:
+// GCC 12 at -O3 takes string::find here for a read past any object.
+std::string withoutInstance(const std::string& queue) {
+    std::string name;
+    for (const char c : queue) {
+        if (c == '/') {
+            break;
+        }
+        name += c;
+    }
+    return name;
+}
+
 }  // namespace
 
 struct CupsSession::Impl {
     Impl(std::string queueText, const std::atomic<bool>& cancelFlag, SessionOptions sessionOptions)
         : options(std::move(sessionOptions)),
           queue(std::move(queueText)),
-          name(queue.substr(0, queue.find('/'))),
+          name(withoutInstance(queue)),
           cancel(&cancelFlag),
           link(Server{}, cancelFlag, options.timeouts, &options.askLogin),
           resource("/printers/" + name),
