@@ -853,6 +853,31 @@ std::optional<std::string> defaultQueue(const Timeouts& timeouts, const std::ato
     return askDefault(link);
 }
 
+std::optional<bool> queueExists(const std::string& queue, const Timeouts& timeouts,
+                                const std::atomic<bool>& cancel, const AskLogin& askLogin) {
+    SigpipeBlock sigpipe;
+    Link link(Server{}, cancel, timeouts, &askLogin);
+    const std::string name = withoutInstance(queue);
+    Message request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, link);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 printerUri(link, name).c_str());
+    const char* const wanted[] = {"printer-name"};
+    ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1,
+                  nullptr, wanted);
+    const std::string resource = "/printers/" + name;
+    try {
+        const Message response =
+            link.exchange(request.get(), resource.c_str(), {}, "プリンタの問い合わせ");
+        const ipp_status_t status = ippGetStatusCode(response.get());
+        if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+            return false;
+        }
+        return isFailure(status) ? std::nullopt : std::optional<bool>(true);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
 bool printServerAnswers(milliseconds bound) {
     SigpipeBlock sigpipe;
     Link link(Server{}, kNeverCancelled, Timeouts{bound, bound, std::min(bound, milliseconds(50))});

@@ -111,6 +111,12 @@ std::optional<std::string> defaultQueue(const Timeouts& timeouts = kQuickTimeout
 std::optional<std::string> defaultQueue(const Timeouts& timeouts, const std::atomic<bool>& cancel,
                                         const AskLogin& askLogin = {});
 
+// Whether the print server still has a queue ("name" or "name/instance"):
+// nullopt when it does not answer within the bounds. Its waits end when
+// cancel becomes true (RunCancelled).
+std::optional<bool> queueExists(const std::string& queue, const Timeouts& timeouts,
+                                const std::atomic<bool>& cancel, const AskLogin& askLogin = {});
+
 // Whether the print server answers a request within `bound` in all. Ask this
 // before letting anything enumerate printers without bounds, so that a hung
 // server shows as no printers rather than a frozen window.

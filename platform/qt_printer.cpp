@@ -33,9 +33,6 @@ namespace {
 // Shown as it stands; the window's error report adds the final stop.
 constexpr const char* kNoDefaultPrinter = "デフォルトプリンタが存在しません";
 
-// How long a sheet waits to learn whether a kept queue is still there.
-constexpr std::chrono::milliseconds kKeptQueueBound{5000};
-
 // Qt fills a new printer from the print server's list of printers, with
 // no bound on the wait: the settings start without asking, on no queue
 // (the server's default is looked up, bounded, when a run needs it).
@@ -101,7 +98,7 @@ struct QtPrinter::Impl {
             t.queue = printer->printerName().toUtf8().toStdString();
             return t;
         }
-        if (std::optional<std::string> keptHere = keptQueueIfPresent()) {
+        if (std::optional<std::string> keptHere = keptQueueIfPresent(cancel)) {
             t.queue = *keptHere;
             return t;
         }
@@ -117,12 +114,12 @@ struct QtPrinter::Impl {
     // The queue kept from an earlier session unless the print server has
     // lost it; a lost one is dropped and noted for takeGoneQueue. A server
     // that does not answer keeps it: the sheet reports the server gone.
-    std::optional<std::string> keptQueueIfPresent() {
+    std::optional<std::string> keptQueueIfPresent(const std::atomic<bool>& cancel) {
         const std::string queue = memory->kept();
         if (queue.empty()) {
             return std::nullopt;
         }
-        if (printServerHasQueue(queue, kKeptQueueBound) == std::optional<bool>(false)) {
+        if (printServerHasQueue(queue, cancel, *askLogin) == std::optional<bool>(false)) {
             memory->keptIsGone(queue);
             return std::nullopt;
         }

@@ -10,12 +10,10 @@
 #include "platform/painter_printer.h"
 #include "platform/queue_lookup.h"
 #include "platform/queue_memory.h"
+#include "printing/progress_printer.h"
 
 namespace horomi {
 namespace {
-
-// How long a kept queue is looked for among the spooler's printers.
-constexpr std::chrono::milliseconds kKeptQueueBound{5000};
 
 // Qt's native engine hands each job to the system's spooler.
 class NativeQueueJobs final : public QueueJobs {
@@ -58,7 +56,7 @@ bool keepQueueNow(QPrinter& settings, const std::string& queue, QueueMemory& mem
     if (queue.empty()) {
         return false;
     }
-    if (printServerHasQueue(queue, kKeptQueueBound) == std::optional<bool>(true)) {
+    if (printServerHasQueue(queue, kNeverCancelled, {}) == std::optional<bool>(true)) {
         settings.setPrinterName(QString::fromStdString(queue));
     } else {
         memory.noteGone(queue);

@@ -19,6 +19,8 @@ packages=(
     # libFuzzer for the sheet-count fuzzing, the thread-safety analysis and
     # the format check (both held to version 14)
     clang clang-14 libclang-rt-14-dev clang-format-14
+    # the thread-safety check reads the build's compile_commands.json
+    python3
     # the private print server of the tests, and reading what it printed
     cups cups-client cups-bsd poppler-utils
     # checking the PDF documents the program writes

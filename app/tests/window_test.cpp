@@ -835,7 +835,7 @@ TEST_F(WindowTest, ThePrintServersLoginQuestionReachesThePersonAndTheAnswerTheRu
         printer.onBeginDoc = [&](int sheet) {
             if (sheet != 0) return;
             const auto start = std::chrono::steady_clock::now();
-            login = printer.ask({"print.example:631", "hanako", 2});
+            login = printer.ask({"localhost:631", "hanako", 2});
             waited =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
@@ -844,7 +844,7 @@ TEST_F(WindowTest, ThePrintServersLoginQuestionReachesThePersonAndTheAnswerTheRu
         printer.onBeginDoc = nullptr;
 
         ASSERT_EQ(prompt.asked.size(), 1u);
-        EXPECT_EQ(prompt.asked[0].server, "print.example:631");
+        EXPECT_EQ(prompt.asked[0].server, "localhost:631");
         EXPECT_EQ(prompt.asked[0].user, "hanako");
         EXPECT_EQ(prompt.asked[0].attempt, 2);
         EXPECT_TRUE(prompt.onWindowThread);
@@ -879,7 +879,7 @@ TEST_F(WindowTest, TheLoginDialogStaysAboveTheProgressOfItsRun) {
     });
     std::optional<Login> login;
     printer.onBeginDoc = [&](int sheet) {
-        if (sheet == 0) login = printer.ask({"print.example:631", "hanako", 1});
+        if (sheet == 0) login = printer.ask({"localhost:631", "hanako", 1});
     };
     QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
     printer.onBeginDoc = nullptr;
@@ -899,12 +899,12 @@ TEST(LoginDialog, AsksForTheServersLoginAndKeepsNoPassword) {
         const char* user;
     } rows[] = {
         {"first attempt",
-         {"print.example:631", "hanako", 1},
-         "印刷サーバ「print.example:631」がログインを求めています。",
+         {"localhost:631", "hanako", 1},
+         "印刷サーバ「localhost:631」がログインを求めています。",
          "hanako"},
         {"a wrong password",
-         {"print.example:631", "hanako", 3},
-         "パスワードが違います。印刷サーバ「print.example:631」にもう一度ログインしてください。",
+         {"localhost:631", "hanako", 3},
+         "パスワードが違います。印刷サーバ「localhost:631」にもう一度ログインしてください。",
          "hanako"},
         {"no user named: the login name",
          {"<b>x</b>", "", 1},
@@ -952,7 +952,7 @@ TEST(LoginDialog, OkAnswersWithTheLoginAndCancelDeclines) {
             QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromUtf8(row.button)),
                               Qt::LeftButton);
         });
-        const std::optional<Login> login = prompt.ask(nullptr, {"print.example:631", "hanako", 1});
+        const std::optional<Login> login = prompt.ask(nullptr, {"localhost:631", "hanako", 1});
         ASSERT_EQ(login.has_value(), row.answered);
         if (login) {
             EXPECT_EQ(login->password, "pw");
