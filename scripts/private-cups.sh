@@ -67,8 +67,17 @@ state_folder() {
     return 0
 }
 
+# Whether process PID still runs. A process that has ended stays a zombie
+# until whoever adopted it reaps it, which in a container can take a second:
+# a zombie counts as gone.
+alive() {
+    kill -0 "$1" 2>/dev/null || return 1
+    [ -r "/proc/$1/stat" ] || return 0
+    [ "$(sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f1)" != Z ]
+}
+
 running() {
-    [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null
+    [ -f "$pidfile" ] && alive "$(cat "$pidfile")"
 }
 
 # lpstat -r exits 0 even when nothing answers, so read what it says.
@@ -81,9 +90,9 @@ halt_server() {
     if running; then
         pid=$(cat "$pidfile")
         kill -TERM "$pid" 2>/dev/null || true
-        # cupsd needs about a second to write its state and go.
+        # cupsd writes its state and goes within a fraction of a second.
         i=0
-        while kill -0 "$pid" 2>/dev/null; do
+        while alive "$pid"; do
             i=$((i + 1))
             if [ "$i" -gt 100 ]; then
                 kill -KILL "$pid" 2>/dev/null || true
