@@ -1,6 +1,8 @@
 # Checks of the source tree, run by CTest with the tests (label "checks"):
 #   ctest --preset default -L checks
-if(BUILD_TESTING AND NOT WIN32)
+# They read the sources, not what was built: the sanitizer build leaves them
+# to the normal one.
+if(BUILD_TESTING AND NOT WIN32 AND NOT HOROMI_SANITIZE)
     # No include reaches a higher layer than its own.
     add_test(NAME check_layers
         COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers.sh ${PROJECT_SOURCE_DIR})

@@ -69,18 +69,22 @@ function(horomi_add_test name)
 endfunction()
 
 # horomi_test_properties(NAME PROPERTY value...): adds the values to a test
-# property (ENVIRONMENT, ENVIRONMENT_MODIFICATION, FIXTURES_REQUIRED, LABELS,
-# RESOURCE_LOCK, RUN_SERIAL) of every case of the test program NAME. Call it
-# in the folder that added the program.
+# property (COST, ENVIRONMENT, ENVIRONMENT_MODIFICATION, FIXTURES_REQUIRED,
+# LABELS, RESOURCE_LOCK, RUN_SERIAL) of every case of the test program NAME.
+# Call it in the folder that added the program.
 function(horomi_test_properties name property)
     set_property(TARGET ${name} APPEND PROPERTY HOROMI_TEST_${property} ${ARGN})
 endfunction()
 
 # horomi_run_alone(NAME Suite.Case...): these cases of the test program NAME
-# run with no other test beside them: they hold the program to a wall-clock
-# bound (a window shown within a second) that a busy machine would break.
-# Call it in the folder that added the program; ctest stops with an error
-# when a named case is gone, so that a renamed case does not lose its place.
+# hold the program to a wall-clock bound (a window shown within a second)
+# that a machine busy with other tests would break. Each counts as six
+# processors, so that at the presets' six jobs it runs with no other test
+# beside it, and carries the label "wallclock": the test command runs them
+# on their own first, a few at a time (they mostly wait on their bounds), and
+# then the rest. Call it in the folder that added the program; ctest stops
+# with an error when a named case is gone, so that a renamed case does not
+# lose its place.
 function(horomi_run_alone name)
     set_property(TARGET ${name} APPEND PROPERTY HOROMI_TEST_ALONE ${ARGN})
 endfunction()
@@ -95,7 +99,7 @@ function(_horomi_discover_tests name)
         DISCOVERY_TIMEOUT 60
         TEST_LIST ${name}_cases)
     set(properties "TIMEOUT 600")
-    foreach(property IN ITEMS ENVIRONMENT ENVIRONMENT_MODIFICATION FIXTURES_REQUIRED LABELS
+    foreach(property IN ITEMS COST ENVIRONMENT ENVIRONMENT_MODIFICATION FIXTURES_REQUIRED LABELS
             RESOURCE_LOCK RUN_SERIAL)
         get_target_property(values ${name} HOROMI_TEST_${property})
         if(values)
@@ -108,6 +112,10 @@ function(_horomi_discover_tests name)
         "  set_tests_properties(\${${name}_cases} PROPERTIES ${properties})\n"
         "endif()\n")
     get_target_property(alone ${name} HOROMI_TEST_ALONE)
+    get_target_property(labels ${name} HOROMI_TEST_LABELS)
+    if(NOT labels)
+        set(labels "")
+    endif()
     if(alone)
         file(APPEND ${file}
             "foreach(case IN ITEMS ${alone})\n"
@@ -116,7 +124,8 @@ function(_horomi_discover_tests name)
             "    message(FATAL_ERROR \"${name} has no case \${case} to run alone\")\n"
             "  endif()\n"
             "endforeach()\n"
-            "set_tests_properties(${alone} PROPERTIES RUN_SERIAL ON)\n")
+            "set_tests_properties(${alone} PROPERTIES PROCESSORS 6\n"
+            "  LABELS [==[${labels};wallclock]==])\n")
     endif()
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

@@ -41,8 +41,12 @@ for preset in default sanitize; do
     phase "$preset build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
+    # First the cases held to a wall-clock bound, three at a time and with
+    # nothing else beside them (each counts as six processors); then the
+    # rest, six at a time, the longest first.
     phase "$preset tests"
-    ctest --preset "$preset"
+    ctest --preset "$preset" -L '^wallclock$' -j 18
+    ctest --preset "$preset" -LE '^wallclock$'
 done
 
 phase "without libcups: sheets through Qt's native engine"

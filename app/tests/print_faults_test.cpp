@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -47,6 +48,7 @@
 #include "platform/testing/timing.h"
 #include "printing/forwarding_printer.h"
 #include "printing/pdf_pictures.h"
+#include "printing/testing/case_names.h"
 #include "problems/testing/scripted_clock.h"
 
 namespace horomi {
@@ -353,57 +355,59 @@ void expectHeldAsBelieved(const FaultCase& c, Station& station, OwnServer* serve
         c.name, printer.accepted, held, held - printer.accepted);
 }
 
-TEST_F(PrintFaultsTest, AFaultEndsTheCommandAndTheServerHoldsWhatTheProgramBelieves) {
-    for (const FaultCase& c : kFaults) {
-        SCOPED_TRACE(c.name);
-        const FaultWorld world = worldFor(c.fault);
-        OwnServer* server = world.server.get();
-        ASSERT_TRUE(server == nullptr || server->running());
-        Station station;
-        CountingPrinter& printer = station.counting();
-        QTemporaryDir files;
-        const fs::path plainFile = fs::path(files.path().toStdString()) / "plain-file";
-        applyFault(c.fault, station, server, plainFile);
-        const Worksheets& worksheets = station.worksheets();
+class PressFault : public PrintFaultsTest, public ::testing::WithParamInterface<FaultCase> {};
 
-        station.press("BitBtn31", "3");
-        expectPress(c, station, c.worksheet, 3, Counts{});
-        EXPECT_EQ(worksheets.problems().count(), 120);
-        EXPECT_EQ(worksheets.settings().rows, 10);
-        EXPECT_EQ(worksheets.settings().columns, 2);
-        EXPECT_EQ(station.sheetCountBox()->text(), "3");
+TEST_P(PressFault, EndsTheCommandAndTheServerHoldsWhatTheProgramBelieves) {
+    const FaultCase& c = GetParam();
+    const FaultWorld world = worldFor(c.fault);
+    OwnServer* server = world.server.get();
+    ASSERT_TRUE(server == nullptr || server->running());
+    Station station;
+    CountingPrinter& printer = station.counting();
+    QTemporaryDir files;
+    const fs::path plainFile = fs::path(files.path().toStdString()) / "plain-file";
+    applyFault(c.fault, station, server, plainFile);
+    const Worksheets& worksheets = station.worksheets();
 
-        if (c.fault == Fault::ServerStopsMidCommand) {
-            server->resume();
-            printer.after(1, [server] { server->stop(); });
-        }
-        const Counts beforeMixed = countsOf(station);
-        station.press("BitBtn27", "2");
-        expectPress(c, station, c.mixed, 2, beforeMixed);
-        const int begunAfterMixed = printer.begun;
-        EXPECT_EQ(worksheets.problems().count(), 45);
-        EXPECT_EQ(worksheets.settings().rows, 15);
-        EXPECT_EQ(worksheets.settings().columns, 3);
-        EXPECT_EQ(station.sheetCountBox()->text(), "1");
-        EXPECT_EQ(worksheets.settings().mixSizeIndex, 1);
+    station.press("BitBtn31", "3");
+    expectPress(c, station, c.worksheet, 3, Counts{});
+    EXPECT_EQ(worksheets.problems().count(), 120);
+    EXPECT_EQ(worksheets.settings().rows, 10);
+    EXPECT_EQ(worksheets.settings().columns, 2);
+    EXPECT_EQ(station.sheetCountBox()->text(), "3");
 
-        // The window takes the next press; it appends and prints nothing.
-        // Without a printer even that press fails at the page size, which
-        // is read before the sheet count.
-        const std::size_t reportsBeforeLast = station.errors.texts.size();
-        station.press("BitBtn31", "0");
-        EXPECT_EQ(worksheets.problems().count(), 165);
-        EXPECT_EQ(printer.begun, begunAfterMixed) << "a press of 0 sheets begins none";
-        const std::size_t lastReports = station.errors.texts.size() - reportsBeforeLast;
-        if (c.fault == Fault::NoPrinter) {
-            ASSERT_EQ(lastReports, 1u);
-            EXPECT_EQ(station.errors.texts.back(), kNoDefaultPrinter);
-        } else {
-            EXPECT_EQ(lastReports, 0u);
-        }
-        expectHeldAsBelieved(c, station, server, files, plainFile);
+    if (c.fault == Fault::ServerStopsMidCommand) {
+        server->resume();
+        printer.after(1, [server] { server->stop(); });
     }
+    const Counts beforeMixed = countsOf(station);
+    station.press("BitBtn27", "2");
+    expectPress(c, station, c.mixed, 2, beforeMixed);
+    const int begunAfterMixed = printer.begun;
+    EXPECT_EQ(worksheets.problems().count(), 45);
+    EXPECT_EQ(worksheets.settings().rows, 15);
+    EXPECT_EQ(worksheets.settings().columns, 3);
+    EXPECT_EQ(station.sheetCountBox()->text(), "1");
+    EXPECT_EQ(worksheets.settings().mixSizeIndex, 1);
+
+    // The window takes the next press; it appends and prints nothing.
+    // Without a printer even that press fails at the page size, which
+    // is read before the sheet count.
+    const std::size_t reportsBeforeLast = station.errors.texts.size();
+    station.press("BitBtn31", "0");
+    EXPECT_EQ(worksheets.problems().count(), 165);
+    EXPECT_EQ(printer.begun, begunAfterMixed) << "a press of 0 sheets begins none";
+    const std::size_t lastReports = station.errors.texts.size() - reportsBeforeLast;
+    if (c.fault == Fault::NoPrinter) {
+        ASSERT_EQ(lastReports, 1u);
+        EXPECT_EQ(station.errors.texts.back(), kNoDefaultPrinter);
+    } else {
+        EXPECT_EQ(lastReports, 0u);
+    }
+    expectHeldAsBelieved(c, station, server, files, plainFile);
 }
+
+INSTANTIATE_TEST_SUITE_P(, PressFault, ::testing::ValuesIn(kFaults), NamedByRow{});
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -593,10 +597,11 @@ const char* nameOf(ServerFault fault) {
 }
 
 // A private server with one fault, made on this machine and gone with it.
-// A fault that begins in the middle of a run is started by the test.
+// A fault that begins in the middle of a run is started by the test. A fault
+// that stands in for the whole server starts no private server behind it.
 class FaultyServer {
 public:
-    explicit FaultyServer(ServerFault fault) : m_address(m_server.socket()) {
+    explicit FaultyServer(ServerFault fault) {
         switch (fault) {
             case ServerFault::AcceptsNeverAnswers:
                 m_silent = std::make_unique<SilentServer>();
@@ -607,24 +612,25 @@ public:
                 m_address = m_backlog->address();
                 break;
             case ServerFault::ProcessStopped:
+                startServer();
                 stopProcess();
                 break;
             case ServerFault::NotRunning:
                 m_address = refusingAddress();
-                m_holdsJobs = false;
                 break;
             case ServerFault::AnswersTheDefaultQueueOnly:
                 m_partial = std::make_unique<DefaultOnlyServer>();
                 m_address = m_partial->socketPath();
                 break;
             case ServerFault::HangsInTheMiddleOfADocument:
-                m_forwarder = std::make_unique<StallingForwarder>(m_server.socket());
+                startServer();
+                m_forwarder = std::make_unique<StallingForwarder>(m_server->socket());
                 m_address = m_forwarder->socket();
                 break;
             case ServerFault::ProcessStoppedInTheMiddleOfARun:
+                startServer();
                 break;
         }
-        m_holdsJobs = m_holdsJobs && !m_silent && !m_backlog && !m_partial;
     }
 
     const std::string& address() const { return m_address; }
@@ -632,12 +638,13 @@ public:
     std::string cannotShow() const {
         return m_backlog && !m_backlog->blocks() ? "this kernel answers a full backlog" : "";
     }
-    OwnServer& server() { return m_server; }
+    // REQUIRES: holdsJobs()
+    OwnServer& server() { return *m_server; }
     StallingForwarder* forwarder() { return m_forwarder.get(); }
-    void stopProcess() { m_stopped = std::make_unique<StoppedProcess>(serverPid(m_server.dir())); }
+    void stopProcess() { m_stopped = std::make_unique<StoppedProcess>(serverPid(m_server->dir())); }
     // Whether the jobs the program believes printed can be counted on the
     // private server behind the fault.
-    bool holdsJobs() const { return m_holdsJobs; }
+    bool holdsJobs() const { return m_server.has_value(); }
     // Lets the private server go on: a stopped process runs, a stalled
     // forwarder is gone.
     void release() {
@@ -646,9 +653,10 @@ public:
     }
 
 private:
-    OwnServer m_server;
+    void startServer() { m_address = m_server.emplace().socket(); }
+
+    std::optional<OwnServer> m_server;
     std::string m_address;
-    bool m_holdsJobs = true;
     std::unique_ptr<SilentServer> m_silent;
     std::unique_ptr<FullBacklog> m_backlog;
     std::unique_ptr<DefaultOnlyServer> m_partial;

@@ -30,6 +30,7 @@
 #include "platform/testing/timing.h"
 #include "printing/error.h"
 #include "printing/progress_printer.h"
+#include "printing/testing/case_names.h"
 
 namespace horomi {
 namespace {
@@ -257,35 +258,37 @@ void submitUnderFault(const FaultRow& row, OwnServer& server, FaultScene& scene,
     }
 }
 
-TEST_F(CupsSessionTest, EveryFaultEndsWithinItsBoundWithItsCauseAndLosesNoJob) {
-    for (const FaultRow& row : kFaultRows) {
-        SCOPED_TRACE(row.name);
-        FaultScene scene;
-        scene.document = documentOf(4 * 1024);
-        ASSERT_NO_FATAL_FAILURE(makeFault(row.fault, server(), scene));
-        FaultOutcome outcome;
-        {
-            ServerOverride override(scene.address);
-            ASSERT_NO_FATAL_FAILURE(submitUnderFault(row, server(), scene, outcome));
-            scene.forwarder.reset();
-        }
-        if (row.fault == Fault::RejectingQueue) {
-            server().script("accept");
-        }
+class SessionFault : public CupsSessionTest, public ::testing::WithParamInterface<FaultRow> {};
 
-        const std::string& message = outcome.message;
-        for (const std::string& cause : row.causes) {
-            EXPECT_NE(message.find(cause), std::string::npos) << message;
-        }
-        const double bound = std::chrono::duration<double>(row.bound).count();
-        EXPECT_GE(outcome.spent, bound * 0.9) << message;
-        EXPECT_LT(outcome.spent, bound + std::chrono::duration<double>(kSlack).count()) << message;
-        const int lost = lostJobs(outcome.accepted);
-        EXPECT_EQ(lost, 0);
-        std::printf("[ fault    ] %-46s %6.2f s  accepted %zu  lost %d  %s\n", row.name,
-                    outcome.spent, outcome.accepted.size(), lost, message.c_str());
+TEST_P(SessionFault, EndsWithinItsBoundWithItsCauseAndLosesNoJob) {
+    const FaultRow& row = GetParam();
+    FaultScene scene;
+    scene.document = documentOf(4 * 1024);
+    ASSERT_NO_FATAL_FAILURE(makeFault(row.fault, server(), scene));
+    FaultOutcome outcome;
+    {
+        ServerOverride override(scene.address);
+        ASSERT_NO_FATAL_FAILURE(submitUnderFault(row, server(), scene, outcome));
+        scene.forwarder.reset();
     }
+    if (row.fault == Fault::RejectingQueue) {
+        server().script("accept");
+    }
+
+    const std::string& message = outcome.message;
+    for (const std::string& cause : row.causes) {
+        EXPECT_NE(message.find(cause), std::string::npos) << message;
+    }
+    const double bound = std::chrono::duration<double>(row.bound).count();
+    EXPECT_GE(outcome.spent, bound * 0.9) << message;
+    EXPECT_LT(outcome.spent, bound + std::chrono::duration<double>(kSlack).count()) << message;
+    const int lost = lostJobs(outcome.accepted);
+    EXPECT_EQ(lost, 0);
+    std::printf("[ fault    ] %-46s %6.2f s  accepted %zu  lost %d  %s\n", row.name, outcome.spent,
+                outcome.accepted.size(), lost, message.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(, SessionFault, ::testing::ValuesIn(kFaultRows), NamedByRow{});
 
 TEST_F(CupsSessionTest, CancelEndsAHungWaitPromptlyWithoutAnErrorOrHalfAJob) {
     enum class Hang { Answer, Connection, Document };
@@ -658,56 +661,58 @@ const std::vector<AnswerRow> kAnswerRows{
 
 // The session against a scripted server on 127.0.0.1: answers that never
 // come whole, a lost answer after the whole document, logins, a full queue.
-TEST(ScriptedServerTest, EachAnswerOfTheServerEndsAsItShould) {
+class ScriptedAnswer : public ::testing::TestWithParam<AnswerRow> {};
+
+TEST_P(ScriptedAnswer, EndsAsItShould) {
     const std::vector<std::byte> document = documentOf(16 * 1024);
-    for (const AnswerRow& row : kAnswerRows) {
-        SCOPED_TRACE(row.name);
-        ScriptedPrintServer scripted(row.setup);
-        ServerOverride override(scripted.address());
-        const std::atomic<bool> cancel{false};
-        std::atomic<bool> waiting{false};
-        LoginScript login{row.login};
-        SessionOptions options;
-        options.timeouts = row.timeouts;
-        options.askLogin = login.ask();
-        options.waitingForRoom = &waiting;
-        options.firstPause = 50ms;
-        options.longestPause = 200ms;
-        FlagWatch waitingWatch(waiting);
-        CupsSession session(row.setup.queue, cancel, options);
-        for (int i = 1; i < row.documents; ++i) {
-            session.submit(document);
-        }
-        std::string message;
-        bool accepted = false;
-        const auto start = SteadyClock::now();
-        try {
-            accepted = session.submit(document) > 0;
-        } catch (const Error& error) {
-            message = error.what();
-        }
-        const double spent = secondsSince(start);
-        const bool sawWaiting = waitingWatch.stop();
-        EXPECT_EQ(accepted, row.accepted) << message;
-        for (const std::string& cause : row.causes) {
-            EXPECT_NE(message.find(cause), std::string::npos) << message;
-        }
-        EXPECT_GE(spent, row.atLeast) << message;
-        EXPECT_LE(spent, row.atMost) << message;
-        EXPECT_EQ(session.documentMayPrint(), row.mayPrint) << message;
-        EXPECT_EQ(static_cast<int>(login.asked->size()), row.loginsAsked);
-        for (const LoginQuestion& question : *login.asked) {
-            EXPECT_EQ(question.server, scripted.address());
-            EXPECT_EQ(message.find("chalk"), std::string::npos);
-            EXPECT_EQ(message.find("wrong"), std::string::npos);
-        }
-        EXPECT_EQ(sawWaiting, row.waitedForRoom);
-        EXPECT_FALSE(waiting.load());
-        std::printf("[ scripted ] %-40s %6.2f s  accepted %d of %d  may print %d  %s\n", row.name,
-                    spent, scripted.jobsAccepted(), scripted.documentsReceived(),
-                    session.documentMayPrint() ? 1 : 0, message.c_str());
+    const AnswerRow& row = GetParam();
+    ScriptedPrintServer scripted(row.setup);
+    ServerOverride override(scripted.address());
+    const std::atomic<bool> cancel{false};
+    std::atomic<bool> waiting{false};
+    LoginScript login{row.login};
+    SessionOptions options;
+    options.timeouts = row.timeouts;
+    options.askLogin = login.ask();
+    options.waitingForRoom = &waiting;
+    options.firstPause = 50ms;
+    options.longestPause = 200ms;
+    FlagWatch waitingWatch(waiting);
+    CupsSession session(row.setup.queue, cancel, options);
+    for (int i = 1; i < row.documents; ++i) {
+        session.submit(document);
     }
+    std::string message;
+    bool accepted = false;
+    const auto start = SteadyClock::now();
+    try {
+        accepted = session.submit(document) > 0;
+    } catch (const Error& error) {
+        message = error.what();
+    }
+    const double spent = secondsSince(start);
+    const bool sawWaiting = waitingWatch.stop();
+    EXPECT_EQ(accepted, row.accepted) << message;
+    for (const std::string& cause : row.causes) {
+        EXPECT_NE(message.find(cause), std::string::npos) << message;
+    }
+    EXPECT_GE(spent, row.atLeast) << message;
+    EXPECT_LE(spent, row.atMost) << message;
+    EXPECT_EQ(session.documentMayPrint(), row.mayPrint) << message;
+    EXPECT_EQ(static_cast<int>(login.asked->size()), row.loginsAsked);
+    for (const LoginQuestion& question : *login.asked) {
+        EXPECT_EQ(question.server, scripted.address());
+        EXPECT_EQ(message.find("chalk"), std::string::npos);
+        EXPECT_EQ(message.find("wrong"), std::string::npos);
+    }
+    EXPECT_EQ(sawWaiting, row.waitedForRoom);
+    EXPECT_FALSE(waiting.load());
+    std::printf("[ scripted ] %-40s %6.2f s  accepted %d of %d  may print %d  %s\n", row.name,
+                spent, scripted.jobsAccepted(), scripted.documentsReceived(),
+                session.documentMayPrint() ? 1 : 0, message.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(, ScriptedAnswer, ::testing::ValuesIn(kAnswerRows), NamedByRow{});
 
 TEST(ScriptedServerTest, CancelEndsEveryWaitPromptlyButAnAnswerSheetStillGoes) {
     struct Row {
