@@ -1,0 +1,509 @@
+#include "platform/cups_link.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include "platform/cups_login.h"
+#include "platform/host_lookup.h"
+#include "printing/error.h"
+
+namespace horomi::cups {
+
+using std::chrono::milliseconds;
+
+// How far the answer to a request came.
+enum class Answer {
+    None,    // no status line, or the connection ended before the body did
+    Status,  // a status other than OK; httpGetStatus tells which
+    Broken,  // OK with a whole body that is no IPP message
+    Whole,
+};
+
+namespace {
+
+// A document goes out in pieces of this size; each accepted piece counts as
+// progress.
+constexpr std::size_t kChunk = 64 * 1024;
+
+std::string secondsText(milliseconds time) {
+    const auto tenths = (time.count() + 50) / 100;
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) {
+        text += "." + std::to_string(tenths % 10);
+    }
+    return text + "秒";
+}
+
+// An answer read whole into memory, for ippReadIO.
+struct MemorySource {
+    std::span<const char> rest;
+};
+
+ssize_t readMemory(void* context, ipp_uchar_t* buffer, size_t length) {
+    MemorySource& source = *static_cast<MemorySource*>(context);
+    const std::size_t count = std::min(length, source.rest.size());
+    if (count > 0) {  // an empty answer may have no storage at all
+        std::memcpy(buffer, source.rest.data(), count);
+    }
+    source.rest = source.rest.subspan(count);
+    return static_cast<ssize_t>(count);
+}
+
+// Reads the answer to a request: its HTTP status, then its IPP message, taken
+// in one piece and parsed from memory (libcups would fetch it from the socket
+// a field at a time).
+Message readResponse(http_t* http, Answer& answer) {
+    answer = Answer::None;
+    http_status_t status = HTTP_STATUS_CONTINUE;
+    while (status == HTTP_STATUS_CONTINUE && httpGetState(http) != HTTP_STATE_WAITING) {
+        status = httpUpdate(http);
+    }
+    if (status == HTTP_STATUS_ERROR || status == HTTP_STATUS_CONTINUE) {
+        return nullptr;
+    }
+    if (status != HTTP_STATUS_OK) {
+        answer = Answer::Status;
+        return nullptr;
+    }
+    std::vector<char> body;
+    std::array<char, 4096> piece{};
+    for (;;) {
+        const ssize_t count = httpRead2(http, piece.data(), piece.size());
+        if (count < 0) {
+            return nullptr;
+        }
+        if (count == 0) {
+            break;
+        }
+        body.insert(body.end(), piece.begin(), piece.begin() + count);
+    }
+    if (httpGetRemaining(http) > 0 || httpError(http) != 0) {
+        return nullptr;  // the connection ended inside the body
+    }
+    MemorySource source{body};
+    Message response(ippNew());
+    if (ippReadIO(&source, readMemory, 1, nullptr, response.get()) != IPP_STATE_DATA) {
+        answer = Answer::Broken;
+        return nullptr;
+    }
+    answer = Answer::Whole;
+    return response;
+}
+
+// libcups' address list of numeric addresses, made without a lookup.
+http_addrlist_t* addressList(const std::vector<std::string>& addresses, int port) {
+    http_addrlist_t* first = nullptr;
+    http_addrlist_t** next = &first;
+    for (const std::string& text : addresses) {
+        auto* item = static_cast<http_addrlist_t*>(calloc(1, sizeof(http_addrlist_t)));
+        if (item == nullptr) {
+            break;
+        }
+        if (inet_pton(AF_INET, text.c_str(), &item->addr.ipv4.sin_addr) == 1) {
+            item->addr.ipv4.sin_family = AF_INET;
+            item->addr.ipv4.sin_port = htons(static_cast<std::uint16_t>(port));
+        } else if (inet_pton(AF_INET6, text.c_str(), &item->addr.ipv6.sin6_addr) == 1) {
+            item->addr.ipv6.sin6_family = AF_INET6;
+            item->addr.ipv6.sin6_port = htons(static_cast<std::uint16_t>(port));
+        } else {
+            free(item);
+            continue;
+        }
+        *next = item;
+        next = &item->next;
+    }
+    return first;
+}
+
+struct AddressListFree {
+    void operator()(http_addrlist_t* list) const { httpAddrFreeList(list); }
+};
+
+}  // namespace
+
+bool isFailure(ipp_status_t status) { return status > IPP_STATUS_OK_EVENTS_COMPLETE; }
+
+std::string serverWords(ipp_t* response) {
+    const char* text = nullptr;
+    if (response != nullptr) {
+        if (ipp_attribute_t* message = ippFindAttribute(response, "status-message", IPP_TAG_TEXT)) {
+            text = ippGetString(message, 0, nullptr);
+        }
+    }
+    if ((text == nullptr || *text == '\0') && response != nullptr) {
+        text = ippErrorString(ippGetStatusCode(response));
+    }
+    return text != nullptr && *text != '\0' ? "（" + std::string(text) + "）" : std::string();
+}
+
+std::string Server::name() const {
+    if (host.starts_with('/') || port == IPP_PORT) {
+        return host;
+    }
+    return host + ":" + std::to_string(port);
+}
+
+bool Server::isName() const {
+    if (isSocket() || host == "localhost") {
+        return false;
+    }
+    std::string bare = host;
+    if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') {
+        bare = bare.substr(1, bare.size() - 2);
+    }
+    in6_addr ignored{};
+    return inet_pton(AF_INET, bare.c_str(), &ignored) != 1 &&
+           inet_pton(AF_INET6, bare.c_str(), &ignored) != 1;
+}
+
+SigpipeBlock::SigpipeBlock() {
+    sigemptyset(&m_pipe);
+    sigaddset(&m_pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+    m_wasPending = pending();
+}
+
+SigpipeBlock::~SigpipeBlock() {
+    if (!m_wasPending && pending()) {
+        const timespec now{};
+        sigtimedwait(&m_pipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+}
+
+bool SigpipeBlock::pending() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigpending(&set);
+    return sigismember(&set, SIGPIPE) == 1;
+}
+
+Link::Link(Server server, const std::atomic<bool>& cancel, const Timeouts& timeouts,
+           const AskLogin* askLogin)
+    : m_server(std::move(server)), m_timeouts(timeouts), m_cancel(&cancel), m_askLogin(askLogin) {
+    if (std::optional<RememberedLogin> login = rememberedLogin(m_server.name())) {
+        m_server.user = login->user;
+        m_auth = std::move(login->authorization);
+    }
+}
+
+Link::~Link() {
+    m_http.reset();
+    wipe(m_auth);
+}
+
+void Link::ensureOpen() {
+    if (m_http && !usable()) {
+        m_http.reset();
+    }
+    if (m_http) {
+        return;
+    }
+    if (cancelled()) {
+        throw RunCancelled();
+    }
+    const auto start = Clock::now();
+    const auto end = std::min(start + m_timeouts.connect, m_overallEnd);
+    std::unique_ptr<http_addrlist_t, AddressListFree> addresses;
+    if (m_server.isName()) {
+        addresses.reset(addressList(lookUp(end), m_server.port));
+        if (!addresses) {
+            throw PrintServerUnreachable(serverText() + "が見つかりません（名前を引けません）");
+        }
+    }
+    const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
+    int error = 0;
+    {
+        ConnectCancel connectCancel(*m_cancel);
+        errno = 0;
+        m_http.reset(httpConnect2(m_server.host.c_str(), m_server.port, addresses.get(), AF_UNSPEC,
+                                  m_server.encryption, 1,
+                                  static_cast<int>(std::max(left.count(), milliseconds::rep{1})),
+                                  connectCancel.flag()));
+        error = errno;
+    }
+    if (cancelled()) {
+        m_http.reset();
+        throw RunCancelled();
+    }
+    if (!m_http) {
+        if (Clock::now() + m_timeouts.poll >= end) {
+            throw Error(serverText() + "が応答しません（" + secondsText(m_timeouts.connect) +
+                        "待っても接続できません）");
+        }
+        std::string why;
+        if (m_server.isSocket() && access(m_server.host.c_str(), F_OK) != 0) {
+            why = "（ソケットがありません）";
+        } else if (error == ECONNREFUSED) {
+            why = "（接続を拒まれました）";
+        }
+        throw PrintServerUnreachable(serverText() + "に接続できません" + why);
+    }
+    httpSetTimeout(m_http.get(), std::chrono::duration<double>(m_timeouts.poll).count(),
+                   keepWaiting, &m_bound);
+    if (!m_auth.empty()) {
+        const std::size_t space = m_auth.find(' ');
+        httpSetAuthString(m_http.get(), m_auth.substr(0, space).c_str(),
+                          space == std::string::npos ? nullptr : m_auth.c_str() + space + 1);
+    }
+}
+
+Message Link::exchange(ipp_t* request, const char* resource, std::span<const std::byte> body,
+                       std::string_view what) {
+    LoginRound login{m_askLogin, m_server.name(), {}, {}, 0, false};
+    for (;;) {
+        ensureOpen();
+        Answer answer = Answer::None;
+        Message response = post(request, resource, body, answer);
+        if (response) {
+            loginWorked();
+            return response;
+        }
+        if (answer == Answer::Status && loggedIn(login, "POST", resource)) {
+            ippSetRequestId(request, ippGetRequestId(request) + 1);
+            continue;
+        }
+        failed(what, body, answer, login);
+    }
+}
+
+bool Link::fetch(const char* resource, std::string_view what) {
+    LoginRound login{m_askLogin, m_server.name(), {}, {}, 0, false};
+    for (;;) {
+        ensureOpen();
+        http_t* http = m_http.get();
+        arm();
+        m_bodySent = false;
+        httpClearFields(http);
+        setAuthorization();
+        http_status_t status = HTTP_STATUS_ERROR;
+        if (httpGet(http, resource) == 0) {
+            status = HTTP_STATUS_CONTINUE;
+            while (status == HTTP_STATUS_CONTINUE && httpGetState(http) != HTTP_STATE_WAITING) {
+                status = httpUpdate(http);
+            }
+        }
+        Answer answer = Answer::None;
+        if (status != HTTP_STATUS_ERROR && status != HTTP_STATUS_CONTINUE) {
+            std::array<char, 4096> piece{};
+            ssize_t count = 0;
+            while ((count = httpRead2(http, piece.data(), piece.size())) > 0) {
+            }
+            if (count == 0 && httpGetRemaining(http) == 0 && httpError(http) == 0) {
+                answer = status == HTTP_STATUS_OK ? Answer::Whole : Answer::Status;
+            }
+        }
+        m_bound.disarm();
+        if (answer == Answer::Whole) {
+            loginWorked();
+            return true;
+        }
+        if (answer == Answer::Status && status == HTTP_STATUS_NOT_FOUND) {
+            return false;
+        }
+        if (answer == Answer::Status && loggedIn(login, "GET", resource)) {
+            continue;
+        }
+        failed(what, {}, answer, login);
+    }
+}
+
+std::vector<std::string> Link::lookUp(Clock::time_point end) {
+    std::optional<std::vector<std::string>> addresses =
+        lookUpHostBy(m_server.host, end, *m_cancel, m_timeouts.poll);
+    if (!addresses) {
+        throw Error(serverText() + "が応答しません（" + secondsText(m_timeouts.connect) +
+                    "待っても名前を引けません）");
+    }
+    return *addresses;
+}
+
+// A login the server took is kept for the rest of the program.
+void Link::loginWorked() {
+    if (m_rememberOnSuccess) {
+        m_rememberOnSuccess = false;
+        rememberLogin(m_server.name(), {m_server.user, m_auth});
+    }
+}
+
+void Link::arm() {
+    m_bound.arm(httpGetFd(m_http.get()), std::min(Clock::now() + m_timeouts.request, m_overallEnd),
+                m_cancel);
+}
+
+void Link::setAuthorization() {
+    const char* auth = httpGetAuthString(m_http.get());
+    if (auth != nullptr && *auth != '\0') {
+        httpSetField(m_http.get(), HTTP_FIELD_AUTHORIZATION, auth);
+    }
+}
+
+// After an answer with a status other than OK: true when it asked for a
+// login and one was given for the next try.
+bool Link::loggedIn(LoginRound& login, const char* method, const char* resource) {
+    http_t* http = m_http.get();
+    if (httpGetStatus(http) != HTTP_STATUS_UNAUTHORIZED || login.declined ||
+        login.asked >= kLoginTries) {
+        return false;
+    }
+    if (!m_auth.empty()) {
+        // The login remembered no longer does: ask afresh.
+        forgetLogin(m_server.name(), m_auth);
+        wipe(m_auth);
+        httpSetAuthString(http, nullptr, nullptr);
+    }
+    // The rest of the refusal, under the request's bound.
+    arm();
+    httpFlush(http);
+    m_bound.disarm();
+    if (m_bound.outcome() != RequestBound::Waiting) {
+        return false;
+    }
+    // The person's time to answer does not count against the bound.
+    cupsSetPasswordCB2(answerLogin, &login);
+    const int status = cupsDoAuthentication(http, method, resource);
+    cupsSetPasswordCB2(refuseLogin, nullptr);
+    wipe(login.password);
+    if (cancelled()) {
+        throw RunCancelled();
+    }
+    if (status != 0) {
+        return false;
+    }
+    m_server.user = cupsUser();
+    wipe(m_auth);
+    const char* auth = httpGetAuthString(http);
+    m_auth = auth != nullptr ? auth : "";
+    if (login.asked > 0 && m_auth.starts_with("Basic ")) {
+        // A password the person gave; other ways are libcups' own.
+        m_rememberOnSuccess = true;
+    }
+    return true;
+}
+
+Message Link::post(ipp_t* request, const char* resource, std::span<const std::byte> body,
+                   Answer& answer) {
+    http_t* http = m_http.get();
+    arm();
+    m_bodySent = false;
+    httpClearFields(http);
+    httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+    setAuthorization();
+    httpSetLength(http, ippLength(request) + body.size());
+    Message response;
+    if (httpPost(http, resource) == 0) {
+        ippSetState(request, IPP_STATE_IDLE);
+        ipp_state_t state = IPP_STATE_IDLE;
+        while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR) {
+            state = ippWrite(http, request);
+        }
+        bool whole = state == IPP_STATE_DATA;
+        for (std::size_t sent = 0; whole && sent < body.size(); sent += kChunk) {
+            const std::size_t count = std::min(kChunk, body.size() - sent);
+            whole = httpWrite2(http, reinterpret_cast<const char*>(body.data() + sent), count) >= 0;
+        }
+        if (whole && httpFlushWrite(http) >= 0 && m_bound.outcome() == RequestBound::Waiting) {
+            m_bodySent = !body.empty();  // a question without a document leaves none in doubt
+            response = readResponse(http, answer);
+        }
+    }
+    m_bound.disarm();
+    if (m_bound.outcome() != RequestBound::Waiting) {
+        response.reset();
+        answer = Answer::None;
+    }
+    return response;
+}
+
+// Whether the idle connection can carry another request: the server has
+// not closed it nor said it would.
+bool Link::usable() const {
+    const char* connection = httpGetField(m_http.get(), HTTP_FIELD_CONNECTION);
+    if (connection != nullptr && std::string_view(connection) == "close") {
+        return false;
+    }
+    pollfd idle{httpGetFd(m_http.get()), POLLIN, 0};
+    return poll(&idle, 1, 0) == 0;
+}
+
+void Link::failed(std::string_view what, std::span<const std::byte> body, Answer answer,
+                  const LoginRound& login) {
+    m_refused = answer == Answer::Status;
+    const RequestBound::Outcome outcome = m_bound.outcome();
+    const http_status_t status = httpGetStatus(m_http.get());
+    const int error = httpError(m_http.get());
+    m_http.reset();
+    if (outcome == RequestBound::Cancelled || cancelled()) {
+        throw RunCancelled();
+    }
+    const std::string request(what);
+    // libcups marks a login given up as "authorization canceled".
+    if (answer == Answer::Status &&
+        (status == HTTP_STATUS_UNAUTHORIZED || status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED)) {
+        m_bodySent = false;  // refused: no job was made of it
+        if (login.declined) {
+            throw Error(serverText() + "がログインを求めましたが、ログインしませんでした");
+        }
+        throw Error(serverText() + "がログインを受け付けませんでした（" +
+                    std::to_string(login.asked) + " 回とも断られました）");
+    }
+    if (answer == Answer::Status) {
+        m_bodySent = false;
+        throw Error(serverText() + "が" + request + "を断りました（" + httpStatus(status) + "）");
+    }
+    if (m_bodySent && !body.empty()) {
+        // The server has the whole document and may yet make a job of it.
+        constexpr const char* kMayPrint = "このシートはあとで印刷されることがあります";
+        if (outcome == RequestBound::TimedOut) {
+            throw Error(serverText() + "が応答しません（" + request + "のあと" +
+                        secondsText(m_timeouts.request) + "待ちました。" + kMayPrint + "）");
+        }
+        if (answer == Answer::Broken) {
+            throw Error(serverText() + "の" + request + "への返事が読めません（" + kMayPrint +
+                        "）");
+        }
+        throw Error(serverText() + "との接続が" + request + "のあと返事の前に切れました（" +
+                    kMayPrint + "）");
+    }
+    m_bodySent = false;
+    if (outcome == RequestBound::TimedOut) {
+        throw Error(serverText() + "が応答しません（" + request + "で" +
+                    secondsText(m_timeouts.request) + "待ちました）");
+    }
+    if (answer == Answer::Broken) {
+        throw Error(serverText() + "の" + request + "への返事が読めません");
+    }
+    if (error != 0 && error != EPIPE && error != ECONNRESET) {
+        throw Error(serverText() + "との通信に失敗しました（" + request + ": " +
+                    std::strerror(error) + "）");
+    }
+    throw Error(serverText() + "との接続が" + request + "の途中で切れました");
+}
+
+std::string printerUri(const Link& link, const std::string& queue) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost",
+                     link.server().port, "/printers/%s", queue.c_str());
+    return uri;
+}
+
+Message newRequest(ipp_op_t operation, const Link& link) {
+    Message request(ippNewRequest(operation));
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 link.server().user.c_str());
+    return request;
+}
+
+}  // namespace horomi::cups
