@@ -117,15 +117,19 @@ function(_horomi_discover_tests name)
         set(labels "")
     endif()
     if(alone)
+        # A program not built has no cases yet: ctest then reports it as
+        # not built rather than stopping here.
         file(APPEND ${file}
-            "foreach(case IN ITEMS ${alone})\n"
-            "  list(FIND ${name}_cases \${case} index)\n"
-            "  if(index EQUAL -1)\n"
-            "    message(FATAL_ERROR \"${name} has no case \${case} to run alone\")\n"
-            "  endif()\n"
-            "endforeach()\n"
-            "set_tests_properties(${alone} PROPERTIES PROCESSORS 6\n"
-            "  LABELS [==[${labels};wallclock]==])\n")
+            "if(${name}_cases)\n"
+            "  foreach(case IN ITEMS ${alone})\n"
+            "    list(FIND ${name}_cases \${case} index)\n"
+            "    if(index EQUAL -1)\n"
+            "      message(FATAL_ERROR \"${name} has no case \${case} to run alone\")\n"
+            "    endif()\n"
+            "  endforeach()\n"
+            "  set_tests_properties(${alone} PROPERTIES PROCESSORS 6\n"
+            "    LABELS [==[${labels};wallclock]==])\n"
+            "endif()\n")
     endif()
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
