@@ -1,4 +1,4 @@
-# What makes a rebuild short: a compiler cache, and the heavy headers (Qt,
+# What makes a rebuild short: a compiler cache, or else the heavy headers (Qt,
 # GoogleTest, the standard library) compiled once per build tree.
 
 # ccache, when it is installed, unless the caller gave a launcher of its own.
@@ -33,7 +33,17 @@ endif()
 # macros of the first target asking for it; the targets that share a set use
 # the same Qt modules and GoogleTest or not. A target that only reuses a set
 # does not pull another program into the build.
-option(HOROMI_PCH "Precompile the heavy headers of the Qt and test targets" ON)
+#
+# Off by default when compiling through ccache: a cache hit on a source that
+# uses a precompiled header still hashes that header, tens of megabytes, so a
+# rebuild from the cache took 48 s with them and 16 s without; a build with
+# nothing cached gains only about 6 % from them (143 s against 152 s).
+if(HOROMI_CCACHE AND HOROMI_CCACHE_PROGRAM)
+    set(_horomi_pch_default OFF)
+else()
+    set(_horomi_pch_default ON)
+endif()
+option(HOROMI_PCH "Precompile the heavy headers of the Qt and test targets" ${_horomi_pch_default})
 set(_horomi_pch_std <algorithm> <atomic> <chrono> <functional> <map> <memory> <mutex>
     <optional> <string> <string_view> <thread> <utility> <vector>)
 set(_horomi_pch_qt <QByteArray> <QImage> <QPageLayout> <QPainter> <QPrinter> <QString>)

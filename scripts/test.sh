@@ -6,10 +6,8 @@
 # a short fuzzing pass. Ends with the time each step took.
 #
 # Each build tree is built once. Compilations go through ccache when it is
-# installed (its cache outlives the build folders, and the build without
-# libcups reads most of its objects back from the normal build), and the Qt
-# headers of the window and print-server targets are precompiled once per
-# tree.
+# installed: its cache outlives the build folders, and the build without
+# libcups reads most of its objects back from the normal build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
