@@ -46,9 +46,10 @@ int main(int argc, char* argv[]) {
     horomi::QtPrinter printer(pictures);
     horomi::PrintDialogSetup setup;
     horomi::MessageBoxErrorReport errors;
-    horomi::MainWindow form(random, pictures, printer, setup, errors);
+    // Made before the window, which they must outlive.
     horomi::SettingsStore choices;
     horomi::QtPrinterKeptQueue keptQueue(printer);
+    horomi::MainWindow form(random, pictures, printer, setup, errors);
     form.rememberChoices(choices, keptQueue);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

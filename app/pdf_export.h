@@ -9,7 +9,6 @@
 #include "printing/pdf_printer.h"
 
 class QPrinter;
-class QSaveFile;
 
 namespace horomi {
 
@@ -28,6 +27,7 @@ public:
     PdfFileWriter& operator=(const PdfFileWriter&) = delete;
 
     QPrinter& settings() override { return *m_settings; }
+    bool deliversSheetBySheet() const override { return false; }
 
     std::int32_t pageHeight() override { return m_pdf->pageHeight(); }
     std::int32_t pageWidth() override { return m_pdf->pageWidth(); }

@@ -44,6 +44,7 @@ public:
     explicit PreviewRecorder(SheetPrinter& printer) : m_printer(&printer) {}
 
     QPrinter& settings() override { return m_printer->settings(); }
+    bool deliversSheetBySheet() const override { return false; }
     void beginRun(RunProgress& progress) override;
     void endRun() noexcept override;
 

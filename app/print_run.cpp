@@ -163,7 +163,7 @@ void PrintRun::exec(const std::function<void(Printer&)>& work) {
             return;  // a cancel is no error; any other failure is, cancel or not
         } catch (...) {
         }
-        if (printer.begun()) {
+        if (printer.begun() && m_printer->deliversSheetBySheet()) {
             rethrowWithHowFar(failure);
         }
         std::rethrow_exception(failure);

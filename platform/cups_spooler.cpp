@@ -302,6 +302,9 @@ std::optional<bool> queueExists(const std::string& queue, const Timeouts& timeou
         }
         return isFailure(status) ? std::nullopt : std::optional<bool>(true);
     } catch (const Error&) {
+        if (link.refused()) {
+            throw;  // a login declined or refused: asking again would only ask again
+        }
         return std::nullopt;
     }
 }

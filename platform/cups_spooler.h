@@ -113,7 +113,8 @@ std::optional<std::string> defaultQueue(const Timeouts& timeouts, const std::ato
 
 // Whether the print server still has a queue ("name" or "name/instance"):
 // nullopt when it does not answer within the bounds. Its waits end when
-// cancel becomes true (RunCancelled).
+// cancel becomes true (RunCancelled); a server that refuses the question (a
+// login declined or refused) throws its Error.
 std::optional<bool> queueExists(const std::string& queue, const Timeouts& timeouts,
                                 const std::atomic<bool>& cancel, const AskLogin& askLogin = {});
 

@@ -1,7 +1,6 @@
 #include "platform/qt_printer.h"
 
 #include <atomic>
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -10,9 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include <QPageLayout>
 #include <QPrinter>
-#include <QRect>
 #include <QString>
 
 #include "platform/file_naming.h"

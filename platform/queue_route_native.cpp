@@ -1,6 +1,5 @@
 #include "platform/queue_route.h"
 
-#include <chrono>
 #include <utility>
 
 #include <QPrinter>

@@ -33,6 +33,12 @@ public:
     // refused.
     void setAskLogin(AskLogin ask) { m_askLogin = std::move(ask); }
 
+    // Whether the sheets of a run leave one by one, so that a run that fails
+    // part way can say how many reached their destination. A printer that
+    // keeps the whole run or writes it at its end (the preview's recording,
+    // a saved PDF) has none that got through.
+    virtual bool deliversSheetBySheet() const { return true; }
+
 protected:
     const RunProgress* progress() const { return m_progress; }
     RunProgress* runProgress() const { return m_progress; }

@@ -56,7 +56,8 @@ if readelf -d build/nocups/app/horomi | grep -q 'NEEDED.*libcups'; then
     echo "the program of the build without libcups links libcups" >&2
     exit 1
 fi
-# One case at a time: they count the jobs that appear on the one shared server.
+# Their cases take turns (a resource lock): the native printing test counts
+# every job that appears on the one shared server as its own.
 ctest --test-dir build/nocups --output-on-failure --no-tests=error \
     -L "^($(IFS='|'; echo "${nocups_tests[*]}"))\$"
 

@@ -411,10 +411,6 @@ INSTANTIATE_TEST_SUITE_P(, PressFault, ::testing::ValuesIn(kFaults), NamedByRow{
 
 using SteadyClock = std::chrono::steady_clock;
 
-double secondsSince(SteadyClock::time_point start) {
-    return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
 // A print server on a unix socket that answers the question for its default
 // queue and leaves every other request unanswered, the list of printers
 // among them: a server that answers part of what the printer settings ask.
@@ -634,10 +630,9 @@ public:
     }
 
     const std::string& address() const { return m_address; }
-    // Why this machine cannot show the fault; empty when it can.
-    std::string cannotShow() const {
-        return m_backlog && !m_backlog->blocks() ? "this kernel answers a full backlog" : "";
-    }
+    // Whether the fault stands as made: a full backlog that the kernel
+    // answers anyway would test nothing.
+    bool inPlace() const { return !m_backlog || m_backlog->blocks(); }
     // REQUIRES: holdsJobs()
     OwnServer& server() { return *m_server; }
     StallingForwarder* forwarder() { return m_forwarder.get(); }
@@ -677,7 +672,7 @@ using ServerFaultAtStart = ServerFaultTest;
 
 TEST_P(ServerFaultAtStart, TheWindowAndThePrinterSettingsNeverWaitOnTheServer) {
     FaultyServer faulty(GetParam());
-    if (const std::string reason = faulty.cannotShow(); !reason.empty()) GTEST_SKIP() << reason;
+    ASSERT_TRUE(faulty.inPlace()) << "the kernel answered a connection to a full backlog";
     const ServerOverride route(faulty.address());
 
     const auto start = SteadyClock::now();
@@ -730,7 +725,7 @@ TEST_P(ServerFaultInARun, EveryWaitOnTheServerEndsWithinItsBoundNamingWhatDidNot
     const ServerFault fault = GetParam();
     const double bound = fault == ServerFault::ConnectNeverCompletes ? 5 : 15;
     FaultyServer faulty(fault);
-    if (const std::string reason = faulty.cannotShow(); !reason.empty()) GTEST_SKIP() << reason;
+    ASSERT_TRUE(faulty.inPlace()) << "the kernel answered a connection to a full backlog";
     const ServerOverride route(faulty.address());
     Station station;
     CountingPrinter& printer = station.counting();
@@ -851,7 +846,7 @@ using ServerFaultWhenClosing = ServerFaultTest;
 
 TEST_P(ServerFaultWhenClosing, ClosingDuringARunEndsTheProgramWithinASecond) {
     FaultyServer faulty(GetParam());
-    if (const std::string reason = faulty.cannotShow(); !reason.empty()) GTEST_SKIP() << reason;
+    ASSERT_TRUE(faulty.inPlace()) << "the kernel answered a connection to a full backlog";
     const ServerOverride route(faulty.address());
     auto station = std::make_unique<Station>();
     if (StallingForwarder* forwarder = faulty.forwarder()) {
@@ -879,7 +874,7 @@ using SilentServerWhenClosing = ServerFaultTest;
 
 TEST_P(SilentServerWhenClosing, ClosingWhileThePrinterSettingsAskTheServerClosesWithoutThem) {
     FaultyServer faulty(GetParam());
-    if (const std::string reason = faulty.cannotShow(); !reason.empty()) GTEST_SKIP() << reason;
+    ASSERT_TRUE(faulty.inPlace()) << "the kernel answered a connection to a full backlog";
     const ServerOverride route(faulty.address());
     Station station;
     bool opened = false;

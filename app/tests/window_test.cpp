@@ -1303,6 +1303,11 @@ TEST_F(PreviewTest, ASaveThatIsCancelledOrFailsLeavesNoFile) {
             EXPECT_TRUE(kProgressText.match(label).hasMatch()) << label.toStdString();
         }
         EXPECT_EQ(errors.texts.size(), c.reported ? 1u : 0u);
+        for (const QString& text : errors.texts) {
+            EXPECT_FALSE(text.contains(QStringLiteral("枚のうち")))
+                << "a file written whole or not at all has no sheets that got through: "
+                << text.toStdString();
+        }
         EXPECT_TRUE(std::filesystem::is_empty(dir.file(""))) << "no file, no part of one";
         EXPECT_TRUE(printer.jobs.empty());
     }

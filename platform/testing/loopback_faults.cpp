@@ -335,6 +335,8 @@ FullBacklog::~FullBacklog() {
 
 std::string FullBacklog::address() const { return loopbackAddress(m_port); }
 
+std::vector<std::string> noNameKnown(const std::string&) { return {}; }
+
 std::string refusingAddress() {
     int port = 0;
     const int fd = listenOnLoopback(1, &port);

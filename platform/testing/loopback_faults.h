@@ -75,6 +75,12 @@ private:
 // A port of 127.0.0.1 where nothing listens: connecting is refused.
 std::string refusingAddress();
 
+// A host lookup that knows no name. Test programs that ask for host names
+// install it first and put it back after a lookup of their own, never the
+// system's resolver: its name server lies outside this machine, and a lookup
+// left running after a case would still reach it.
+std::vector<std::string> noNameKnown(const std::string& host);
+
 // A unix socket that passes every connection on to another unix socket (a
 // private server's) until the requests have carried `stallAfter` bytes in
 // all; from then on it passes nothing more in either direction on any

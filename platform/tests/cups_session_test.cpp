@@ -31,6 +31,7 @@
 #include "printing/error.h"
 #include "printing/progress_printer.h"
 #include "printing/testing/case_names.h"
+#include "printing/testing/local_names.h"
 
 namespace horomi {
 namespace {
@@ -773,7 +774,7 @@ TEST(ScriptedServerTest, HostNamesAreLookedUpWithinTheBoundsAndTheCancel) {
     };
     const HostLookup unknown = [](const std::string&) { return std::vector<std::string>{}; };
     struct Guard {
-        ~Guard() { setHostLookup({}); }
+        ~Guard() { setHostLookup(noNameKnown); }
     } guard;
     ServerOverride override("printhost.invalid:" + port);
 
@@ -838,6 +839,8 @@ TEST(ScriptedServerTest, PrinterSettingsAreAnsweredOnlyWhenEveryQuestionIs) {
 }  // namespace horomi
 
 int main(int argc, char** argv) {
+    horomi::keepNameLookupsOnThisMachine();
+    horomi::setHostLookup(horomi::noNameKnown);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -8,7 +8,6 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -162,16 +161,12 @@ public:
         const int closed = systemFileLayer().close(handle);
         return failing == Call::Close ? error : closed;
     }
-    void remove(const QString& name) noexcept override {
-        removed.insert(name.toStdString());
-        systemFileLayer().remove(name);
-    }
+    void remove(const QString& name) noexcept override { systemFileLayer().remove(name); }
     bool isFolder(const QString& name) override { return systemFileLayer().isFolder(name); }
 
     Call failing = Call::None;
     QString failOn;
     int error = 0;
-    std::set<std::string> removed;
 };
 
 TEST(NumberedFiles, AFailureNamesTheFileAndTheSystemsReasonAndLeavesNoFile) {

@@ -33,6 +33,7 @@
 #include "printing/pdf_pictures.h"
 #include "printing/pdf_printer.h"
 #include "printing/print_worksheets.h"
+#include "printing/testing/local_names.h"
 #include "printing/testing/pdf_test_support.h"
 
 namespace horomi {
@@ -323,6 +324,7 @@ TEST(PdfPrinterQtTest, SheetsLookAsQtsEngineDrewThem) {
 }  // namespace horomi
 
 int main(int argc, char** argv) {
+    horomi::keepNameLookupsOnThisMachine();
     QGuiApplication app(argc, argv);
     QImageReader::setAllocationLimit(0);  // an A4 page at 600 dpi is 35 MB
     ::testing::InitGoogleTest(&argc, argv);

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cups_spooler.h"
+#include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
 #include "platform/testing/timing.h"
@@ -33,6 +34,7 @@
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "printing/picture.h"
+#include "printing/testing/local_names.h"
 
 namespace horomi {
 namespace {
@@ -471,18 +473,20 @@ TEST_F(QtPrinterTest, ClosingAtOnceNeverWaitsOnTheServerOrItsName) {
         return std::vector<std::string>{};
     });
     struct Restore {
-        ~Restore() { setHostLookup({}); }
+        ~Restore() { setHostLookup(noNameKnown); }
     } restore;
     ServerOverride override("printhost.invalid:631");
     const auto start = std::chrono::steady_clock::now();
     { QtPrinter printer(pictures); }
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+    EXPECT_LT(secondsSince(start), 0.5);
 }
 
 }  // namespace
 }  // namespace horomi
 
 int main(int argc, char** argv) {
+    horomi::keepNameLookupsOnThisMachine();
+    horomi::setHostLookup(horomi::noNameKnown);
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
