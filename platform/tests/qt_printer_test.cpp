@@ -293,17 +293,17 @@ TEST_F(QtPrinterTest, AbortedJobNeverReachesTheServer) {
 }
 
 TEST_F(QtPrinterTest, AQueueNameIsOnlyEverAName) {
-    // Shell syntax in a chosen queue is just a name the server does not know.
+    // A queue kept from an earlier session is the one way a name of any text
+    // reaches the print server (the settings take only queues Qt knows).
+    // Shell syntax in it is just a name the server does not know: the sheet
+    // goes to the default queue and the kept one is reported gone.
     for (const char* queue : {"no-such-queue", "x; touch /tmp/horomi-not-a-queue"}) {
         SCOPED_TRACE(queue);
         QtPrinter printer(pictures);
-        printer.settings().setPrinterName(QString::fromUtf8(queue));
-        if (printer.settings().printerName() != QString::fromUtf8(queue)) {
-            GTEST_SKIP() << "Qt keeps only queues it knows as the printer name";
-        }
-        const std::string message = expectJobFails(printer);
-        EXPECT_EQ(message, std::string("印刷ジョブを送信できませんでした: プリンタ「") + queue +
-                               "」が見つかりません");
+        printer.keepQueue(queue);
+        drawSheet(printer);
+        EXPECT_EQ(printer.takeGoneQueue(), queue);
+        EXPECT_TRUE(waitForJob(serverDir(), printer.lastJobId(), 10s));
     }
     EXPECT_FALSE(fs::exists("/tmp/horomi-not-a-queue"));
 }
