@@ -107,15 +107,15 @@ Session::Session(RandomSource& random, const GlyphSet& glyphs)
 
 Session::~Session() = default;
 
-std::string Session::press(const Command& command, std::string_view countText,
-                           RunOptions options, Printer& printer) {
+std::string Session::press(const Command& command, std::string_view countText, RunOptions options,
+                           Printer& printer) {
     const std::string text = normalizeCountText(countText);
     m_worksheets.run(command, readSheetCount(text), printer, options);
     return sheetCountTextAfter(command, text);
 }
 
-std::string Session::press(std::size_t buttonIndex, std::string_view countText,
-                           RunOptions options, Printer& printer) {
+std::string Session::press(std::size_t buttonIndex, std::string_view countText, RunOptions options,
+                           Printer& printer) {
     return press(buttonAt(buttonIndex).command, countText, options, printer);
 }
 

@@ -21,6 +21,7 @@
 #include <QRect>
 #include <QWindow>
 
+#include "api/window_layout.h"
 #include "app/command_button.h"
 #include "app/error_report.h"
 #include "app/login_dialog.h"
@@ -31,7 +32,6 @@
 #include "app/qt_glue.h"
 #include "app/settings_store.h"
 #include "app/sheet_count_box.h"
-#include "api/window_layout.h"
 #include "platform/print_server.h"
 #include "platform/sheet_printer.h"
 #include "printing/error.h"

@@ -38,7 +38,12 @@ const ReadCase kReadCases[] = {
     {"smallest count", "－2147483648", "-2147483648", INT32_MIN},
     {"other Japanese text kept", "あ１", "あ1", 0},
     {"broken UTF-8 kept byte for byte", "\xEF\xBC", "\xEF\xBC", 0},
-    {"a cut full-width digit before a digit", "\xEF\xBC" "5", "\xEF\xBC" "5", 0},
+    {"a cut full-width digit before a digit",
+     "\xEF\xBC"
+     "5",
+     "\xEF\xBC"
+     "5",
+     0},
 };
 
 class CountTextRead : public ::testing::TestWithParam<ReadCase> {};

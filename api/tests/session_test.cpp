@@ -39,13 +39,19 @@ struct PressCase {
 // family) and the mixed buttons of every size (BitBtn25..29).
 const PressCase kPressCases[] = {
     {"one worksheet", {{"BitBtn4", "1", false}}},
-    {"worksheets with keys and full-width counts", {{"BitBtn4", "２", true}, {"BitBtn4", "3", true}}},
+    {"worksheets with keys and full-width counts",
+     {{"BitBtn4", "２", true}, {"BitBtn4", "3", true}}},
     {"worksheets then mixed", {{"BitBtn4", "1", false}, {"BitBtn29", "2", true}}},
-    {"every mixed size", {{"BitBtn25", "1", false}, {"BitBtn26", "1", false},
-                          {"BitBtn27", "1", true}, {"BitBtn28", "1", false},
-                          {"BitBtn29", "1", true}}},
+    {"every mixed size",
+     {{"BitBtn25", "1", false},
+      {"BitBtn26", "1", false},
+      {"BitBtn27", "1", true},
+      {"BitBtn28", "1", false},
+      {"BitBtn29", "1", true}}},
     {"worksheets until the list is full",
-     {{"BitBtn22", "1", false}, {"BitBtn44", "1", false}, {"BitBtn22", "2", true},
+     {{"BitBtn22", "1", false},
+      {"BitBtn44", "1", false},
+      {"BitBtn22", "2", true},
       {"BitBtn22", "1", false}}},
     {"a count that reads as nothing", {{"BitBtn4", "abc", false}, {"BitBtn29", "", true}}},
 };
@@ -153,8 +159,10 @@ TEST_F(SessionState, ARestoredSessionGoesOnAsTheOneItWasSavedFrom) {
     Session restored(otherClock, glyphs);
     ASSERT_TRUE(restored.restoreState(state));
     EXPECT_EQ(restored.saveState(), state);
-    EXPECT_EQ(restored.worksheets().problems().records(), session.worksheets().problems().records());
-    EXPECT_EQ(restored.worksheets().problems().nextFree(), session.worksheets().problems().nextFree());
+    EXPECT_EQ(restored.worksheets().problems().records(),
+              session.worksheets().problems().records());
+    EXPECT_EQ(restored.worksheets().problems().nextFree(),
+              session.worksheets().problems().nextFree());
     EXPECT_EQ(restored.worksheets().mixBuffer(), session.worksheets().mixBuffer());
     EXPECT_EQ(restored.worksheets().glyphSelection().glyph,
               session.worksheets().glyphSelection().glyph);
@@ -183,22 +191,26 @@ const BrokenState kBrokenStates[] = {
     {"cut short", [](const std::string& s) { return s.substr(0, s.size() / 2); }},
     {"last number cut", [](const std::string& s) { return s.substr(0, s.size() - 3); }},
     {"junk after the end", [](const std::string& s) { return s + "7\n"; }},
-    {"a letter in a number", [](const std::string& s) {
+    {"a letter in a number",
+     [](const std::string& s) {
          std::string t = s;
          t[t.find('\n') + 1] = 'x';
          return t;
      }},
-    {"rows of zero", [](const std::string& s) {
+    {"rows of zero",
+     [](const std::string& s) {
          // The second line after the header is the grid's rows.
          const std::size_t rows = s.find('\n', s.find('\n') + 1) + 1;
          return s.substr(0, rows) + "0" + s.substr(s.find('\n', rows));
      }},
-    {"a slot past the list's end", [](const std::string& s) {
+    {"a slot past the list's end",
+     [](const std::string& s) {
          std::string t = s;
          const std::size_t at = t.find("\n0 ");  // slot 0 of the list
          return t.replace(at + 1, 1, "1500");
      }},
-    {"a negative random state", [](const std::string& s) { return "horomi-state 1\n-" + s.substr(15); }},
+    {"a negative random state",
+     [](const std::string& s) { return "horomi-state 1\n-" + s.substr(15); }},
 };
 
 class SessionBrokenState : public ::testing::TestWithParam<BrokenState> {};
