@@ -4,6 +4,8 @@
 //   core.pictureBytes(id)          a sheet picture's embedded JPEG (Uint8Array)
 //   core.windowPictureBytes(name)  "Image16.png", "printer.png", "icon.png" as embedded
 //   core.normalizeCountText(t) / readSheetCount(t) / stepCountText(t, d)
+//   core.preparePictures()         encodes the pictures now, so that the first
+//                                  PDF does not wait for it (false on failure)
 //   new core.WebSession(seedText)  "" reads the browser's clock; decimal text
 //                                  replays the tests' seeded clock
 //
@@ -241,6 +243,15 @@ val pictureBytes(std::int32_t id) {
 
 val windowPictureBytes(const std::string& name) { return uint8Array(assets::find(name)); }
 
+bool preparePictures() {
+    try {
+        pictures().encodeAll();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 std::string normalize(const std::string& text) { return normalizeCountText(text); }
 std::int32_t readCount(const std::string& text) { return readSheetCount(text); }
 std::string stepCount(const std::string& text, std::int32_t delta) {
@@ -377,6 +388,7 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
     function("controlsJson", &horomi::controlsJson);
     function("pictureBytes", &horomi::pictureBytes);
     function("windowPictureBytes", &horomi::windowPictureBytes);
+    function("preparePictures", &horomi::preparePictures);
     function("normalizeCountText", &horomi::normalize);
     function("readSheetCount", &horomi::readCount);
     function("stepCountText", &horomi::stepCount);
