@@ -12,8 +12,10 @@
 // Nothing thrown reaches JavaScript: a failure of a press is its JSON
 // answer's message, one of pageItems or pdf an empty array (and lastMessage).
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -36,6 +38,7 @@
 #include "printing/glyph_set.h"
 #include "printing/page_recorder.h"
 #include "printing/pdf_pictures.h"
+#include "printing/pdf_syntax.h"
 #include "problems/random_source.h"
 #include "problems/testing/scripted_clock.h"
 
@@ -114,12 +117,8 @@ std::string colour(std::uint32_t rgb) {
 }
 
 std::string number(double value) {
-    const auto whole = static_cast<std::int64_t>(value);
-    if (static_cast<double>(whole) == value) {
-        return std::to_string(whole);
-    }
-    std::string text = std::to_string(value);  // six decimals, "C" locale in the module
-    text.erase(text.find_last_not_of('0') + 1);
+    std::string text;
+    appendReal(text, value);
     return text;
 }
 
@@ -322,8 +321,9 @@ public:
     val pageItems(std::int32_t first, std::int32_t count) {
         try {
             std::vector<std::int32_t> out;
-            const std::int32_t end = std::min(pageCount(), first + std::max(count, 0));
-            for (std::int32_t page = std::max(first, 0); page < end; ++page) {
+            const std::int64_t end =
+                std::min<std::int64_t>(pageCount(), std::int64_t{first} + std::max(count, 0));
+            for (std::int64_t page = std::max(first, 0); page < end; ++page) {
                 const std::vector<PageItem> items = m_pages->items(static_cast<std::size_t>(page));
                 out.push_back(static_cast<std::int32_t>(items.size()));
                 for (const PageItem& item : items) {
