@@ -1,4 +1,5 @@
 // The module the page and its worker load: the api/ interface through embind.
+// Under Node, load it with web/core/node-loader.mjs.
 //
 //   core.controlsJson()            the window's controls, papers, pictures, limits (JSON)
 //   core.pictureBytes(id)          a sheet picture's embedded JPEG (Uint8Array)

@@ -1,19 +1,17 @@
 // A quick check of the built module's interface under Node:
 //   node --no-experimental-fetch web/core/smoke.mjs [build/web]
-// Loads horomi-core.mjs from the folder (the module is built for browsers
-// and workers: under Node it is handed its .wasm bytes), calls every
-// function once and fails with a message when an answer is not what the
+// Loads horomi-core.mjs from the folder (through node-loader.mjs), calls
+// every function once and fails with a message when an answer is not what the
 // page relies on. Prints the time of a press of 100 mixed-80 sheets with
 // answer keys, of the pictures of its pages and of its PDF (figures, not
 // limits: the limits are the browser benchmark's).
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
+
+import { loadHoromiCore } from './node-loader.mjs';
 
 const folder = resolve(process.argv[2] ?? 'build/web');
-const { default: createHoromiCore } = await import(
-    pathToFileURL(`${folder}/horomi-core.mjs`).href);
-const core = await createHoromiCore({ wasmBinary: readFileSync(`${folder}/horomi-core.wasm`) });
+const core = await loadHoromiCore(folder);
 
 let failures = 0;
 function check(what, ok) {
