@@ -20,11 +20,14 @@ const previewBox = byId('PreviewBoxInput');
 const printView = byId('print-view');
 
 const kProgressDelayMs = 500;
-const kChunkPages = 10;
+const kChunkPages = 20;
 // A picture referenced by many background layers makes style work grow with
 // the square of its references, so every few pages take their own copy of
 // each picture (the same file under another query).
-const kPagesPerPictureCopy = 5;
+const kPagesPerPictureCopy = 4;
+// The copies a press of up to this many pages finds loaded, once the service
+// worker serves them from its cache (never from the network on its behalf).
+const kWarmPages = 200;
 const kStoreKey = 'horomi';
 const kOutOfMemory = 'メモリが足りないため、シートを用意できませんでした。枚数を減らしてください';
 const kWorkerLost = '処理が途中で止まりました。もう一度押してください';
@@ -92,6 +95,21 @@ function pictureUrl(id, copy) {
     return copy === 0 ? `pictures/${id}.jpg` : `pictures/${id}.jpg?c=${copy}`;
 }
 
+// url(…) of each picture id in a copy.
+const copyUrls = new Map();
+
+function pictureUrls(copy) {
+    let urls = copyUrls.get(copy);
+    if (!urls) {
+        urls = [];
+        for (const id of site.pictures) {
+            urls[id] = `url(${pictureUrl(id, copy)})`;
+        }
+        copyUrls.set(copy, urls);
+    }
+    return urls;
+}
+
 // Loads every picture of a copy once; the promise settles when all are in.
 function loadPictureCopy(copy, decode) {
     let loading = pictureLoads.get(copy);
@@ -135,19 +153,36 @@ function resetView() {
     body.dataset.pages = '0';
 }
 
+// Millimetres of a length in device pixels, as CSS text. Pages repeat the same
+// few lengths, so each is formatted once per paper.
+const millimetres = { resolution: 0, texts: new Map() };
+
+function mm(pixels, resolution) {
+    if (millimetres.resolution !== resolution) {
+        millimetres.resolution = resolution;
+        millimetres.texts.clear();
+    }
+    let text = millimetres.texts.get(pixels);
+    if (text === undefined) {
+        text = `${((pixels * 25.4) / resolution).toFixed(3)}mm`;
+        millimetres.texts.set(pixels, text);
+    }
+    return text;
+}
+
 // One sheet: an element of the paper's size whose background layers are the
 // page's pictures, each at (area + item) × 25.4 / resolution millimetres.
 function sheetElement(items, paper, copy) {
     const n = items[0];
-    const scale = 25.4 / paper.resolution;
+    const { resolution, area } = paper;
     const images = new Array(n);
     const places = new Array(n);
     const sizes = new Array(n);
+    const urls = pictureUrls(copy);
     for (let i = 0, at = 1; i < n; ++i, at += 5) {
-        images[i] = `url(${pictureUrl(items[at], copy)})`;
-        places[i] = `${((paper.area.left + items[at + 1]) * scale).toFixed(3)}mm ` +
-            `${((paper.area.top + items[at + 2]) * scale).toFixed(3)}mm`;
-        sizes[i] = `${(items[at + 3] * scale).toFixed(3)}mm ${(items[at + 4] * scale).toFixed(3)}mm`;
+        images[i] = urls[items[at]];
+        places[i] = `${mm(area.left + items[at + 1], resolution)} ${mm(area.top + items[at + 2], resolution)}`;
+        sizes[i] = `${mm(items[at + 3], resolution)} ${mm(items[at + 4], resolution)}`;
     }
     const sheet = document.createElement('div');
     sheet.className = 'sheet';
@@ -330,6 +365,8 @@ function press(button) {
         return;
     }
     const paper = papers.get(choices.paper);
+    performance.clearMarks();
+    performance.mark('press');
     resetView();
     const current = beginRun(0);
     current.press = true;
@@ -351,6 +388,7 @@ function press(button) {
                         return;
                     }
                     savedState = data.state;
+                    performance.mark('pressed');
                     current.planned = data.result.pages;
                     view.paper = paper;
                     view.total = data.result.pages;
@@ -390,9 +428,12 @@ function press(button) {
 }
 
 async function pressDone(current) {
+    performance.mark('built');
     try {
         await waitForPictures();
+        performance.mark('pictures');
         printView.getBoundingClientRect();  // styled and laid out: every picture is asked for
+        performance.mark('laid-out');
     } catch (error) {
         if (run === current) {
             failPress(String(error?.message ?? error));
@@ -631,8 +672,23 @@ Promise.all([startWorker(), loadPictureCopy(0, true)]).then(() => {
     }
 }, (message) => showMessage(String(message ?? kWorkerLost), 'loading'));
 
+// Loads the copies of the pictures ahead of a press, one copy at a time
+// while the page waits for input.
+async function warmPictureCopies() {
+    for (let copy = 1; copy <= Math.ceil(kWarmPages / kPagesPerPictureCopy); ++copy) {
+        await new Promise((resolve) => setTimeout(resolve, run ? 200 : 0));
+        await loadPictureCopy(copy, false).catch(() => pictureLoads.delete(copy));
+    }
+}
+
 if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     navigator.serviceWorker.register('sw.js').catch(() => {
         // Without it the page still works; it only cannot work offline.
     });
+    if (navigator.serviceWorker.controller) {
+        workerReady.then(warmPictureCopies, () => {});
+    } else {
+        navigator.serviceWorker.addEventListener('controllerchange', () => warmPictureCopies(),
+            { once: true });
+    }
 }
