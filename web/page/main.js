@@ -25,9 +25,16 @@ const kChunkPages = 20;
 // the square of its references, so every few pages take their own copy of
 // each picture (the same file under another query).
 const kPagesPerPictureCopy = 4;
+// Each copy costs memory while it is loaded: a larger view shares copies
+// among more pages instead.
+const kMostCopies = 100;
 // The copies a press of up to this many pages finds loaded, once the service
 // worker serves them from its cache (never from the network on its behalf).
 const kWarmPages = 200;
+// A view of up to this many pages is built as its pages arrive; a larger one
+// keeps only its pages' numbers and is built while it prints (beforeprint),
+// so that a thousand sheets waiting to print cost little memory.
+const kEagerPages = 400;
 const kStoreKey = 'horomi';
 const kOutOfMemory = 'メモリが足りないため、シートを用意できませんでした。枚数を減らしてください';
 const kWorkerLost = '処理が途中で止まりました。もう一度押してください';
@@ -135,6 +142,8 @@ const view = {
     built: 0,
     items: [],        // Int32Array of each page: n, then n × (picture, left, top, width, height)
     copies: new Set(),
+    lazy: false,      // built only while printing
+    pagesPerCopy: kPagesPerPictureCopy,
 };
 
 function pageRule(paper) {
@@ -150,8 +159,29 @@ function resetView() {
     view.built = 0;
     view.items = [];
     view.copies.clear();
+    view.lazy = false;
     body.dataset.pages = '0';
 }
+
+function sheetsOf(first, end) {
+    const fragment = document.createDocumentFragment();
+    for (let page = first; page < end; ++page) {
+        fragment.append(sheetElement(view.items[page], view.paper, copyOfPage(page)));
+    }
+    return fragment;
+}
+
+// The sheets of a lazy view exist only while the page prints.
+window.addEventListener('beforeprint', () => {
+    if (view.lazy && printView.childElementCount === 0 && view.items.length > 0) {
+        printView.append(sheetsOf(0, view.items.length));
+    }
+});
+window.addEventListener('afterprint', () => {
+    if (view.lazy) {
+        printView.replaceChildren();
+    }
+});
 
 // Millimetres of a length in device pixels, as CSS text. Pages repeat the same
 // few lengths, so each is formatted once per paper.
@@ -198,26 +228,25 @@ function sheetElement(items, paper, copy) {
 }
 
 function copyOfPage(page) {
-    return Math.floor(page / kPagesPerPictureCopy);
+    return Math.floor(page / view.pagesPerCopy);
 }
 
 // Splits a chunk from the worker into its pages and adds their sheets.
 function addPages(first, items) {
-    const fragment = document.createDocumentFragment();
     let page = first;
     for (let at = 0; at < items.length; ++page) {
         const length = 1 + 5 * items[at];
-        const pageItems = items.subarray(at, at + length);
+        view.items.push(items.subarray(at, at + length));
         const copy = copyOfPage(page);
         if (!view.copies.has(copy)) {
             view.copies.add(copy);
             loadPictureCopy(copy, false);
         }
-        view.items.push(pageItems);
-        fragment.append(sheetElement(pageItems, view.paper, copy));
         at += length;
     }
-    printView.append(fragment);
+    if (!view.lazy) {
+        printView.append(sheetsOf(first, page));
+    }
     view.built = page;
     body.dataset.pages = String(page);
 }
@@ -392,6 +421,8 @@ function press(button) {
                     current.planned = data.result.pages;
                     view.paper = paper;
                     view.total = data.result.pages;
+                    view.lazy = view.total > kEagerPages;
+                    view.pagesPerCopy = Math.max(kPagesPerPictureCopy, Math.ceil(view.total / kMostCopies));
                     pageRule(paper);
                     updateProgress();
                     break;
@@ -432,7 +463,9 @@ async function pressDone(current) {
     try {
         await waitForPictures();
         performance.mark('pictures');
-        printView.getBoundingClientRect();  // styled and laid out: every picture is asked for
+        if (!view.lazy) {
+            printView.getBoundingClientRect();  // styled and laid out, ready to print
+        }
         performance.mark('laid-out');
     } catch (error) {
         if (run === current) {
