@@ -339,10 +339,14 @@ function cancelRun() {
         return;
     }
     const wasPress = run.press;
+    const countAfter = run.countAfter;
     endRun();
     resetView();
     restartWorker();
     if (wasPress) {
+        // The box reads as the press would have left it: the worker that
+        // would have said so is gone.
+        countInput.value = countAfter;
         finishPress('ready');
     } else {
         setState(view.total > 0 ? 'print-ready' : 'ready');
@@ -399,6 +403,8 @@ function press(button) {
     resetView();
     const current = beginRun(0);
     current.press = true;
+    // A mixed press sets the box back to 1, as the desktop's does.
+    current.countAfter = button.dataset.kind === 'mixed' ? '1' : asciiOf(countInput.value);
     onWorkerMessage = (data) => {
         if (run !== current) {
             return;
