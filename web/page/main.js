@@ -309,9 +309,9 @@ function updateProgress() {
 }
 
 function beginRun(planned) {
+    run = { planned, done: 0, shown: false, focused: document.activeElement };
     windowArea.inert = true;
     setState('busy');
-    run = { planned, done: 0, shown: false, cancelled: false };
     run.timer = setTimeout(showProgress, kProgressDelayMs);
     return run;
 }
@@ -324,8 +324,13 @@ function endRun() {
     if (byId('progress').open) {
         byId('progress').close();
     }
+    const focused = run.focused;
     run = null;
     windowArea.inert = false;
+    // The control that started the work has the focus again, as on the desktop.
+    if (focused?.isConnected && !document.querySelector('dialog[open]')) {
+        focused.focus();
+    }
     onWorkerMessage = () => {};
 }
 
@@ -704,11 +709,15 @@ loadChoices();
 fitWindow();
 resetView();
 body.dataset.presses = '0';
-Promise.all([startWorker(), loadPictureCopy(0, true)]).then(() => {
+// Ready once the core is: the pictures load meanwhile, and a press waits
+// for any it still lacks before its view counts as ready to print.
+loadPictureCopy(0, true).catch(() => pictureLoads.delete(0));
+startWorker().then(() => {
     setState('ready');
     if (document.activeElement === document.body) {
         document.querySelector('button.command')?.focus();
     }
+    registerServiceWorker();
 }, (message) => showMessage(String(message ?? kWorkerLost), 'loading'));
 
 // Loads the copies of the pictures ahead of a press, one copy at a time
@@ -720,12 +729,17 @@ async function warmPictureCopies() {
     }
 }
 
-if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+// Registered once the page is ready, so that filling its cache does not
+// slow the first load.
+function registerServiceWorker() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') {
+        return;
+    }
     navigator.serviceWorker.register('sw.js').catch(() => {
         // Without it the page still works; it only cannot work offline.
     });
     if (navigator.serviceWorker.controller) {
-        workerReady.then(warmPictureCopies, () => {});
+        warmPictureCopies();
     } else {
         navigator.serviceWorker.addEventListener('controllerchange', () => warmPictureCopies(),
             { once: true });
