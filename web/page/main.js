@@ -446,9 +446,9 @@ function press(button) {
                     pressDone(current);
                     break;
                 case 'failed':
-                    if (data.lost) {
-                        restartWorker();
-                    }
+                    // The core may be left unusable (out of memory): a fresh
+                    // worker goes on from the last press that ended well.
+                    restartWorker();
                     failPress(data.message);
                     break;
                 default:
