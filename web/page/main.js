@@ -37,6 +37,7 @@ const kWarmPages = 200;
 const kEagerPages = 400;
 const kStoreKey = 'horomi';
 const kOutOfMemory = 'メモリが足りないため、シートを用意できませんでした。枚数を減らしてください';
+const kPictureLost = 'シートの絵を読み込めませんでした。ページを読み込み直してください';
 const kWorkerLost = '処理が途中で止まりました。もう一度押してください';
 
 const papers = new Map(site.papers.map((paper) => [paper.key, paper]));
@@ -118,18 +119,23 @@ function pictureUrls(copy) {
 }
 
 // Loads every picture of a copy once; the promise settles when all are in.
+// The images are kept, so that the browser keeps their files at hand for a
+// view built only when it prints.
 function loadPictureCopy(copy, decode) {
     let loading = pictureLoads.get(copy);
     if (!loading) {
-        loading = Promise.all(site.pictures.map((id) => {
+        const images = site.pictures.map((id) => {
             const image = new Image();
             image.src = pictureUrl(id, copy);
-            return decode ? image.decode() : new Promise((resolve, reject) => {
+            return image;
+        });
+        loading = Promise.all(images.map((image) => (decode ? image.decode()
+            : new Promise((resolve, reject) => {
                 image.onload = resolve;
-                image.onerror = reject;
-            });
-        }));
+                image.onerror = () => reject(new Error(kPictureLost));
+            })))).then(() => images);
         pictureLoads.set(copy, loading);
+        loading.catch(() => pictureLoads.delete(copy));  // asked for again next time
     }
     return loading;
 }
@@ -258,28 +264,40 @@ let workerReady = null;
 let savedState = '';
 let onWorkerMessage = () => {};
 
+// Steps of the count box waiting for the worker's answer, in order.
+let stepsAsked = [];
+
 function startWorker() {
-    worker = new Worker('worker.js', { type: 'module' });
+    const started = new Worker('worker.js', { type: 'module' });
+    worker = started;
     workerReady = new Promise((resolve, reject) => {
-        worker.onmessage = ({ data }) => {
+        started.onmessage = ({ data }) => {
             if (data.type === 'ready') {
                 (data.ok ? resolve : reject)(data.message);
-                worker.onmessage = ({ data: next }) => onWorkerMessage(next);
+            } else if (data.type === 'stepped') {
+                stepsAsked.shift()?.(data.text);
+            } else {
+                onWorkerMessage(data);
             }
         };
+        started.onerror = (event) => {
+            event.preventDefault();
+            reject(kWorkerLost);  // no effect once ready
+            onWorkerMessage({ type: 'failed', message: kWorkerLost, lost: true });
+        };
     });
-    worker.onerror = (event) => {
-        event.preventDefault();
-        onWorkerMessage({ type: 'failed', message: kWorkerLost, lost: true });
-    };
     const seed = new URLSearchParams(location.search).get('seed') ?? '';
-    worker.postMessage({ type: 'init', seed: /^[0-9]{1,20}$/.test(seed) ? seed : '', state: savedState });
+    started.postMessage({ type: 'init', seed: /^[0-9]{1,20}$/.test(seed) ? seed : '', state: savedState });
     return workerReady;
 }
 
 function restartWorker() {
     worker.terminate();
     onWorkerMessage = () => {};
+    for (const answer of stepsAsked) {
+        answer(null);
+    }
+    stepsAsked = [];
     startWorker().catch((message) => showMessage(message));
 }
 
@@ -650,25 +668,27 @@ function normalizeCount() {
     }
 }
 
-let stepPending = Promise.resolve();
+// Each step starts from the text the one before it left.
+let stepChain = Promise.resolve();
 
 function stepCount(delta) {
     if (run) {
         return;
     }
     // The step rule is the core's; the worker answers in order.
-    stepPending = stepPending.then(() => new Promise((resolve) => {
-        const previous = onWorkerMessage;
-        onWorkerMessage = (data) => {
-            onWorkerMessage = previous;
-            if (data.type === 'stepped') {
-                countInput.value = data.text;
-                countInput.select();
-            }
-            resolve();
-        };
+    stepChain = stepChain.then(() => new Promise((answer) => {
+        if (run) {
+            answer(null);
+            return;
+        }
+        stepsAsked.push(answer);
         worker.postMessage({ type: 'step', text: countInput.value, delta });
-    }));
+    })).then((text) => {
+        if (text !== null && !run) {
+            countInput.value = text;
+            countInput.select();
+        }
+    });
 }
 
 countInput.addEventListener('keydown', (event) => {
@@ -711,7 +731,7 @@ resetView();
 body.dataset.presses = '0';
 // Ready once the core is: the pictures load meanwhile, and a press waits
 // for any it still lacks before its view counts as ready to print.
-loadPictureCopy(0, true).catch(() => pictureLoads.delete(0));
+loadPictureCopy(0, true).catch(() => {});
 startWorker().then(() => {
     setState('ready');
     if (document.activeElement === document.body) {
@@ -725,7 +745,7 @@ startWorker().then(() => {
 async function warmPictureCopies() {
     for (let copy = 1; copy <= Math.ceil(kWarmPages / kPagesPerPictureCopy); ++copy) {
         await new Promise((resolve) => setTimeout(resolve, run ? 200 : 0));
-        await loadPictureCopy(copy, false).catch(() => pictureLoads.delete(copy));
+        await loadPictureCopy(copy, false).catch(() => {});
     }
 }
 
