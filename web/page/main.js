@@ -8,7 +8,9 @@
 //   message      a message box is open
 //   print-ready  a press's print view is complete (input is taken again)
 // document.body.dataset.presses counts the presses ended (made, refused or
-// cancelled); dataset.pages is the number of sheets in the print view.
+// cancelled); dataset.pages is the number of sheets in the print view;
+// dataset.warm is "true" once the pictures a press of up to kWarmPages pages
+// uses are loaded from the service worker's cache.
 
 const site = JSON.parse(document.getElementById('site-data').textContent);
 const byId = (id) => document.getElementById(id);
@@ -747,6 +749,7 @@ async function warmPictureCopies() {
         await new Promise((resolve) => setTimeout(resolve, run ? 200 : 0));
         await loadPictureCopy(copy, false).catch(() => {});
     }
+    body.dataset.warm = 'true';
 }
 
 // Registered once the page is ready, so that filling its cache does not
