@@ -154,7 +154,12 @@ const view = {
     pagesPerCopy: kPagesPerPictureCopy,
 };
 
+// The paper of the view, for the print dialog. Set through the CSS object
+// model: the page's policy allows no style written into the page itself.
 function pageRule(paper) {
+    if (!('adoptedStyleSheets' in document)) {
+        return;  // an older browser prints on the paper its dialog chooses
+    }
     const sheet = new CSSStyleSheet();
     sheet.replaceSync(`@page { size: ${paper.widthMm}mm ${paper.heightMm}mm; margin: 0 }`);
     document.adoptedStyleSheets = [sheet];
