@@ -36,7 +36,7 @@ const kWarmPages = 200;
 // A view of up to this many pages is built as its pages arrive; a larger one
 // keeps only its pages' numbers and is built while it prints (beforeprint),
 // so that a thousand sheets waiting to print cost little memory.
-const kEagerPages = 400;
+const kEagerPages = 200;
 const kStoreKey = 'horomi';
 const kOutOfMemory = 'メモリが足りないため、シートを用意できませんでした。枚数を減らしてください';
 const kPictureLost = 'シートの絵を読み込めませんでした。ページを読み込み直してください';
