@@ -371,15 +371,18 @@ function cancelRun() {
     const wasPress = run.press;
     const countAfter = run.countAfter;
     endRun();
-    resetView();
     restartWorker();
     if (wasPress) {
+        resetView();
         // The box reads as the press would have left it: the worker that
         // would have said so is gone.
         countInput.value = countAfter;
         finishPress('ready');
     } else {
-        setState(view.total > 0 ? 'print-ready' : 'ready');
+        // A PDF given up: the sheets stay to look at and print, but the
+        // fresh worker no longer holds them to write another PDF.
+        byId('preview-pdf').disabled = true;
+        setState('print-ready');
     }
 }
 
@@ -428,6 +431,7 @@ function press(button) {
         return;
     }
     const paper = papers.get(choices.paper);
+    byId('preview-pdf').disabled = false;
     performance.clearMarks();
     performance.mark('press');
     resetView();
