@@ -10,7 +10,9 @@
 // document.body.dataset.presses counts the presses ended (made, refused or
 // cancelled); dataset.pages is the number of sheets in the print view;
 // dataset.warm is "true" once the pictures a press of up to kWarmPages pages
-// uses are loaded from the service worker's cache.
+// uses are loaded from the service worker's cache. A press leaves the
+// performance marks press, pressed (the core made the pages), built (every
+// page arrived), pictures and laid-out, for measuring where its time goes.
 
 const site = JSON.parse(document.getElementById('site-data').textContent);
 const byId = (id) => document.getElementById(id);
