@@ -6,7 +6,9 @@
 //   ready        waiting for input
 //   busy         a press or a PDF is under way (the page takes no input)
 //   message      a message box is open
-//   print-ready  a press's print view is complete (input is taken again)
+//   print-ready  a press's sheets are ready to print, their pictures loaded
+//                (input is taken again); a view of more than kEagerPages
+//                pages builds its sheets as it prints
 // document.body.dataset.presses counts the presses ended (made, refused or
 // cancelled); dataset.pages is the number of sheets in the print view;
 // dataset.warm is "true" once the pictures a press of up to kWarmPages pages
