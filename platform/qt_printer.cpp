@@ -327,14 +327,4 @@ std::vector<std::string> QtPrinter::writtenFiles() const {
     return m_impl->deliveredFiles;
 }
 
-int QtPrinter::lastJobId() const {
-    const MutexLock lock(m_impl->deliveredMutex);
-    return m_impl->deliveredJobs.empty() ? 0 : m_impl->deliveredJobs.back();
-}
-
-std::string QtPrinter::lastOutputFile() const {
-    const MutexLock lock(m_impl->deliveredMutex);
-    return m_impl->deliveredFiles.empty() ? std::string() : m_impl->deliveredFiles.back();
-}
-
 }  // namespace horomi

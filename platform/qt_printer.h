@@ -80,8 +80,6 @@ public:
     // endCommand or endRun; they may be read from any thread.
     std::vector<int> acceptedJobIds() const;
     std::vector<std::string> writtenFiles() const;
-    int lastJobId() const;
-    std::string lastOutputFile() const;
 
 private:
     struct Impl;

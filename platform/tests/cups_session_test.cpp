@@ -3,7 +3,7 @@
 // cause, and every job the session reported as accepted must be on the
 // server, with nothing half-sent left behind.
 
-#include "platform/cups_spooler.h"
+#include "platform/cups/session.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,7 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cups/host_lookup.h"
+#include "platform/cups/print_server_unreachable.h"
+#include "platform/cups/questions.h"
 #include "platform/testing/loopback_faults.h"
+#include "platform/testing/print_server_answers.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
 #include "platform/testing/timing.h"

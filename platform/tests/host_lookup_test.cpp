@@ -30,8 +30,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cups_spooler.h"
+#include "platform/cups/questions.h"
+#include "platform/cups/session.h"
 #include "platform/testing/loopback_faults.h"
+#include "platform/testing/print_server_answers.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
 #include "platform/testing/timing.h"

@@ -1,4 +1,4 @@
-#include "platform/cups_link.h"
+#include "platform/cups/link.h"
 
 #include <algorithm>
 #include <array>
@@ -15,8 +15,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include "platform/cups_login.h"
-#include "platform/host_lookup.h"
+#include "platform/cups/host_lookup.h"
+#include "platform/cups/login.h"
+#include "platform/cups/print_server_unreachable.h"
 #include "printing/error.h"
 
 namespace horomi::cups {
@@ -490,20 +491,6 @@ void Link::failed(std::string_view what, std::span<const std::byte> body, Answer
                     std::strerror(error) + "）");
     }
     throw Error(serverText() + "との接続が" + request + "の途中で切れました");
-}
-
-std::string printerUri(const Link& link, const std::string& queue) {
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost",
-                     link.server().port, "/printers/%s", queue.c_str());
-    return uri;
-}
-
-Message newRequest(ipp_op_t operation, const Link& link) {
-    Message request(ippNewRequest(operation));
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 link.server().user.c_str());
-    return request;
 }
 
 }  // namespace horomi::cups

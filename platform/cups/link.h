@@ -12,16 +12,16 @@
 #include <cups/cups.h>
 #include <signal.h>
 
-#include "platform/cups_spooler.h"
+#include "platform/cups/request_bound.h"
+#include "platform/cups/timeouts.h"
 #include "platform/print_login.h"
-#include "platform/request_bound.h"
 
 namespace horomi {
 
 struct LoginRound;
 
-// The connection to the print server under the print session and the quick
-// questions (cups_spooler.cpp): internal to platform/.
+// The connection to the print server under the print session and the
+// questions (session.cpp, questions.cpp): internal to platform/.
 namespace cups {
 
 using Clock = std::chrono::steady_clock;
@@ -154,12 +154,6 @@ private:
     RequestBound m_bound;
     Connection m_http;  // after m_bound, which its callback uses
 };
-
-// The queue's URI as the server names its printers.
-std::string printerUri(const Link& link, const std::string& queue);
-
-// A request of `operation` in the name of the link's user.
-Message newRequest(ipp_op_t operation, const Link& link);
 
 }  // namespace cups
 }  // namespace horomi

@@ -1,10 +1,9 @@
-#include "platform/cups_login.h"
+#include "platform/cups/login.h"
 
 #include <cstddef>
 #include <map>
 #include <utility>
 
-#include "platform/cups_spooler.h"
 #include "platform/thread_annotations.h"
 
 namespace horomi {

@@ -1,4 +1,4 @@
-#include "platform/request_bound.h"
+#include "platform/cups/request_bound.h"
 
 #include <sys/socket.h>
 

@@ -1,5 +1,6 @@
-#include "platform/host_lookup.h"
+#include "platform/cups/host_lookup.h"
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <memory>
