@@ -58,7 +58,6 @@ struct QtPrinter::Impl {
     explicit Impl(const PdfPictureSet& pictureSet)
         : printer(makeSettings()),
           pictures(pictureSet),
-          memory(std::make_shared<QueueMemory>()),
           warmUp(pictures, memory, startupDefaultLookup()) {
         prepareQueueRoute();
     }
@@ -101,7 +100,7 @@ struct QtPrinter::Impl {
         }
         // No queue chosen: the server's default, asked without a wait longer
         // than the bounds, and again at the next run if there is none yet.
-        if (std::optional<std::string> fallback = runDefaultQueue(cancel, *askLogin, *memory)) {
+        if (std::optional<std::string> fallback = runDefaultQueue(cancel, *askLogin, memory)) {
             t.queue = *fallback;
             return t;
         }
@@ -112,12 +111,12 @@ struct QtPrinter::Impl {
     // lost it; a lost one is dropped and noted for takeGoneQueue. A server
     // that does not answer keeps it: the sheet reports the server gone.
     std::optional<std::string> keptQueueIfPresent(const std::atomic<bool>& cancel) {
-        const std::string queue = memory->kept();
+        const std::string queue = memory.kept();
         if (queue.empty()) {
             return std::nullopt;
         }
         if (printServerHasQueue(queue, cancel, *askLogin) == std::optional<bool>(false)) {
-            memory->keptIsGone(queue);
+            memory.keptIsGone(queue);
             return std::nullopt;
         }
         return queue;
@@ -192,9 +191,8 @@ struct QtPrinter::Impl {
 
     std::unique_ptr<QPrinter> printer;
     const PdfPictureSet& pictures;
-    // Shared with the start-up lookup, which may outlive the printer.
-    std::shared_ptr<QueueMemory> memory;
-    StartupWarmUp warmUp;
+    QueueMemory memory;
+    StartupWarmUp warmUp;                // after the memory it fills
     const AskLogin* askLogin = nullptr;  // the printer's, set once before any run
     RunProgress* runProgress = nullptr;  // the run's, between beginRun and endRun
     std::int64_t sheetsBegun = 0;        // sheets of the command begun so far
@@ -224,14 +222,14 @@ void QtPrinter::awaitStartup() { m_impl->warmUp.await(); }
 QPrinter& QtPrinter::settings() { return *m_impl->printer; }
 
 void QtPrinter::keepQueue(std::string queue) {
-    if (!keepQueueNow(*m_impl->printer, queue, *m_impl->memory)) {
-        m_impl->memory->keep(std::move(queue));
+    if (!keepQueueNow(*m_impl->printer, queue, m_impl->memory)) {
+        m_impl->memory.keep(std::move(queue));
     }
 }
 
-std::string QtPrinter::keptQueue() const { return m_impl->memory->kept(); }
+std::string QtPrinter::keptQueue() const { return m_impl->memory.kept(); }
 
-std::string QtPrinter::takeGoneQueue() { return m_impl->memory->takeGone(); }
+std::string QtPrinter::takeGoneQueue() { return m_impl->memory.takeGone(); }
 
 void QtPrinter::beginRun(RunProgress& progress) {
     // No sender of an earlier command outlives it into the run.

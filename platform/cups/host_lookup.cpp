@@ -71,6 +71,10 @@ std::optional<std::vector<std::string>> lookUpHostBy(const std::string& host,
                                                      const std::atomic<bool>& cancel,
                                                      std::chrono::milliseconds poll) {
     auto pending = std::make_shared<Pending>();
+    // Detached: the system's lookup (getaddrinfo) cannot be cancelled and may
+    // take as long as the name service does, so no cancel, no bound and no
+    // end of the program may wait for it. It owns all it touches (the host,
+    // a copy of the lookup, the pending answer) and ends by itself.
     std::thread([pending, host, lookup = currentLookup()] {
         std::vector<std::string> found;
         try {

@@ -132,6 +132,8 @@ public:
 
 private:
     std::vector<std::string> lookUp(Clock::time_point end);
+    int connect(http_addrlist_t* addresses, Clock::time_point end);
+    [[noreturn]] void notConnected(int error, Clock::time_point end) const;
     void loginWorked();
     void arm();
     void setAuthorization();

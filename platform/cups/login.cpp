@@ -9,16 +9,14 @@
 namespace horomi {
 namespace {
 
-// Never destroyed: a thread left behind at exit may still use it while the
-// program ends.
 struct LoginMemory {
     Mutex mutex;  // guards logins
     std::map<std::string, RememberedLogin> logins GUARDED_BY(mutex);
 };
 
 LoginMemory& loginMemory() {
-    static auto* memory = new LoginMemory;
-    return *memory;
+    static LoginMemory memory;
+    return memory;
 }
 
 }  // namespace

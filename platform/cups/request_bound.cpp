@@ -1,5 +1,7 @@
 #include "platform/cups/request_bound.h"
 
+#include <algorithm>
+
 #include <sys/socket.h>
 
 namespace horomi {
@@ -16,11 +18,34 @@ RequestBound::~RequestBound() {
 }
 
 void RequestBound::arm(int fd, Clock::time_point end, const std::atomic<bool>* cancel) {
-    const MutexLock lock(m_mutex);
-    m_fd = fd;
-    m_end = end;
-    m_cancel = cancel;
-    m_outcome.store(Waiting);
+    {
+        const MutexLock lock(m_mutex);
+        m_fd = fd;
+        m_end = end;
+        m_cancel = cancel;
+        m_outcome.store(Waiting);
+        startWatching();
+        if (!m_sleeping) {
+            return;  // it looks again within kLook: a request costs no wake
+        }
+    }
+    m_wake.notify_all();
+}
+
+void RequestBound::armConnect(int* flag, const std::atomic<bool>* cancel) {
+    {
+        const MutexLock lock(m_mutex);
+        m_connectFlag = flag;
+        m_cancel = cancel;
+        startWatching();
+        if (!m_sleeping) {
+            return;
+        }
+    }
+    m_wake.notify_all();
+}
+
+void RequestBound::startWatching() {
     if (!m_thread.joinable()) {
         m_thread = std::thread([this] { watch(); });
     }
@@ -29,6 +54,7 @@ void RequestBound::arm(int fd, Clock::time_point end, const std::atomic<bool>* c
 void RequestBound::disarm() {
     const MutexLock lock(m_mutex);
     m_fd = -1;
+    m_connectFlag = nullptr;
 }
 
 bool RequestBound::goOn() {
@@ -53,34 +79,39 @@ void RequestBound::end(Outcome outcome) {
     m_outcome.compare_exchange_strong(waiting, outcome);
 }
 
+bool RequestBound::look() {
+    if (m_fd >= 0 && !goOnLocked()) {
+        shutdown(m_fd, SHUT_RDWR);
+        m_fd = -1;
+    }
+    if (m_connectFlag != nullptr && m_cancel != nullptr && m_cancel->load()) {
+        std::atomic_ref<int>(*m_connectFlag).store(1);
+        m_connectFlag = nullptr;
+    }
+    return m_fd >= 0 || m_connectFlag != nullptr;
+}
+
 void RequestBound::watch() {
     MutexLock lock(m_mutex);
     while (!m_stop) {
-        if (m_fd >= 0 && !goOnLocked()) {
-            shutdown(m_fd, SHUT_RDWR);
-            m_fd = -1;
+        if (look()) {
+            const Clock::time_point next = Clock::now() + kLook;
+            lock.waitUntil(m_wake, m_fd >= 0 ? std::min(next, m_end) : next);
+        } else {
+            m_sleeping = true;
+            lock.wait(m_wake);
+            m_sleeping = false;
         }
-        lock.waitUntil(m_wake, Clock::now() + kLook);
     }
 }
 
 int keepWaiting(http_t*, void* data) { return static_cast<RequestBound*>(data)->goOn() ? 1 : 0; }
 
-ConnectCancel::ConnectCancel(const std::atomic<bool>& cancel)
-    : m_thread([this, &cancel](std::stop_token stop) {
-          std::unique_lock lock(m_mutex);
-          while (!stop.stop_requested()) {
-              if (cancel.load()) {
-                  std::atomic_ref<int>(m_flag).store(1);
-                  return;
-              }
-              m_wake.wait_for(lock, stop, std::chrono::milliseconds(20), [] { return false; });
-          }
-      }) {}
-
-ConnectCancel::~ConnectCancel() {
-    m_thread.request_stop();
-    m_thread.join();
+ConnectCancel::ConnectCancel(RequestBound& bound, const std::atomic<bool>& cancel)
+    : m_bound(&bound) {
+    m_bound->armConnect(&m_flag, &cancel);
 }
+
+ConnectCancel::~ConnectCancel() { m_bound->disarm(); }
 
 }  // namespace horomi
