@@ -79,10 +79,6 @@ void askPrinterSettings(Link& link, const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> defaultQueue(const Timeouts& timeouts) {
-    return defaultQueue(timeouts, kNeverCancelled);
-}
-
 std::optional<std::string> defaultQueue(const Timeouts& timeouts, const std::atomic<bool>& cancel,
                                         const AskLogin& askLogin) {
     SigpipeBlock sigpipe;

@@ -7,6 +7,7 @@
 
 #include "platform/cups/timeouts.h"
 #include "platform/print_login.h"
+#include "printing/progress_printer.h"
 
 namespace horomi {
 
@@ -14,11 +15,10 @@ namespace horomi {
 // connection of its own made and ended by the call, on the calling thread.
 
 // The server's default queue; nullopt when it has none. Throws Error when
-// the server does not answer within the bounds.
-std::optional<std::string> defaultQueue(const Timeouts& timeouts = kQuickTimeouts);
-// The same for a print run: its waits also end when cancel becomes true
-// (RunCancelled).
-std::optional<std::string> defaultQueue(const Timeouts& timeouts, const std::atomic<bool>& cancel,
+// the server does not answer within the bounds; its waits also end when
+// cancel becomes true (RunCancelled).
+std::optional<std::string> defaultQueue(const Timeouts& timeouts = kQuickTimeouts,
+                                        const std::atomic<bool>& cancel = kNeverCancelled,
                                         const AskLogin& askLogin = {});
 
 // Whether the print server still has a queue ("name" or "name/instance"):

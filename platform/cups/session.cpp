@@ -193,14 +193,6 @@ struct CupsSession::Impl {
 CupsSession::CupsSession(std::string queue, const std::atomic<bool>& cancel, SessionOptions options)
     : m_impl(std::make_unique<Impl>(std::move(queue), cancel, std::move(options))) {}
 
-CupsSession::CupsSession(std::string queue, const std::atomic<bool>& cancel,
-                         const Timeouts& timeouts)
-    : CupsSession(std::move(queue), cancel, [&timeouts] {
-          SessionOptions options;
-          options.timeouts = timeouts;
-          return options;
-      }()) {}
-
 CupsSession::~CupsSession() = default;
 
 int CupsSession::submit(std::span<const std::byte> pdf, Document kind) {

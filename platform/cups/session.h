@@ -58,7 +58,6 @@ struct SessionOptions {
 class CupsSession final : public JobSubmitter {
 public:
     CupsSession(std::string queue, const std::atomic<bool>& cancel, SessionOptions options = {});
-    CupsSession(std::string queue, const std::atomic<bool>& cancel, const Timeouts& timeouts);
     ~CupsSession() override;
     CupsSession(const CupsSession&) = delete;
     CupsSession& operator=(const CupsSession&) = delete;
