@@ -86,9 +86,10 @@ enum class Answer;
 // Not thread-safe: make it, use it and destroy it on one thread, the one
 // whose libcups settings name the server (Server{} reads them) and which
 // sends every request; libcups' password callback runs on that thread too.
-// It has no mutex of its own: the only state another thread sees is the
-// armed request of its RequestBound, guarded there by RequestBound's own
-// mutex. A SigpipeBlock should be alive on that thread while it writes.
+// It has no mutex of its own: the only state another thread (the bound's
+// watcher) sees is the armed request or connect of its RequestBound,
+// guarded there by RequestBound's own mutex. A SigpipeBlock should be alive
+// on that thread while it writes.
 class Link {
 public:
     Link(Server server, const std::atomic<bool>& cancel, const Timeouts& timeouts,
