@@ -38,17 +38,16 @@ std::vector<std::string> systemLookup(const std::string& host) {
     return addresses;
 }
 
-// The lookup in use, for the whole process; may be used from any thread.
-// Never destroyed: a lookup left behind at exit may still read it while the
-// program ends.
+// The lookup in use, for the whole process; may be used from any thread. A
+// lookup under way has a copy of its own.
 struct LookupInUse {
     Mutex mutex;  // guards lookup
     HostLookup lookup GUARDED_BY(mutex);
 };
 
 LookupInUse& lookupInUse() {
-    static auto* inUse = new LookupInUse;
-    return *inUse;
+    static LookupInUse inUse;
+    return inUse;
 }
 
 HostLookup currentLookup() {
