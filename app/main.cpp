@@ -1,7 +1,3 @@
-#include <chrono>
-#include <cstdlib>
-#include <thread>
-
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
@@ -21,13 +17,6 @@
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "problems/random_source.h"
-
-namespace {
-
-// How long the program may take to end once its window has closed.
-constexpr std::chrono::milliseconds kTeardownDeadline{700};
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     // The shared random source is seeded once, before anything else runs.
@@ -57,13 +46,9 @@ int main(int argc, char* argv[]) {
             horomi::windowPlacement(screen->availableGeometry(), form.frameGeometry().size()));
     }
     form.show();
-    const int status = QApplication::exec();
-    // The window has gone, and a run with it. Whatever the print server or
-    // the name lookups still do, letting go of them may not keep the program
-    // alive: the process ends by this deadline at the latest.
-    std::thread([status] {
-        std::this_thread::sleep_for(kTeardownDeadline);
-        std::_Exit(status);
-    }).detach();
-    return status;
+    // The window closes only once a run under way has ended. What is left
+    // ends with the printer: the start-up lookup is told to give up and
+    // joined. A host-name lookup still in the name service keeps the
+    // program from nothing (platform/cups/host_lookup.h).
+    return QApplication::exec();
 }

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench/bare_cups.h"
-#include "platform/cups_spooler.h"
+#include "platform/cups/session.h"
 
 namespace horomi {
 namespace {

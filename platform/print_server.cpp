@@ -3,7 +3,7 @@
 #if HOROMI_USE_CUPS
 #include <cups/cups.h>
 
-#include "platform/cups_spooler.h"
+#include "platform/cups/questions.h"
 #endif
 
 namespace horomi {
@@ -14,8 +14,6 @@ namespace {
 constexpr const char* kNowhere = "/nonexistent/horomi/no-print-server.sock";
 }  // namespace
 
-bool printServerAnswersWithin(std::chrono::milliseconds bound) { return printServerAnswers(bound); }
-
 bool printerSettingsAnswer(std::chrono::milliseconds bound) {
     return printerSettingsAnswered(bound);
 }
@@ -25,8 +23,6 @@ PrintServerMuted::PrintServerMuted() : m_previous(cupsServer()) { cupsSetServer(
 
 PrintServerMuted::~PrintServerMuted() { cupsSetServer(m_previous.c_str()); }
 #else
-bool printServerAnswersWithin(std::chrono::milliseconds) { return true; }
-
 bool printerSettingsAnswer(std::chrono::milliseconds) { return true; }
 
 PrintServerMuted::PrintServerMuted() = default;

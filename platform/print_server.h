@@ -9,10 +9,6 @@ namespace horomi {
 // printers (making a printer, opening the print dialog) without a bound of
 // its own; these keep such questions from freezing the window.
 
-// Whether the print server answers within bound. Where printing needs no print
-// server (Windows), always true.
-bool printServerAnswersWithin(std::chrono::milliseconds bound);
-
 // Whether the print server answers, within bound in all, every question the
 // printer settings dialog will ask it: the list of printers and the default
 // (cupsGetDests), each printer's attributes (cupsGetNamedDest) and its PPD

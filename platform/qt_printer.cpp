@@ -13,9 +13,9 @@
 #include <QString>
 
 #include "platform/file_naming.h"
+#include "platform/job_target.h"
 #include "platform/page_geometry.h"
 #include "platform/print_server.h"
-#include "platform/queue_lookup.h"
 #include "platform/queue_memory.h"
 #include "platform/queue_route.h"
 #include "platform/startup_warmup.h"
@@ -26,9 +26,6 @@
 
 namespace horomi {
 namespace {
-
-// Shown as it stands; the window's error report adds the final stop.
-constexpr const char* kNoDefaultPrinter = "デフォルトプリンタが存在しません";
 
 // Qt fills a new printer from the print server's list of printers, with
 // no bound on the wait: the settings start without asking, on no queue
@@ -47,18 +44,9 @@ std::unique_ptr<QPrinter> makeSettings() {
 // Everything but `delivered*` and the memory belongs to the thread that
 // uses the printer: the window's, or a run's between beginRun and endRun.
 struct QtPrinter::Impl {
-    // Where the jobs of a run go, read from the settings once a run (outside
-    // a run: once a command).
-    struct Target {
-        PdfPageGeometry geometry;
-        QString file;       // a file chosen in the settings, else empty
-        std::string queue;  // else the queue the jobs go to
-    };
-
     explicit Impl(const PdfPictureSet& pictureSet)
         : printer(makeSettings()),
           pictures(pictureSet),
-          memory(std::make_shared<QueueMemory>()),
           warmUp(pictures, memory, startupDefaultLookup()) {
         prepareQueueRoute();
     }
@@ -77,56 +65,18 @@ struct QtPrinter::Impl {
     }
 
     // Reads the settings, and asks the server where they name no queue.
-    const Target& resolveTarget(const RunProgress* progress) {
+    const JobTarget& resolveTarget(const RunProgress* progress) {
         if (!current) {
-            current = resolve(cancelFlag(progress));
+            finishSinks();
+            current = resolveJobTarget(*printer, memory, cancelFlag(progress), *askLogin);
         }
         return *current;
-    }
-
-    Target resolve(const std::atomic<bool>& cancel) {
-        finishSinks();
-        Target t{pdfPageGeometry(*printer), printer->outputFileName(), {}};
-        if (!t.file.isEmpty()) {
-            return t;
-        }
-        if (printer->outputFormat() == QPrinter::NativeFormat &&
-            !printer->printerName().isEmpty()) {
-            t.queue = printer->printerName().toUtf8().toStdString();
-            return t;
-        }
-        if (std::optional<std::string> keptHere = keptQueueIfPresent(cancel)) {
-            t.queue = *keptHere;
-            return t;
-        }
-        // No queue chosen: the server's default, asked without a wait longer
-        // than the bounds, and again at the next run if there is none yet.
-        if (std::optional<std::string> fallback = runDefaultQueue(cancel, *askLogin, *memory)) {
-            t.queue = *fallback;
-            return t;
-        }
-        throw Error(kNoDefaultPrinter);
-    }
-
-    // The queue kept from an earlier session unless the print server has
-    // lost it; a lost one is dropped and noted for takeGoneQueue. A server
-    // that does not answer keeps it: the sheet reports the server gone.
-    std::optional<std::string> keptQueueIfPresent(const std::atomic<bool>& cancel) {
-        const std::string queue = memory->kept();
-        if (queue.empty()) {
-            return std::nullopt;
-        }
-        if (printServerHasQueue(queue, cancel, *askLogin) == std::optional<bool>(false)) {
-            memory->keptIsGone(queue);
-            return std::nullopt;
-        }
-        return queue;
     }
 
     // The printer that draws this target's jobs, made at its first sheet.
     Printer& jobPrinter(const RunProgress* progress) {
         unresolved = nullptr;
-        const Target& t = resolveTarget(progress);
+        const JobTarget& t = resolveTarget(progress);
         if (fileSink) {
             return *filePrinter;
         }
@@ -192,13 +142,12 @@ struct QtPrinter::Impl {
 
     std::unique_ptr<QPrinter> printer;
     const PdfPictureSet& pictures;
-    // Shared with the start-up lookup, which may outlive the printer.
-    std::shared_ptr<QueueMemory> memory;
-    StartupWarmUp warmUp;
+    QueueMemory memory;
+    StartupWarmUp warmUp;                // after the memory it fills
     const AskLogin* askLogin = nullptr;  // the printer's, set once before any run
     RunProgress* runProgress = nullptr;  // the run's, between beginRun and endRun
     std::int64_t sheetsBegun = 0;        // sheets of the command begun so far
-    std::optional<Target> current;
+    std::optional<JobTarget> current;
     std::exception_ptr unresolved;  // why beginCommand could not settle it
     std::unique_ptr<NumberedFileSink> fileSink;
     std::unique_ptr<PdfPrinter> filePrinter;  // after the sink it writes to
@@ -224,14 +173,14 @@ void QtPrinter::awaitStartup() { m_impl->warmUp.await(); }
 QPrinter& QtPrinter::settings() { return *m_impl->printer; }
 
 void QtPrinter::keepQueue(std::string queue) {
-    if (!keepQueueNow(*m_impl->printer, queue, *m_impl->memory)) {
-        m_impl->memory->keep(std::move(queue));
+    if (!keepQueueNow(*m_impl->printer, queue, m_impl->memory)) {
+        m_impl->memory.keep(std::move(queue));
     }
 }
 
-std::string QtPrinter::keptQueue() const { return m_impl->memory->kept(); }
+std::string QtPrinter::keptQueue() const { return m_impl->memory.kept(); }
 
-std::string QtPrinter::takeGoneQueue() { return m_impl->memory->takeGone(); }
+std::string QtPrinter::takeGoneQueue() { return m_impl->memory.takeGone(); }
 
 void QtPrinter::beginRun(RunProgress& progress) {
     // No sender of an earlier command outlives it into the run.
@@ -325,16 +274,6 @@ std::vector<int> QtPrinter::acceptedJobIds() const {
 std::vector<std::string> QtPrinter::writtenFiles() const {
     const MutexLock lock(m_impl->deliveredMutex);
     return m_impl->deliveredFiles;
-}
-
-int QtPrinter::lastJobId() const {
-    const MutexLock lock(m_impl->deliveredMutex);
-    return m_impl->deliveredJobs.empty() ? 0 : m_impl->deliveredJobs.back();
-}
-
-std::string QtPrinter::lastOutputFile() const {
-    const MutexLock lock(m_impl->deliveredMutex);
-    return m_impl->deliveredFiles.empty() ? std::string() : m_impl->deliveredFiles.back();
 }
 
 }  // namespace horomi

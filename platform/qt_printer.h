@@ -28,9 +28,9 @@ namespace horomi {
 //  - else there is no printer: the run ends with "デフォルトプリンタが存在しません".
 // On Windows a queue job goes through Qt's native engine instead.
 //
-// Making it never waits on the print server, nor does destroying it (the
-// start-up lookup of the default queue is left to end by itself), nor does
-// any getter: where the jobs go is settled by beginCommand (or the first
+// Making it never waits on the print server, nor does any getter; destroying
+// it tells the start-up lookup of the default queue to give up and waits at
+// most one poll of its bounds for it: where the jobs go is settled by beginCommand (or the first
 // beginDoc), which may ask the server; pageHeight and pageWidth throw what
 // settling it threw (no printer, cancel), and before it read the page from
 // the settings.
@@ -80,8 +80,6 @@ public:
     // endCommand or endRun; they may be read from any thread.
     std::vector<int> acceptedJobIds() const;
     std::vector<std::string> writtenFiles() const;
-    int lastJobId() const;
-    std::string lastOutputFile() const;
 
 private:
     struct Impl;

@@ -1,10 +1,12 @@
 #include "platform/queue_lookup.h"
 
 #if HOROMI_USE_CUPS
-#include "platform/cups_spooler.h"
+#include "platform/cups/questions.h"
 #else
 #include <QPrinterInfo>
 #include <QString>
+
+#include "platform/queue_name.h"
 #endif
 
 namespace horomi {
@@ -18,7 +20,7 @@ std::optional<bool> printServerHasQueue(const std::string& queue, const std::ato
 std::optional<bool> printServerHasQueue(const std::string& queue, const std::atomic<bool>&,
                                         const AskLogin&) {
     // The system's spooler answers from this machine.
-    const QString name = QString::fromStdString(queue.substr(0, queue.find('/')));
+    const QString name = QString::fromStdString(queueWithoutInstance(queue));
     return QPrinterInfo::availablePrinterNames().contains(name);
 }
 #endif

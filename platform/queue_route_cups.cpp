@@ -2,7 +2,10 @@
 
 #include <utility>
 
-#include "platform/cups_spooler.h"
+#include "platform/cups/login.h"
+#include "platform/cups/print_server_unreachable.h"
+#include "platform/cups/questions.h"
+#include "platform/cups/session.h"
 #include "platform/queue_memory.h"
 #include "platform/queue_sink.h"
 #include "printing/progress_printer.h"

@@ -1,29 +1,27 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
-
-#include "platform/thread_annotations.h"
 
 namespace horomi {
 
 class PdfPictureSet;
 class QueueMemory;
 
-// The work the printer starts at once when the program starts, each on a
-// thread of its own:
+// The work the printer starts when the program starts, on one thread of its
+// own, one after the other:
 //  - the pictures encoded, so that the first sheet does not wait for it;
 //  - the print server's default queue looked up and remembered in the
-//    QueueMemory, so that a sheet printed after the server is gone still
-//    knows where it would have gone.
-// Destroying it waits for the pictures (bounded work of its own), never for
-// the server: the lookup is told to give up and left to end by itself, on
-// state it shares with no one but this. Made and destroyed on one thread.
+//    QueueMemory, so that a sheet printed after the server has gone still
+//    knows where it would have gone, and says that the server has gone
+//    rather than that there is no printer.
+// Destroying it tells the lookup to give up and waits for the thread: the
+// encoding is bounded work of its own, and the lookup ends within one poll
+// of its bounds once told. Made and destroyed on one thread; the memory
+// outlives it.
 class StartupWarmUp {
 public:
     // The lookup of the default queue; it gives up once `closing` is true.
@@ -31,8 +29,7 @@ public:
     using LookUpDefault =
         std::function<std::optional<std::string>(const std::atomic<bool>& closing)>;
 
-    StartupWarmUp(const PdfPictureSet& pictures, std::shared_ptr<QueueMemory> memory,
-                  LookUpDefault lookUp);
+    StartupWarmUp(const PdfPictureSet& pictures, QueueMemory& memory, LookUpDefault lookUp);
     ~StartupWarmUp();
     StartupWarmUp(const StartupWarmUp&) = delete;
     StartupWarmUp& operator=(const StartupWarmUp&) = delete;
@@ -41,16 +38,8 @@ public:
     void await();
 
 private:
-    // What the detached lookup shares with this object, kept alive by both.
-    struct Lookup {
-        std::atomic<bool> closing{false};
-        Mutex mutex;  // guards done
-        std::condition_variable wake;
-        bool done GUARDED_BY(mutex) = false;
-    };
-
-    std::shared_ptr<Lookup> m_lookup;
-    std::thread m_encoding;
+    std::atomic<bool> m_closing{false};
+    std::thread m_thread;  // last: it reads m_closing at once
 };
 
 }  // namespace horomi

@@ -103,6 +103,26 @@ bool sheetHasProblems(const WorksheetLayout& layout, const ProblemList& list, st
     return false;
 }
 
+// Whether the settings print anything at all.
+bool printsSheets(const SheetSettings& settings) {
+    return settings.rows >= 1 && settings.columns >= 1 && settings.sheetCount >= 1;
+}
+
+// Calls visit(number) for each sheet of the settings that shows a problem,
+// in order (0-based), and stops at the first sheet past the list.
+template <class Visit>
+void forEachSheet(const WorksheetLayout& layout, const ProblemList& list,
+                  const SheetSettings& settings, Visit visit) {
+    for (std::int64_t number = 0; number < settings.sheetCount; ++number) {
+        if (recordIndex(layout, number, 1, 1) < 0) {
+            return;  // every later sheet lies past the list too
+        }
+        if (sheetHasProblems(layout, list, number)) {
+            visit(number);
+        }
+    }
+}
+
 // The slots sheet s shows, row by row: up to rows x columns, fewer where
 // the list's capacity ends.
 std::span<const ProblemRecord> sheetSlots(const WorksheetLayout& layout, const ProblemList& list,
@@ -216,43 +236,33 @@ std::optional<std::int32_t> problemResult(const ProblemRecord& record) {
 }
 
 std::int32_t sheetsToPrint(const ProblemList& list, SheetSettings settings) {
-    if (settings.rows < 1 || settings.columns < 1 || settings.sheetCount < 1) {
+    if (!printsSheets(settings)) {
         return 0;
     }
     // The page size does not change which slots a sheet shows.
     const WorksheetLayout layout = computeWorksheetLayout(1, 1, settings.rows, settings.columns);
     std::int32_t sheets = 0;
-    for (std::int64_t number = 0; number < settings.sheetCount; ++number) {
-        if (recordIndex(layout, number, 1, 1) < 0) {
-            break;
-        }
-        sheets += sheetHasProblems(layout, list, number) ? 1 : 0;
-    }
+    forEachSheet(layout, list, settings, [&sheets](std::int64_t) { ++sheets; });
     return settings.answerKeys ? 2 * sheets : sheets;
 }
 
 void printWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList& list,
                      SheetSettings settings) {
+    // The page is the printer's first access, even when nothing is printed.
     const std::int32_t pageHeight = printer.pageHeight();
     const std::int32_t pageWidth = printer.pageWidth();
-    if (settings.rows < 1 || settings.columns < 1 || settings.sheetCount < 1) {
+    if (!printsSheets(settings)) {
         return;
     }
     const WorksheetLayout layout =
         computeWorksheetLayout(pageWidth, pageHeight, settings.rows, settings.columns);
     Sheet sheet{printer, glyphs, layout, {}};
     std::int64_t printed = settings.sheetsBefore;
-    for (std::int64_t number = 0; number < settings.sheetCount; ++number) {
-        if (recordIndex(layout, number, 1, 1) < 0) {
-            return;  // every later sheet lies past the list too
-        }
-        if (!sheetHasProblems(layout, list, number)) {
-            continue;
-        }
+    forEachSheet(layout, list, settings, [&](std::int64_t number) {
         printJob(sheet, list, number, false);
         ++printed;
         if (!settings.answerKeys) {
-            continue;
+            return;
         }
         try {
             printJob(sheet, list, number, true);
@@ -262,7 +272,7 @@ void printWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList
             // The sheet has gone out; the user must know which one lacks its answers.
             throw AnswerSheetNotPrinted(std::string(error.what()) + answerSheetNote(printed));
         }
-    }
+    });
 }
 
 }  // namespace horomi

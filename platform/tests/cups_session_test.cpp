@@ -3,7 +3,7 @@
 // cause, and every job the session reported as accepted must be on the
 // server, with nothing half-sent left behind.
 
-#include "platform/cups_spooler.h"
+#include "platform/cups/session.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,7 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cups/host_lookup.h"
+#include "platform/cups/print_server_unreachable.h"
+#include "platform/cups/questions.h"
+#include "platform/testing/bounded_session.h"
 #include "platform/testing/loopback_faults.h"
+#include "platform/testing/print_server_answers.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
 #include "platform/testing/timing.h"
@@ -232,7 +237,7 @@ void makeFault(Fault fault, OwnServer& server, FaultScene& scene) {
 void submitUnderFault(const FaultRow& row, OwnServer& server, FaultScene& scene,
                       FaultOutcome& outcome) {
     const std::atomic<bool> cancel{false};
-    CupsSession session(scene.queue, cancel, row.timeouts);
+    CupsSession session(scene.queue, cancel, boundedBy(row.timeouts));
     if (row.fault == Fault::StallInDocument || row.fault == Fault::StoppedServer) {
         for (int i = 0; i < 2; ++i) {
             outcome.accepted.push_back(session.submit(scene.document));
@@ -323,7 +328,7 @@ TEST_F(CupsSessionTest, CancelEndsAHungWaitPromptlyWithoutAnErrorOrHalfAJob) {
         std::vector<int> accepted;
         double spent = 0;
         {
-            CupsSession session("horomi-test", cancel, kRunTimeouts);
+            CupsSession session("horomi-test", cancel);
             if (forwarder) {
                 accepted.push_back(session.submit(document));
                 forwarder->stallAfter(forwarder->forwarded() + document.size() / 2);
@@ -738,7 +743,7 @@ TEST(ScriptedServerTest, CancelEndsEveryWaitPromptlyButAnAnswerSheetStillGoes) {
         ScriptedPrintServer scripted(row.setup);
         ServerOverride override(scripted.address());
         std::atomic<bool> cancel{row.cancelledBefore};
-        CupsSession session(row.setup.queue, cancel, kRunTimeouts);
+        CupsSession session(row.setup.queue, cancel);
         const CancelLater user(cancel, 500ms);
         const auto start = SteadyClock::now();
         bool accepted = false;
@@ -811,7 +816,7 @@ TEST(ScriptedServerTest, HostNamesAreLookedUpWithinTheBoundsAndTheCancel) {
 
     setHostLookup(loopback);
     EXPECT_EQ(defaultQueue(kShort), std::optional<std::string>("scripted"));
-    CupsSession session("scripted", kNeverCancelled, kShort);
+    CupsSession session("scripted", kNeverCancelled, boundedBy(kShort));
     EXPECT_GT(session.submit(documentOf(4096)), 0);
 }
 

@@ -30,8 +30,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cups_spooler.h"
+#include "platform/cups/questions.h"
+#include "platform/cups/session.h"
+#include "platform/testing/bounded_session.h"
 #include "platform/testing/loopback_faults.h"
+#include "platform/testing/print_server_answers.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
 #include "platform/testing/timing.h"
@@ -192,7 +195,7 @@ TEST_F(HostLookupTest, ANameServerThatNeverAnswersCostsNoMoreThanTheBounds) {
 
     start = SteadyClock::now();
     try {
-        CupsSession bounded("scripted", kNeverCancelled, Timeouts{1s, 2s, 100ms});
+        CupsSession bounded("scripted", kNeverCancelled, boundedBy(Timeouts{1s, 2s, 100ms}));
         bounded.submit(std::vector<std::byte>(100, std::byte{'%'}));
         ADD_FAILURE() << "a job went to a server whose name was never found";
     } catch (const Error& error) {

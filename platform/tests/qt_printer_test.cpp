@@ -25,7 +25,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cups_spooler.h"
+#include "platform/cups/host_lookup.h"
+#include "platform/testing/last_delivery.h"
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
@@ -144,7 +145,7 @@ TEST_F(QtPrinterTest, EachSheetIsOneJobOfOnePageEmbeddingEachPictureOnce) {
     std::vector<int> jobs;
     for (int sheet = 0; sheet < 3; ++sheet) {
         drawSheet(printer);
-        jobs.push_back(printer.lastJobId());
+        jobs.push_back(lastJobId(printer));
     }
     EXPECT_EQ(std::set<int>(jobs.begin(), jobs.end()).size(), 3u);
     for (const int job : jobs) {
@@ -164,8 +165,8 @@ TEST_F(QtPrinterTest, PictureFillsItsRectangleExactly) {
     printer.stretchDraw({3000, 3000, 3000, 3600}, black);  // empty: draws nothing
     printer.stretchDraw({3000, 3000, 2900, 3600}, black);  // negative: draws nothing
     printer.endDoc();
-    const fs::path file = jobFile(serverDir(), printer.lastJobId());
-    ASSERT_TRUE(waitForJob(serverDir(), printer.lastJobId(), 10s));
+    const fs::path file = jobFile(serverDir(), lastJobId(printer));
+    ASSERT_TRUE(waitForJob(serverDir(), lastJobId(printer), 10s));
     EXPECT_EQ(embeddedImages(file).size(), 1u);
 
     // Render the rectangle with a margin at twice the printer's resolution:
@@ -225,7 +226,7 @@ TEST_F(QtPrinterTest, NoPrinterIsAnErrorUntilADefaultQueueAppears) {
     // without it being written into the settings.
     drawSheet(*printer);
     EXPECT_EQ(printer->settings().printerName(), QString());
-    EXPECT_TRUE(waitForJob(serverDir(), printer->lastJobId(), 10s));
+    EXPECT_TRUE(waitForJob(serverDir(), lastJobId(*printer), 10s));
 }
 
 TEST_F(QtPrinterTest, QueueRejectingJobsIsAnErrorAndGetsNoJob) {
@@ -243,7 +244,7 @@ TEST_F(QtPrinterTest, QueueRejectingJobsIsAnErrorAndGetsNoJob) {
     // Once the queue accepts again, the same printer prints.
     queue.script("accept");
     drawSheet(printer);
-    EXPECT_TRUE(waitForJob(serverDir(), printer.lastJobId(), 10s));
+    EXPECT_TRUE(waitForJob(serverDir(), lastJobId(printer), 10s));
 }
 
 TEST_F(QtPrinterTest, StoppedQueueHoldsTheJobWithoutError) {
@@ -252,7 +253,7 @@ TEST_F(QtPrinterTest, StoppedQueueHoldsTheJobWithoutError) {
     QtPrinter printer(pictures);
     printer.settings().setPrinterName(queue.name());
     drawSheet(printer);
-    const int job = printer.lastJobId();
+    const int job = lastJobId(printer);
     EXPECT_GT(job, 0);
     EXPECT_FALSE(waitForFile(jobFile(serverDir(), job), 300ms));
     queue.script("enable");
@@ -289,7 +290,7 @@ TEST_F(QtPrinterTest, AbortedJobNeverReachesTheServer) {
     EXPECT_EQ(jobsOf(queue.name()), QString());
     // And the printer is ready for the next sheet.
     drawSheet(printer);
-    EXPECT_TRUE(waitForJob(serverDir(), printer.lastJobId(), 10s));
+    EXPECT_TRUE(waitForJob(serverDir(), lastJobId(printer), 10s));
 }
 
 TEST_F(QtPrinterTest, AQueueNameIsOnlyEverAName) {
@@ -303,7 +304,7 @@ TEST_F(QtPrinterTest, AQueueNameIsOnlyEverAName) {
         printer.keepQueue(queue);
         drawSheet(printer);
         EXPECT_EQ(printer.takeGoneQueue(), queue);
-        EXPECT_TRUE(waitForJob(serverDir(), printer.lastJobId(), 10s));
+        EXPECT_TRUE(waitForJob(serverDir(), lastJobId(printer), 10s));
     }
     EXPECT_FALSE(fs::exists("/tmp/horomi-not-a-queue"));
 }
@@ -318,8 +319,8 @@ TEST_F(QtPrinterTest, SheetsOfOneCommandGoToNumberedFiles) {
     std::vector<std::string> written;
     for (int sheet = 0; sheet < 3; ++sheet) {
         drawSheet(printer);
-        EXPECT_EQ(printer.lastJobId(), 0);
-        written.push_back(printer.lastOutputFile());
+        EXPECT_EQ(lastJobId(printer), 0);
+        written.push_back(lastOutputFile(printer));
     }
     EXPECT_EQ(written, (std::vector<std::string>{(folder / "sheet.pdf").string(),
                                                  (folder / "sheet-2.pdf").string(),
@@ -334,12 +335,12 @@ TEST_F(QtPrinterTest, SheetsOfOneCommandGoToNumberedFiles) {
     printer.beginCommand(1);
     drawSheet(printer);
     drawSheet(printer);
-    EXPECT_EQ(printer.lastOutputFile(), (folder / "sheet-6.pdf").string());
+    EXPECT_EQ(lastOutputFile(printer), (folder / "sheet-6.pdf").string());
     EXPECT_EQ(pageCount(folder / "sheet-4.pdf"), 1);
     // And a third goes on after both.
     printer.beginCommand(1);
     drawSheet(printer);
-    EXPECT_EQ(printer.lastOutputFile(), (folder / "sheet-7.pdf").string());
+    EXPECT_EQ(lastOutputFile(printer), (folder / "sheet-7.pdf").string());
     std::ifstream kept(folder / "sheet-5.pdf");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
     for (const std::string& file : written) {

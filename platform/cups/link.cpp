@@ -1,4 +1,4 @@
-#include "platform/cups_link.h"
+#include "platform/cups/link.h"
 
 #include <algorithm>
 #include <array>
@@ -15,8 +15,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include "platform/cups_login.h"
-#include "platform/host_lookup.h"
+#include "platform/cups/host_lookup.h"
+#include "platform/cups/login.h"
+#include "platform/cups/print_server_unreachable.h"
 #include "printing/error.h"
 
 namespace horomi::cups {
@@ -214,8 +215,7 @@ void Link::ensureOpen() {
     if (cancelled()) {
         throw RunCancelled();
     }
-    const auto start = Clock::now();
-    const auto end = std::min(start + m_timeouts.connect, m_overallEnd);
+    const auto end = std::min(Clock::now() + m_timeouts.connect, m_overallEnd);
     std::unique_ptr<http_addrlist_t, AddressListFree> addresses;
     if (m_server.isName()) {
         addresses.reset(addressList(lookUp(end), m_server.port));
@@ -223,33 +223,13 @@ void Link::ensureOpen() {
             throw PrintServerUnreachable(serverText() + "が見つかりません（名前を引けません）");
         }
     }
-    const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
-    int error = 0;
-    {
-        ConnectCancel connectCancel(*m_cancel);
-        errno = 0;
-        m_http.reset(httpConnect2(m_server.host.c_str(), m_server.port, addresses.get(), AF_UNSPEC,
-                                  m_server.encryption, 1,
-                                  static_cast<int>(std::max(left.count(), milliseconds::rep{1})),
-                                  connectCancel.flag()));
-        error = errno;
-    }
+    const int error = connect(addresses.get(), end);
     if (cancelled()) {
         m_http.reset();
         throw RunCancelled();
     }
     if (!m_http) {
-        if (Clock::now() + m_timeouts.poll >= end) {
-            throw Error(serverText() + "が応答しません（" + secondsText(m_timeouts.connect) +
-                        "待っても接続できません）");
-        }
-        std::string why;
-        if (m_server.isSocket() && access(m_server.host.c_str(), F_OK) != 0) {
-            why = "（ソケットがありません）";
-        } else if (error == ECONNREFUSED) {
-            why = "（接続を拒まれました）";
-        }
-        throw PrintServerUnreachable(serverText() + "に接続できません" + why);
+        notConnected(error, end);
     }
     httpSetTimeout(m_http.get(), std::chrono::duration<double>(m_timeouts.poll).count(),
                    keepWaiting, &m_bound);
@@ -258,6 +238,31 @@ void Link::ensureOpen() {
         httpSetAuthString(m_http.get(), m_auth.substr(0, space).c_str(),
                           space == std::string::npos ? nullptr : m_auth.c_str() + space + 1);
     }
+}
+
+// Connects until `end` unless cancel comes first; returns errno of the try.
+int Link::connect(http_addrlist_t* addresses, Clock::time_point end) {
+    const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
+    ConnectCancel connectCancel(m_bound, *m_cancel);
+    errno = 0;
+    m_http.reset(httpConnect2(
+        m_server.host.c_str(), m_server.port, addresses, AF_UNSPEC, m_server.encryption, 1,
+        static_cast<int>(std::max(left.count(), milliseconds::rep{1})), connectCancel.flag()));
+    return errno;
+}
+
+void Link::notConnected(int error, Clock::time_point end) const {
+    if (Clock::now() + m_timeouts.poll >= end) {
+        throw Error(serverText() + "が応答しません（" + secondsText(m_timeouts.connect) +
+                    "待っても接続できません）");
+    }
+    std::string why;
+    if (m_server.isSocket() && access(m_server.host.c_str(), F_OK) != 0) {
+        why = "（ソケットがありません）";
+    } else if (error == ECONNREFUSED) {
+        why = "（接続を拒まれました）";
+    }
+    throw PrintServerUnreachable(serverText() + "に接続できません" + why);
 }
 
 Message Link::exchange(ipp_t* request, const char* resource, std::span<const std::byte> body,
@@ -490,20 +495,6 @@ void Link::failed(std::string_view what, std::span<const std::byte> body, Answer
                     std::strerror(error) + "）");
     }
     throw Error(serverText() + "との接続が" + request + "の途中で切れました");
-}
-
-std::string printerUri(const Link& link, const std::string& queue) {
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost",
-                     link.server().port, "/printers/%s", queue.c_str());
-    return uri;
-}
-
-Message newRequest(ipp_op_t operation, const Link& link) {
-    Message request(ippNewRequest(operation));
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 link.server().user.c_str());
-    return request;
 }
 
 }  // namespace horomi::cups

@@ -3,8 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <stop_token>
 #include <thread>
 
 #include <cups/cups.h>
@@ -14,13 +12,20 @@
 namespace horomi {
 
 // One request's bounds: the deadline of its whole, and the cancel flag. A
-// thread of its own shuts the socket down once either is reached, so that
-// libcups' read or write returns however slowly the bytes come; libcups'
-// timeout callback (keepWaiting) ends the silent waits between.
+// thread of its own, the watcher, shuts the socket down once either is
+// reached, so that libcups' read or write returns however slowly the bytes
+// come; libcups' timeout callback (keepWaiting) ends the silent waits
+// between. While a connect lasts (ConnectCancel), the same watcher raises
+// libcups' cancel flag of the connect once the cancel flag is raised.
+//
+// The watcher is started at the first arm and ended by the destructor. It
+// sleeps without a timeout while nothing is armed; while something is, it
+// looks every kLook (the cancel flag is an atomic that wakes no one) and at
+// the deadline.
 //
 // arm, disarm and outcome are called by the thread that sends the request;
-// goOn also by libcups' callback on that thread. The watching thread shares
-// the armed request with it under m_mutex.
+// goOn also by libcups' callback on that thread. The watcher shares what is
+// armed with it under m_mutex.
 class RequestBound {
 public:
     using Clock = std::chrono::steady_clock;
@@ -31,10 +36,8 @@ public:
     RequestBound(const RequestBound&) = delete;
     RequestBound& operator=(const RequestBound&) = delete;
 
-    // Not woken for each request (a sheet costs a request): the thread looks
-    // every kLook, which also bounds how late a deadline or cancel is seen.
     void arm(int fd, Clock::time_point end, const std::atomic<bool>* cancel) EXCLUDES(m_mutex);
-    // Once it returns the socket is no longer touched.
+    // Once it returns the socket, or the connect's flag, is no longer touched.
     void disarm() EXCLUDES(m_mutex);
 
     Outcome outcome() const { return static_cast<Outcome>(m_outcome.load()); }
@@ -42,32 +45,39 @@ public:
     bool goOn() EXCLUDES(m_mutex);
 
 private:
+    friend class ConnectCancel;
+
+    void armConnect(int* flag, const std::atomic<bool>* cancel) EXCLUDES(m_mutex);
+    void startWatching() REQUIRES(m_mutex);
     bool goOnLocked() REQUIRES(m_mutex);
     void end(Outcome outcome);
     void watch() EXCLUDES(m_mutex);
+    // One look at what is armed; false when nothing is left to watch.
+    bool look() REQUIRES(m_mutex);
 
     static constexpr std::chrono::milliseconds kLook{50};
 
-    // Guards the armed request and the stop, between the sender and the
-    // watching thread.
-    Mutex m_mutex;
+    Mutex m_mutex;  // guards what is armed, the watcher's sleep and the stop
     std::condition_variable m_wake;
     int m_fd GUARDED_BY(m_mutex) = -1;
     Clock::time_point m_end GUARDED_BY(m_mutex){};
+    int* m_connectFlag GUARDED_BY(m_mutex) = nullptr;
     const std::atomic<bool>* m_cancel GUARDED_BY(m_mutex) = nullptr;
+    bool m_sleeping GUARDED_BY(m_mutex) = false;  // the watcher waits with no timeout
     bool m_stop GUARDED_BY(m_mutex) = false;
     std::atomic<int> m_outcome{Waiting};
-    std::thread m_thread;  // started at the first request, by the sender
+    std::thread m_thread;  // the watcher, started by the sender
 };
 
 // libcups' timeout callback; data is the RequestBound.
 int keepWaiting(http_t* http, void* data);
 
 // libcups reads a plain int to cancel a connect, which it checks between
-// short polls. While a connect lasts, a thread copies the run's flag into it.
+// short polls. While a connect lasts, the bound's watcher sets it once the
+// run's cancel flag is raised.
 class ConnectCancel {
 public:
-    explicit ConnectCancel(const std::atomic<bool>& cancel);
+    ConnectCancel(RequestBound& bound, const std::atomic<bool>& cancel);
     ~ConnectCancel();
     ConnectCancel(const ConnectCancel&) = delete;
     ConnectCancel& operator=(const ConnectCancel&) = delete;
@@ -75,11 +85,9 @@ public:
     int* flag() { return &m_flag; }
 
 private:
-    // Written by the thread through an atomic_ref, read by libcups.
+    RequestBound* m_bound;
+    // Written by the watcher through an atomic_ref, read by libcups.
     alignas(std::atomic_ref<int>::required_alignment) int m_flag = 0;
-    std::mutex m_mutex;  // guards nothing: only for the wait between looks
-    std::condition_variable_any m_wake;
-    std::jthread m_thread;
 };
 
 }  // namespace horomi

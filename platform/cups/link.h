@@ -12,16 +12,16 @@
 #include <cups/cups.h>
 #include <signal.h>
 
-#include "platform/cups_spooler.h"
+#include "platform/cups/request_bound.h"
+#include "platform/cups/timeouts.h"
 #include "platform/print_login.h"
-#include "platform/request_bound.h"
 
 namespace horomi {
 
 struct LoginRound;
 
-// The connection to the print server under the print session and the quick
-// questions (cups_spooler.cpp): internal to platform/.
+// The connection to the print server under the print session and the
+// questions (session.cpp, questions.cpp): internal to platform/.
 namespace cups {
 
 using Clock = std::chrono::steady_clock;
@@ -86,9 +86,10 @@ enum class Answer;
 // Not thread-safe: make it, use it and destroy it on one thread, the one
 // whose libcups settings name the server (Server{} reads them) and which
 // sends every request; libcups' password callback runs on that thread too.
-// It has no mutex of its own: the only state another thread sees is the
-// armed request of its RequestBound, guarded there by RequestBound's own
-// mutex. A SigpipeBlock should be alive on that thread while it writes.
+// It has no mutex of its own: the only state another thread (the bound's
+// watcher) sees is the armed request or connect of its RequestBound,
+// guarded there by RequestBound's own mutex. A SigpipeBlock should be alive
+// on that thread while it writes.
 class Link {
 public:
     Link(Server server, const std::atomic<bool>& cancel, const Timeouts& timeouts,
@@ -132,6 +133,8 @@ public:
 
 private:
     std::vector<std::string> lookUp(Clock::time_point end);
+    int connect(http_addrlist_t* addresses, Clock::time_point end);
+    [[noreturn]] void notConnected(int error, Clock::time_point end) const;
     void loginWorked();
     void arm();
     void setAuthorization();
@@ -154,12 +157,6 @@ private:
     RequestBound m_bound;
     Connection m_http;  // after m_bound, which its callback uses
 };
-
-// The queue's URI as the server names its printers.
-std::string printerUri(const Link& link, const std::string& queue);
-
-// A request of `operation` in the name of the link's user.
-Message newRequest(ipp_op_t operation, const Link& link);
 
 }  // namespace cups
 }  // namespace horomi

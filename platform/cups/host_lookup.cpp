@@ -1,5 +1,6 @@
-#include "platform/host_lookup.h"
+#include "platform/cups/host_lookup.h"
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <memory>
@@ -37,17 +38,16 @@ std::vector<std::string> systemLookup(const std::string& host) {
     return addresses;
 }
 
-// The lookup in use, for the whole process; may be used from any thread.
-// Never destroyed: a lookup left behind at exit may still read it while the
-// program ends.
+// The lookup in use, for the whole process; may be used from any thread. A
+// lookup under way has a copy of its own.
 struct LookupInUse {
     Mutex mutex;  // guards lookup
     HostLookup lookup GUARDED_BY(mutex);
 };
 
 LookupInUse& lookupInUse() {
-    static auto* inUse = new LookupInUse;
-    return *inUse;
+    static LookupInUse inUse;
+    return inUse;
 }
 
 HostLookup currentLookup() {
@@ -70,6 +70,10 @@ std::optional<std::vector<std::string>> lookUpHostBy(const std::string& host,
                                                      const std::atomic<bool>& cancel,
                                                      std::chrono::milliseconds poll) {
     auto pending = std::make_shared<Pending>();
+    // Detached: the system's lookup (getaddrinfo) cannot be cancelled and may
+    // take as long as the name service does, so no cancel, no bound and no
+    // end of the program may wait for it. It owns all it touches (the host,
+    // a copy of the lookup, the pending answer) and ends by itself.
     std::thread([pending, host, lookup = currentLookup()] {
         std::vector<std::string> found;
         try {

@@ -9,6 +9,10 @@
 
 namespace horomi {
 
+// Makes libcups refuse, on the calling thread, every request for a password
+// that a server makes outside a session, rather than ask on the terminal.
+void refuseTerminalLogins();
+
 // Overwrites a secret before its memory is let go.
 void wipe(std::string& secret);
 

@@ -1,25 +1,22 @@
-#include "platform/cups_login.h"
+#include "platform/cups/login.h"
 
 #include <cstddef>
 #include <map>
 #include <utility>
 
-#include "platform/cups_spooler.h"
 #include "platform/thread_annotations.h"
 
 namespace horomi {
 namespace {
 
-// Never destroyed: a thread left behind at exit may still use it while the
-// program ends.
 struct LoginMemory {
     Mutex mutex;  // guards logins
     std::map<std::string, RememberedLogin> logins GUARDED_BY(mutex);
 };
 
 LoginMemory& loginMemory() {
-    static auto* memory = new LoginMemory;
-    return *memory;
+    static LoginMemory memory;
+    return memory;
 }
 
 }  // namespace

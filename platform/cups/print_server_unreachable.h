@@ -1,0 +1,15 @@
+#pragma once
+
+#include "printing/error.h"
+
+namespace horomi {
+
+// No print server runs where the settings point: nothing listens there, or
+// it refused the connection. Thrown by the connection (platform/cups/link.h)
+// before any request was sent.
+class PrintServerUnreachable : public Error {
+public:
+    using Error::Error;
+};
+
+}  // namespace horomi

@@ -1,0 +1,133 @@
+#include "platform/cups/questions.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include <cups/cups.h>
+
+#include "platform/cups/link.h"
+#include "platform/cups/requests.h"
+#include "platform/queue_name.h"
+#include "printing/error.h"
+#include "printing/progress_printer.h"
+
+namespace horomi {
+namespace {
+
+using cups::Clock;
+using cups::isFailure;
+using cups::Link;
+using cups::Message;
+using cups::Server;
+using cups::serverWords;
+using cups::SigpipeBlock;
+using std::chrono::milliseconds;
+
+// More printers than a school's server lists: past this the list is taken
+// as not answered.
+constexpr std::size_t kMostPrinters = 64;
+
+// Asks for the server's default queue; nullopt when it has none.
+std::optional<std::string> askDefault(Link& link) {
+    Message request = cups::defaultQueueRequest(link);
+    Message response = link.exchange(request.get(), "/", {}, "既定のプリンタの問い合わせ");
+    const ipp_status_t status = ippGetStatusCode(response.get());
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+        return std::nullopt;
+    }
+    if (isFailure(status)) {
+        throw Error(link.serverText() + "が既定のプリンタの問い合わせを断りました" +
+                    serverWords(response.get()));
+    }
+    ipp_attribute_t* name = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME);
+    const char* text = name != nullptr ? ippGetString(name, 0, nullptr) : nullptr;
+    if (text == nullptr || *text == '\0') {
+        return std::nullopt;
+    }
+    return std::string(text);
+}
+
+// The names of the server's printers, as cupsGetDests asks for them; none
+// when the server refuses the list.
+std::optional<std::vector<std::string>> askPrinterNames(Link& link) {
+    Message request = cups::printersRequest(link);
+    Message response = link.exchange(request.get(), "/", {}, "プリンタの一覧の問い合わせ");
+    const ipp_status_t status = ippGetStatusCode(response.get());
+    if (isFailure(status) && status != IPP_STATUS_ERROR_NOT_FOUND) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME);
+         a != nullptr; a = ippFindNextAttribute(response.get(), "printer-name", IPP_TAG_NAME)) {
+        const char* text = ippGetString(a, 0, nullptr);
+        if (text != nullptr && *text != '\0') {
+            names.emplace_back(text);
+        }
+    }
+    return names;
+}
+
+// What cupsGetNamedDest and cupsGetPPD ask about one printer: its
+// attributes and its PPD file (a queue without one answers "not found").
+void askPrinterSettings(Link& link, const std::string& name) {
+    Message attributes = cups::printerAttributesRequest(link, name, {});
+    link.exchange(attributes.get(), cups::printerResource(name).c_str(), {},
+                  "プリンタの問い合わせ");
+    link.fetch(cups::ppdResource(name).c_str(), "プリンタの設定の問い合わせ");
+}
+
+}  // namespace
+
+std::optional<std::string> defaultQueue(const Timeouts& timeouts, const std::atomic<bool>& cancel,
+                                        const AskLogin& askLogin) {
+    SigpipeBlock sigpipe;
+    Link link(Server{}, cancel, timeouts, &askLogin);
+    return askDefault(link);
+}
+
+std::optional<bool> queueExists(const std::string& queue, const Timeouts& timeouts,
+                                const std::atomic<bool>& cancel, const AskLogin& askLogin) {
+    SigpipeBlock sigpipe;
+    Link link(Server{}, cancel, timeouts, &askLogin);
+    const std::string name = queueWithoutInstance(queue);
+    Message request = cups::printerAttributesRequest(link, name, {"printer-name"});
+    try {
+        const Message response = link.exchange(request.get(), cups::printerResource(name).c_str(),
+                                               {}, "プリンタの問い合わせ");
+        const ipp_status_t status = ippGetStatusCode(response.get());
+        if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+            return false;
+        }
+        return isFailure(status) ? std::nullopt : std::optional<bool>(true);
+    } catch (const Error&) {
+        if (link.refused()) {
+            throw;  // a login declined or refused: asking again would only ask again
+        }
+        return std::nullopt;
+    }
+}
+
+bool printerSettingsAnswered(milliseconds bound) {
+    SigpipeBlock sigpipe;
+    Link link(Server{}, kNeverCancelled, Timeouts{bound, bound, std::min(bound, milliseconds(50))});
+    link.endAllBy(Clock::now() + bound);
+    try {
+        // cupsGetDests: the default and the list of printers.
+        askDefault(link);
+        const std::optional<std::vector<std::string>> names = askPrinterNames(link);
+        if (!names || names->size() > kMostPrinters) {
+            return false;
+        }
+        for (const std::string& name : *names) {
+            askPrinterSettings(link, name);
+        }
+        return true;
+    } catch (const Error&) {
+        // A server that wants a login for the list refuses Qt's questions as
+        // quickly (libcups asks no one on the window's thread).
+        return link.refused();
+    }
+}
+
+}  // namespace horomi

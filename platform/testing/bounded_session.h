@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/cups/session.h"
+
+namespace horomi {
+
+// A session's options with these bounds and everything else as it comes.
+inline SessionOptions boundedBy(const Timeouts& timeouts) {
+    SessionOptions options;
+    options.timeouts = timeouts;
+    return options;
+}
+
+}  // namespace horomi
