@@ -81,7 +81,7 @@ std::string_view pictureName(PictureId id) {
 
 std::vector<PageItem> RecordedPages::items(std::size_t page) const {
     if (page >= m_recorder.pageCount()) {
-        throw Error("ページ " + std::to_string(page + 1) + " はありません");
+        throw Error(Cause::NoSuchPage, {.number = static_cast<std::int64_t>(page) + 1});
     }
     ItemCollector collector(m_recorder.width(), m_recorder.height());
     collector.beginDoc();

@@ -174,7 +174,7 @@ bool Session::restoreState(std::string_view text) {
 
 const ButtonRow& buttonAt(std::size_t index) {
     if (index >= kButtons.size()) {
-        throw Error("ボタン " + std::to_string(index) + " はありません");
+        throw Error(Cause::NoSuchButton, {.number = static_cast<std::int64_t>(index)});
     }
     return kButtons[index];
 }

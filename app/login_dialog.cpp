@@ -16,6 +16,7 @@
 
 #include "api/window_layout.h"
 #include "app/qt_glue.h"
+#include "messages/wording.h"
 
 namespace horomi {
 namespace {
@@ -24,13 +25,8 @@ namespace {
 constexpr std::chrono::milliseconds kCancelPoll{20};
 
 QString messageOf(const LoginQuestion& question) {
-    const QString server = QString::fromStdString(question.server);
-    if (question.attempt > 1) {
-        return QStringLiteral(
-                   "パスワードが違います。印刷サーバ「%1」にもう一度ログインしてください。")
-            .arg(server);
-    }
-    return QStringLiteral("印刷サーバ「%1」がログインを求めています。").arg(server);
+    const Cause cause = question.attempt > 1 ? Cause::LoginAskedAgain : Cause::LoginAsked;
+    return QString::fromStdString(wording(cause, {.server = question.server}));
 }
 
 // The user's login name, where the question names no user.

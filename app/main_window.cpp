@@ -32,6 +32,7 @@
 #include "app/qt_glue.h"
 #include "app/settings_store.h"
 #include "app/sheet_count_box.h"
+#include "messages/wording.h"
 #include "platform/print_server.h"
 #include "platform/sheet_printer.h"
 #include "printing/error.h"
@@ -512,9 +513,8 @@ void MainWindow::reportGoneQueue() {
         return;
     }
     storeChoices();  // without the queue that is gone
-    m_errors->show(this, errorReportText(QStringLiteral("前回のプリンタ「%1」が見つからないため、"
-                                                        "デフォルトプリンタに切り替えました")
-                                             .arg(QString::fromStdString(gone))));
+    m_errors->show(this, errorReportText(QString::fromStdString(
+                             wording(Cause::KeptQueueGone, {.queue = gone}))));
 }
 
 void MainWindow::drawRandomDigits() { m_digits->show(m_session->worksheets().randomDigits()); }

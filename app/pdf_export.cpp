@@ -19,8 +19,8 @@ public:
             m_file.write(reinterpret_cast<const char*>(pdf.data()),
                          static_cast<qint64>(pdf.size())) != static_cast<qint64>(pdf.size()) ||
             !m_file.commit()) {
-            throw Error("PDF を保存できません: " + m_file.fileName().toStdString() + " (" +
-                        m_file.errorString().toStdString() + ")");
+            throw Error(Cause::PdfNotSaved, {.file = m_file.fileName().toStdString(),
+                                             .words = m_file.errorString().toStdString()});
         }
     }
 

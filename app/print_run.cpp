@@ -16,6 +16,7 @@
 
 #include "api/window_layout.h"
 #include "app/qt_glue.h"
+#include "messages/wording.h"
 #include "platform/sheet_printer.h"
 #include "printing/error.h"
 #include "printing/forwarding_printer.h"
@@ -68,15 +69,14 @@ QString howFarText(std::int32_t planned, std::int32_t done, std::int32_t maybeDe
         return {};
     }
     done = std::clamp(done, 0, planned);
+    Cause cause = Cause::SentToServer;
     if (destination == SheetDestination::Files) {
-        return QStringLiteral("（%1 枚のうち %2 枚をファイルに書きました）").arg(planned).arg(done);
+        cause = Cause::WrittenToFiles;
+    } else if (maybeDelivered > 0) {
+        cause = Cause::SentToServerSomeMayPrint;
     }
-    QString text = QStringLiteral("（%1 枚のうち %2 枚を送りました").arg(planned).arg(done);
-    if (maybeDelivered > 0) {
-        text +=
-            QStringLiteral("。ほかに %1 枚があとで印刷されることがあります").arg(maybeDelivered);
-    }
-    return text + QStringLiteral("）");
+    return QString::fromStdString(
+        wording(cause, {.count = maybeDelivered, .planned = planned, .done = done}));
 }
 
 WindowInputBlock::WindowInputBlock(QWidget& window, std::function<void()> onEscape)
@@ -180,8 +180,10 @@ void PrintRun::rethrowWithHowFar(std::exception_ptr failure) {
     if (!howFar.isEmpty()) {
         try {
             std::rethrow_exception(failure);
+        } catch (const Error& error) {
+            throw Error(error, howFar.toStdString());
         } catch (const std::exception& error) {
-            throw Error(error.what() + howFar.toStdString());
+            throw Error(Error(error.what()), howFar.toStdString());
         } catch (...) {
         }
     }

@@ -91,12 +91,8 @@ bool endsWithSeparator(const QString& name) {
 std::string toUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 [[noreturn]] void fail(const QString& name, int error) {
-    std::string message =
-        "ファイル「" + toUtf8(QDir::toNativeSeparators(name)) + "」に書き込めません";
-    if (error != 0) {
-        message += "（" + fileErrorReason(error) + "）";
-    }
-    throw Error(message);
+    throw Error(Cause::FileNotWritable,
+                {.file = toUtf8(QDir::toNativeSeparators(name)), .systemError = error});
 }
 
 }  // namespace
@@ -104,32 +100,6 @@ std::string toUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 FileLayer& systemFileLayer() {
     static SystemFileLayer layer;
     return layer;
-}
-
-std::string fileErrorReason(int error) {
-    switch (error) {
-        case ENOSPC:
-#ifdef EDQUOT
-        case EDQUOT:
-#endif
-            return "ディスクがいっぱいです";
-        case EACCES:
-        case EPERM:
-            return "書き込む権限がありません";
-        case EROFS:
-            return "読み取り専用のファイルシステムです";
-        case ENOENT:
-        case ENOTDIR:
-            return "フォルダがありません";
-        case ENAMETOOLONG:
-            return "名前が長すぎます";
-        case EEXIST:
-            return "同じ名前のファイルが多すぎます";
-        case EIO:
-            return "ディスクの読み書きに失敗しました";
-        default:
-            return "システムのエラー " + std::to_string(error);
-    }
 }
 
 NumberedFiles::NumberedFiles(QString chosen, FileLayer& files)

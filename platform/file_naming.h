@@ -32,10 +32,6 @@ public:
 // The machine's own file system.
 FileLayer& systemFileLayer();
 
-// Why a file could not be written, in Japanese, for the system's error
-// number: "ディスクがいっぱいです", ...
-std::string fileErrorReason(int error);
-
 // The name the files of a run get inside a folder that was chosen as the
 // output file.
 inline constexpr const char* kDefaultOutputFileName = "horomi.pdf";

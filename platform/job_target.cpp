@@ -13,9 +13,6 @@
 namespace horomi {
 namespace {
 
-// Shown as it stands; the window's error report adds the final stop.
-constexpr const char* kNoDefaultPrinter = "デフォルトプリンタが存在しません";
-
 std::optional<std::string> keptQueueIfPresent(QueueMemory& memory, const std::atomic<bool>& cancel,
                                               const AskLogin& askLogin) {
     const std::string queue = memory.kept();
@@ -51,7 +48,8 @@ JobTarget resolveJobTarget(const QPrinter& settings, QueueMemory& memory,
         target.queue = *fallback;
         return target;
     }
-    throw Error(kNoDefaultPrinter);
+    // Shown as it stands; the window's error report adds the final stop.
+    throw Error(Cause::NoDefaultPrinter);
 }
 
 }  // namespace horomi

@@ -27,16 +27,16 @@ std::int32_t PainterPrinter::pageWidth() {
 
 void PainterPrinter::beginDoc() {
     if (m_painter.isActive()) {
-        throw Error("印刷ジョブがすでに開いています");
+        throw Error(Cause::JobAlreadyOpen);
     }
     if (!m_painter.begin(&m_printer)) {
-        throw Error("印刷ジョブを開始できません");
+        throw Error(Cause::JobNotStarted);
     }
 }
 
 void PainterPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
     if (!m_painter.isActive()) {
-        throw Error("印刷ジョブが開いていません");
+        throw Error(Cause::JobNotOpen);
     }
     if (rect.width() > 0 && rect.height() > 0) {
         // QRect's two-corner form would include the right and bottom edges.
@@ -47,10 +47,10 @@ void PainterPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
 
 void PainterPrinter::endDoc() {
     if (!m_painter.isActive()) {
-        throw Error("印刷ジョブが開いていません");
+        throw Error(Cause::JobNotOpen);
     }
     if (!m_painter.end()) {
-        throw Error("印刷ジョブを送信できませんでした");
+        throw Error(Cause::JobNotSent);
     }
     if (m_delivered) {
         m_delivered();
@@ -67,7 +67,7 @@ void PainterPrinter::abortDoc() noexcept {
 const QImage& PainterPrinter::imageOf(const Picture& picture) {
     const std::optional<std::size_t> index = sheetPictureIndex(picture.id());
     if (!index) {
-        throw Error("不明な画像です");
+        throw Error(Cause::UnknownPicture);
     }
     QImage& image = m_images[*index];
     if (image.isNull()) {

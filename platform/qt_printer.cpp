@@ -241,7 +241,7 @@ void QtPrinter::beginCompanionDoc() {
 void QtPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
     Printer* job = m_impl->openJob();
     if (job == nullptr) {
-        throw Error("印刷ジョブが開いていません");
+        throw Error(Cause::JobNotOpen);
     }
     job->stretchDraw(rect, picture);
 }
@@ -249,7 +249,7 @@ void QtPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
 void QtPrinter::endDoc() {
     Printer* job = m_impl->openJob();
     if (job == nullptr) {
-        throw Error("印刷ジョブが開いていません");
+        throw Error(Cause::JobNotOpen);
     }
     job->endDoc();
     // Outside a run each sheet has reached its destination when this returns.

@@ -52,7 +52,7 @@ const Picture* GlyphSet::glyphFor(std::int32_t code) const {
 const Picture& GlyphSet::picture(PictureId id) const {
     const std::optional<std::size_t> index = sheetPictureIndex(id);
     if (!index) {
-        throw Error("存在しない絵です（" + std::to_string(static_cast<std::int32_t>(id)) + "）");
+        throw Error(Cause::NoSuchPicture, {.number = static_cast<std::int32_t>(id)});
     }
     return m_pictures[*index];
 }

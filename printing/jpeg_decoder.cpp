@@ -48,8 +48,8 @@ struct Decoder {
     bool created;
 };
 
-[[noreturn]] void fail(const std::string& reason) {
-    throw Error("JPEG 画像を読み込めません: " + reason);
+[[noreturn]] void fail(Cause cause, Facts facts = {}) {
+    throw Error(cause, std::move(facts));
 }
 
 // Each step returns false after a libjpeg error; the message is in
@@ -106,7 +106,7 @@ private:
 
 Bitmap decodeJpeg(std::span<const std::byte> jpeg) {
     if (jpeg.empty()) {
-        fail("データがありません");
+        fail(Cause::JpegNoData);
     }
     Decoder decoder{};
     decoder.cinfo.err = jpeg_std_error(&decoder.errors.pub);
@@ -116,16 +116,16 @@ Bitmap decodeJpeg(std::span<const std::byte> jpeg) {
 
     if (!start(decoder, reinterpret_cast<const unsigned char*>(jpeg.data()),
                static_cast<unsigned long>(jpeg.size()))) {
-        fail(decoder.errors.message);
+        fail(Cause::JpegUnreadable, {.words = decoder.errors.message});
     }
     const JDIMENSION width = decoder.cinfo.image_width;
     const JDIMENSION height = decoder.cinfo.image_height;
     if (width == 0 || height == 0) {
-        fail("画像の大きさが 0 です");
+        fail(Cause::JpegEmpty);
     }
     if (width > kMaxSide || height > kMaxSide ||
         std::uint64_t{width} * std::uint64_t{height} > kMaxPixels) {
-        fail("画像が大きすぎます (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+        fail(Cause::JpegTooLarge, {.width = width, .height = height});
     }
 
     Bitmap bitmap;
@@ -134,7 +134,7 @@ Bitmap decodeJpeg(std::span<const std::byte> jpeg) {
     const std::size_t stride = std::size_t{width} * 3;
     bitmap.rgb.resize(stride * height);
     if (!readPixels(decoder, bitmap.rgb.data(), stride)) {
-        fail(decoder.errors.message);
+        fail(Cause::JpegUnreadable, {.words = decoder.errors.message});
     }
     return bitmap;
 }

@@ -34,14 +34,13 @@ ProblemRecord unpacked(const std::array<std::int8_t, 6>& p) {
 
 void PageRecorder::beginCommand(std::int32_t plannedSheets) {
     if (std::int64_t{plannedSheets} + static_cast<std::int64_t>(m_pages.size()) > m_maxPages) {
-        throw Error("印刷前の確認は " + std::to_string(m_maxPages) +
-                    " 枚までです。枚数を減らすか、印刷前に確認を外してください");
+        throw Error(Cause::PageLimit, {.count = m_maxPages});
     }
 }
 
 void PageRecorder::beginDoc() {
     if (m_open) {
-        throw Error("印刷ジョブがすでに開いています");
+        throw Error(Cause::JobAlreadyOpen);
     }
     if (m_pages.size() >= static_cast<std::size_t>(m_maxPages)) {
         beginCommand(1);  // the same refusal, for a run that planned fewer pages
@@ -58,7 +57,7 @@ void PageRecorder::beginCompanionDoc() {
 
 void PageRecorder::requireOpen() const {
     if (!m_open) {
-        throw Error("印刷ジョブが開いていません");
+        throw Error(Cause::JobNotOpen);
     }
 }
 
@@ -176,7 +175,7 @@ void PageRecorder::replay(Printer& printer) const {
     const std::int32_t height = printer.pageHeight();
     const std::int32_t width = printer.pageWidth();
     if (height != m_height || width != m_width) {
-        throw Error("用紙の大きさが確認したときと違います。もう一度押してください");
+        throw Error(Cause::PaperChangedSinceRecorded);
     }
     printer.beginCommand(static_cast<std::int32_t>(m_pages.size()));
     for (const Page& page : m_pages) {

@@ -34,11 +34,11 @@ PdfImage encodePdfImage(const Bitmap& bitmap, int bitsPerComponent) {
     const auto width = static_cast<std::size_t>(bitmap.width > 0 ? bitmap.width : 0);
     const auto height = static_cast<std::size_t>(bitmap.height > 0 ? bitmap.height : 0);
     if (width == 0 || height == 0 || bitmap.rgb.size() / 3 / width < height) {
-        throw Error("画像を読めません");
+        throw Error(Cause::PictureUnreadable);
     }
 
     if (bitsPerComponent != 4 && bitsPerComponent != 8) {
-        throw Error("画像の階調が正しくありません");
+        throw Error(Cause::PictureBadDepth);
     }
 
     // Rows start on a byte. At 4 bits two pixels share a byte, the first in
@@ -65,7 +65,7 @@ PdfImage encodePdfImage(const Bitmap& bitmap, int bitsPerComponent) {
     std::vector<Bytef> compressed(compressedSize);
     if (compress2(compressed.data(), &compressedSize, packed.data(),
                   static_cast<uLong>(packed.size()), Z_BEST_COMPRESSION) != Z_OK) {
-        throw Error("画像を圧縮できません");
+        throw Error(Cause::PictureNotCompressed);
     }
 
     PdfImage image;
@@ -91,8 +91,7 @@ PdfImage encodePdfImage(const Bitmap& bitmap, int bitsPerComponent) {
 const PdfImage& PdfPictureSet::image(const Picture& picture) const {
     // picture() throws for an id the glyph set does not have.
     if (&m_glyphs.picture(picture.id()) != &picture) {
-        throw Error("印刷できない画像です: Image" +
-                    std::to_string(static_cast<std::int32_t>(picture.id())));
+        throw Error(Cause::PictureNotPrintable, {.number = static_cast<std::int32_t>(picture.id())});
     }
     const std::size_t slot = *sheetPictureIndex(picture.id());
     // A throwing encoder leaves the flag unset, so the next call tries again.

@@ -35,7 +35,7 @@ struct PdfPrinter::Deflater {
 
     Deflater() {
         if (deflateInit(&stream, kContentLevel) != Z_OK) {
-            throw Error("PDF の圧縮を始められません");
+            throw Error(Cause::PdfCompressionNotStarted);
         }
     }
     ~Deflater() { deflateEnd(&stream); }
@@ -44,7 +44,7 @@ struct PdfPrinter::Deflater {
 
     void compress(const std::string& input, std::string& output) {
         if (deflateReset(&stream) != Z_OK) {
-            throw Error("PDF を圧縮できません");
+            throw Error(Cause::PdfNotCompressed);
         }
         output.resize(deflateBound(&stream, static_cast<uLong>(input.size())));
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
@@ -52,7 +52,7 @@ struct PdfPrinter::Deflater {
         stream.next_out = reinterpret_cast<Bytef*>(output.data());
         stream.avail_out = static_cast<uInt>(output.size());
         if (deflate(&stream, Z_FINISH) != Z_STREAM_END) {
-            throw Error("PDF を圧縮できません");
+            throw Error(Cause::PdfNotCompressed);
         }
         output.resize(stream.total_out);
     }
@@ -65,7 +65,7 @@ PdfPrinter::PdfPrinter(const PdfPageGeometry& geometry, const PdfPictureSet& pic
     if (!(geometry.paperWidth > 0) || !(geometry.paperHeight > 0) || geometry.resolution <= 0 ||
         !std::isfinite(geometry.paperWidth) || !std::isfinite(geometry.paperHeight) ||
         area.width() <= 0 || area.height() <= 0) {
-        throw Error("用紙の大きさが正しくありません");
+        throw Error(Cause::BadPaperSize);
     }
     m_deflater = std::make_unique<Deflater>();
 }
@@ -84,7 +84,7 @@ void PdfPrinter::beginCommand(std::int32_t) {
 
 void PdfPrinter::beginDoc() {
     if (m_open) {
-        throw Error("印刷ジョブがすでに開いています");
+        throw Error(Cause::JobAlreadyOpen);
     }
     m_open = true;
     m_usedOnPage.fill(nullptr);
@@ -104,7 +104,7 @@ void PdfPrinter::beginDoc() {
 
 void PdfPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
     if (!m_open) {
-        throw Error("印刷ジョブが開いていません");
+        throw Error(Cause::JobNotOpen);
     }
     if (rect.width() <= 0 || rect.height() <= 0) {
         return;
@@ -234,7 +234,7 @@ void PdfPrinter::writeXref() {
 
 void PdfPrinter::endDoc() {
     if (!m_open) {
-        throw Error("印刷ジョブが開いていません");
+        throw Error(Cause::JobNotOpen);
     }
     m_open = false;
     if (m_documents == PdfDocuments::OnePerJob) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "messages/wording.h"
 #include "printing/error.h"
 #include "printing/worksheet_layout.h"
 
@@ -210,7 +211,7 @@ void printJob(Sheet& sheet, const ProblemList& list, std::int64_t number, bool a
 }  // namespace
 
 std::string answerSheetNote(std::int64_t sheet) {
-    return "（" + std::to_string(sheet) + " 枚目のこたえは印刷されていません）";
+    return wording(Cause::AnswerSheetNotPrinted, {.number = sheet});
 }
 
 GlyphSelection drawSheetContent(Printer& printer, std::int32_t pageWidth, std::int32_t pageHeight,

@@ -38,15 +38,6 @@ namespace {
 // progress.
 constexpr std::size_t kChunk = 64 * 1024;
 
-std::string secondsText(milliseconds time) {
-    const auto tenths = (time.count() + 50) / 100;
-    std::string text = std::to_string(tenths / 10);
-    if (tenths % 10 != 0) {
-        text += "." + std::to_string(tenths % 10);
-    }
-    return text + "秒";
-}
-
 // An answer read whole into memory, for ippReadIO.
 struct MemorySource {
     std::span<const char> rest;
@@ -146,7 +137,7 @@ std::string serverWords(ipp_t* response) {
     if ((text == nullptr || *text == '\0') && response != nullptr) {
         text = ippErrorString(ippGetStatusCode(response));
     }
-    return text != nullptr && *text != '\0' ? "（" + std::string(text) + "）" : std::string();
+    return text != nullptr ? std::string(text) : std::string();
 }
 
 std::string Server::name() const {
@@ -220,7 +211,7 @@ void Link::ensureOpen() {
     if (m_server.isName()) {
         addresses.reset(addressList(lookUp(end), m_server.port));
         if (!addresses) {
-            throw PrintServerUnreachable(serverText() + "が見つかりません（名前を引けません）");
+            throw PrintServerUnreachable(Cause::ServerNameUnknown, {.server = m_server.name()});
         }
     }
     const int error = connect(addresses.get(), end);
@@ -253,20 +244,20 @@ int Link::connect(http_addrlist_t* addresses, Clock::time_point end) {
 
 void Link::notConnected(int error, Clock::time_point end) const {
     if (Clock::now() + m_timeouts.poll >= end) {
-        throw Error(serverText() + "が応答しません（" + secondsText(m_timeouts.connect) +
-                    "待っても接続できません）");
+        throw Error(Cause::ConnectTimedOut,
+                    {.server = m_server.name(), .milliseconds = m_timeouts.connect.count()});
     }
-    std::string why;
+    Cause why = Cause::NotConnected;
     if (m_server.isSocket() && access(m_server.host.c_str(), F_OK) != 0) {
-        why = "（ソケットがありません）";
+        why = Cause::NoSocket;
     } else if (error == ECONNREFUSED) {
-        why = "（接続を拒まれました）";
+        why = Cause::ConnectRefused;
     }
-    throw PrintServerUnreachable(serverText() + "に接続できません" + why);
+    throw PrintServerUnreachable(why, {.server = m_server.name()});
 }
 
 Message Link::exchange(ipp_t* request, const char* resource, std::span<const std::byte> body,
-                       std::string_view what) {
+                       const Facts& asked) {
     LoginRound login{m_askLogin, m_server.name(), {}, {}, 0, false};
     for (;;) {
         ensureOpen();
@@ -280,11 +271,11 @@ Message Link::exchange(ipp_t* request, const char* resource, std::span<const std
             ippSetRequestId(request, ippGetRequestId(request) + 1);
             continue;
         }
-        failed(what, body, answer, login);
+        failed(asked, body, answer, login);
     }
 }
 
-bool Link::fetch(const char* resource, std::string_view what) {
+bool Link::fetch(const char* resource, const Facts& asked) {
     LoginRound login{m_askLogin, m_server.name(), {}, {}, 0, false};
     for (;;) {
         ensureOpen();
@@ -321,7 +312,7 @@ bool Link::fetch(const char* resource, std::string_view what) {
         if (answer == Answer::Status && loggedIn(login, "GET", resource)) {
             continue;
         }
-        failed(what, {}, answer, login);
+        failed(asked, {}, answer, login);
     }
 }
 
@@ -329,8 +320,8 @@ std::vector<std::string> Link::lookUp(Clock::time_point end) {
     std::optional<std::vector<std::string>> addresses =
         lookUpHostBy(m_server.host, end, *m_cancel, m_timeouts.poll);
     if (!addresses) {
-        throw Error(serverText() + "が応答しません（" + secondsText(m_timeouts.connect) +
-                    "待っても名前を引けません）");
+        throw Error(Cause::LookupTimedOut,
+                    {.server = m_server.name(), .milliseconds = m_timeouts.connect.count()});
     }
     return *addresses;
 }
@@ -443,7 +434,7 @@ bool Link::usable() const {
     return poll(&idle, 1, 0) == 0;
 }
 
-void Link::failed(std::string_view what, std::span<const std::byte> body, Answer answer,
+void Link::failed(const Facts& asked, std::span<const std::byte> body, Answer answer,
                   const LoginRound& login) {
     m_refused = answer == Answer::Status;
     const RequestBound::Outcome outcome = m_bound.outcome();
@@ -453,48 +444,46 @@ void Link::failed(std::string_view what, std::span<const std::byte> body, Answer
     if (outcome == RequestBound::Cancelled || cancelled()) {
         throw RunCancelled();
     }
-    const std::string request(what);
+    Facts facts = asked;
+    facts.server = m_server.name();
+    facts.milliseconds = m_timeouts.request.count();
     // libcups marks a login given up as "authorization canceled".
     if (answer == Answer::Status &&
         (status == HTTP_STATUS_UNAUTHORIZED || status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED)) {
         m_bodySent = false;  // refused: no job was made of it
         if (login.declined) {
-            throw Error(serverText() + "がログインを求めましたが、ログインしませんでした");
+            throw Error(Cause::LoginDeclined, std::move(facts));
         }
-        throw Error(serverText() + "がログインを受け付けませんでした（" +
-                    std::to_string(login.asked) + " 回とも断られました）");
+        facts.count = login.asked;
+        throw Error(Cause::LoginRefused, std::move(facts));
     }
     if (answer == Answer::Status) {
         m_bodySent = false;
-        throw Error(serverText() + "が" + request + "を断りました（" + httpStatus(status) + "）");
+        facts.words = httpStatus(status);
+        throw Error(Cause::RequestRefused, std::move(facts));
     }
     if (m_bodySent && !body.empty()) {
         // The server has the whole document and may yet make a job of it.
-        constexpr const char* kMayPrint = "このシートはあとで印刷されることがあります";
         if (outcome == RequestBound::TimedOut) {
-            throw Error(serverText() + "が応答しません（" + request + "のあと" +
-                        secondsText(m_timeouts.request) + "待ちました。" + kMayPrint + "）");
+            throw Error(Cause::TimedOutAfterDocument, std::move(facts));
         }
         if (answer == Answer::Broken) {
-            throw Error(serverText() + "の" + request + "への返事が読めません（" + kMayPrint +
-                        "）");
+            throw Error(Cause::UnreadableAfterDocument, std::move(facts));
         }
-        throw Error(serverText() + "との接続が" + request + "のあと返事の前に切れました（" +
-                    kMayPrint + "）");
+        throw Error(Cause::DroppedAfterDocument, std::move(facts));
     }
     m_bodySent = false;
     if (outcome == RequestBound::TimedOut) {
-        throw Error(serverText() + "が応答しません（" + request + "で" +
-                    secondsText(m_timeouts.request) + "待ちました）");
+        throw Error(Cause::RequestTimedOut, std::move(facts));
     }
     if (answer == Answer::Broken) {
-        throw Error(serverText() + "の" + request + "への返事が読めません");
+        throw Error(Cause::UnreadableAnswer, std::move(facts));
     }
     if (error != 0 && error != EPIPE && error != ECONNRESET) {
-        throw Error(serverText() + "との通信に失敗しました（" + request + ": " +
-                    std::strerror(error) + "）");
+        facts.words = std::strerror(error);
+        throw Error(Cause::CommunicationFailed, std::move(facts));
     }
-    throw Error(serverText() + "との接続が" + request + "の途中で切れました");
+    throw Error(Cause::DroppedDuringRequest, std::move(facts));
 }
 
 }  // namespace horomi::cups

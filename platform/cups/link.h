@@ -12,6 +12,7 @@
 #include <cups/cups.h>
 #include <signal.h>
 
+#include "messages/cause.h"
 #include "platform/cups/request_bound.h"
 #include "platform/cups/timeouts.h"
 #include "platform/print_login.h"
@@ -39,7 +40,7 @@ using Message = std::unique_ptr<ipp_t, IppDelete>;
 // Whether an IPP status is an error (the "successful-ok" range passed).
 bool isFailure(ipp_status_t status);
 
-// The server's own words about the last request, for parentheses.
+// The server's own words about the last request; empty when it gave none.
 std::string serverWords(ipp_t* response);
 
 // Where the server is, as the constructing thread's libcups settings say.
@@ -99,7 +100,6 @@ public:
     Link& operator=(const Link&) = delete;
 
     const Server& server() const { return m_server; }
-    std::string serverText() const { return "印刷サーバ「" + m_server.name() + "」"; }
     void drop() { m_http.reset(); }
     bool cancelled() const { return m_cancel->load(); }
     // The requests that follow look at another cancel flag.
@@ -118,18 +118,19 @@ public:
     void ensureOpen();
 
     // Sends a request followed by `body` and returns the server's answer.
-    // Throws when no answer came; `what` names the request for the message.
+    // Throws when no answer came; `asked` names the request (and the queue it
+    // asks about) for the message.
     // The answer may still carry an IPP error.
     //
     // The request is written here rather than by cupsSendRequest, whose
     // waits for "100 Continue" and whose reconnects ignore the timeout
     // callback and the cancel flag.
     Message exchange(ipp_t* request, const char* resource, std::span<const std::byte> body,
-                     std::string_view what);
+                     const Facts& asked);
 
     // Fetches a file of the server and drops it; false when the server said
     // no such file. Throws as exchange does when no answer came.
-    bool fetch(const char* resource, std::string_view what);
+    bool fetch(const char* resource, const Facts& asked);
 
 private:
     std::vector<std::string> lookUp(Clock::time_point end);
@@ -142,7 +143,7 @@ private:
     Message post(ipp_t* request, const char* resource, std::span<const std::byte> body,
                  Answer& answer);
     bool usable() const;
-    [[noreturn]] void failed(std::string_view what, std::span<const std::byte> body, Answer answer,
+    [[noreturn]] void failed(const Facts& asked, std::span<const std::byte> body, Answer answer,
                              const LoginRound& login);
 
     Server m_server;

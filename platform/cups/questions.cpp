@@ -31,14 +31,14 @@ constexpr std::size_t kMostPrinters = 64;
 // Asks for the server's default queue; nullopt when it has none.
 std::optional<std::string> askDefault(Link& link) {
     Message request = cups::defaultQueueRequest(link);
-    Message response = link.exchange(request.get(), "/", {}, "既定のプリンタの問い合わせ");
+    Message response = link.exchange(request.get(), "/", {}, {.request = Request::DefaultQueue});
     const ipp_status_t status = ippGetStatusCode(response.get());
     if (status == IPP_STATUS_ERROR_NOT_FOUND) {
         return std::nullopt;
     }
     if (isFailure(status)) {
-        throw Error(link.serverText() + "が既定のプリンタの問い合わせを断りました" +
-                    serverWords(response.get()));
+        throw Error(Cause::DefaultQuestionRefused,
+                    {.server = link.server().name(), .words = serverWords(response.get())});
     }
     ipp_attribute_t* name = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME);
     const char* text = name != nullptr ? ippGetString(name, 0, nullptr) : nullptr;
@@ -52,7 +52,7 @@ std::optional<std::string> askDefault(Link& link) {
 // when the server refuses the list.
 std::optional<std::vector<std::string>> askPrinterNames(Link& link) {
     Message request = cups::printersRequest(link);
-    Message response = link.exchange(request.get(), "/", {}, "プリンタの一覧の問い合わせ");
+    Message response = link.exchange(request.get(), "/", {}, {.request = Request::QueueList});
     const ipp_status_t status = ippGetStatusCode(response.get());
     if (isFailure(status) && status != IPP_STATUS_ERROR_NOT_FOUND) {
         return std::nullopt;
@@ -73,8 +73,8 @@ std::optional<std::vector<std::string>> askPrinterNames(Link& link) {
 void askPrinterSettings(Link& link, const std::string& name) {
     Message attributes = cups::printerAttributesRequest(link, name, {});
     link.exchange(attributes.get(), cups::printerResource(name).c_str(), {},
-                  "プリンタの問い合わせ");
-    link.fetch(cups::ppdResource(name).c_str(), "プリンタの設定の問い合わせ");
+                  {.request = Request::Printer});
+    link.fetch(cups::ppdResource(name).c_str(), {.request = Request::PrinterSettings});
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ std::optional<bool> queueExists(const std::string& queue, const Timeouts& timeou
     Message request = cups::printerAttributesRequest(link, name, {"printer-name"});
     try {
         const Message response = link.exchange(request.get(), cups::printerResource(name).c_str(),
-                                               {}, "プリンタの問い合わせ");
+                                               {}, {.request = Request::Printer});
         const ipp_status_t status = ippGetStatusCode(response.get());
         if (status == IPP_STATUS_ERROR_NOT_FOUND) {
             return false;

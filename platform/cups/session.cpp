@@ -81,27 +81,27 @@ struct CupsSession::Impl {
           link(Server{}, cancelFlag, options.timeouts, &options.askLogin),
           resource(cups::printerResource(name)) {}
 
-    std::string queueText() const { return "プリンタ「" + queue + "」"; }
-
-    // words: the server's reason in brackets, or empty.
-    [[noreturn]] void notAccepting(const std::string& words) {
-        throw Error(queueText() + "は印刷ジョブを受け付けていません" + words);
+    // words: the server's reason, or empty.
+    [[noreturn]] void notAccepting(std::string words) {
+        throw Error(Cause::QueueNotAccepting, {.queue = queue, .words = std::move(words)});
     }
-    [[noreturn]] void notFound() { throw Error(queueText() + "が見つかりません"); }
+    [[noreturn]] void notFound() { throw Error(Cause::QueueNotFound, {.queue = queue}); }
 
     // Asks whether the queue exists and accepts jobs.
     void checkQueue() {
         Message request = cups::printerAttributesRequest(
             link, name, {"printer-is-accepting-jobs", "printer-state-message"});
         Message response =
-            link.exchange(request.get(), resource.c_str(), {}, queueText() + "の問い合わせ");
+            link.exchange(request.get(), resource.c_str(), {},
+                          {.queue = queue, .request = Request::Queue});
         const ipp_status_t status = ippGetStatusCode(response.get());
         if (status == IPP_STATUS_ERROR_NOT_FOUND) {
             notFound();
         }
         if (isFailure(status)) {
-            throw Error(link.serverText() + "が" + queueText() + "の問い合わせを断りました" +
-                        serverWords(response.get()));
+            throw Error(Cause::QueueQuestionRefused, {.server = link.server().name(),
+                                                      .queue = queue,
+                                                      .words = serverWords(response.get())});
         }
         ipp_attribute_t* accepting =
             ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
@@ -111,7 +111,7 @@ struct CupsSession::Impl {
                     ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT)) {
                 const char* text = ippGetString(message, 0, nullptr);
                 if (text != nullptr && *text != '\0') {
-                    words = "（" + std::string(text) + "）";
+                    words = text;
                 }
             }
             notAccepting(words);
@@ -146,7 +146,8 @@ struct CupsSession::Impl {
         for (;;) {
             Message request = cups::printJobRequest(link, name);
             Message response =
-                link.exchange(request.get(), resource.c_str(), pdf, "印刷データの送信");
+                link.exchange(request.get(), resource.c_str(), pdf,
+                              {.request = Request::SendDocument});
             link.answered();
             if (busyForNow(response.get())) {
                 // The queue is full for now: wait for room, and stop only on cancel.
@@ -171,11 +172,11 @@ struct CupsSession::Impl {
             notAccepting(serverWords(response));
         }
         if (isFailure(status)) {
-            throw Error(queueText() + "が印刷ジョブを受け付けませんでした" + serverWords(response));
+            throw Error(Cause::JobRefused, {.queue = queue, .words = serverWords(response)});
         }
         ipp_attribute_t* job = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
         if (job == nullptr || ippGetInteger(job, 0) <= 0) {
-            throw Error(link.serverText() + "が印刷ジョブの番号を返しませんでした");
+            throw Error(Cause::NoJobId, {.server = link.server().name()});
         }
         return ippGetInteger(job, 0);
     }
@@ -205,7 +206,7 @@ int CupsSession::submit(std::span<const std::byte> pdf, Document kind) {
         m_impl->mayPrint = m_impl->link.bodySent();
         m_impl->checked = false;
         m_impl->link.drop();
-        throw Error(std::string("印刷ジョブを送信できませんでした: ") + error.what());
+        throw Error(Cause::JobNotSentBecause, {.detail = error.what()});
     } catch (const RunCancelled&) {
         m_impl->mayPrint = m_impl->link.bodySent();
         m_impl->checked = false;

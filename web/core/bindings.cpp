@@ -35,6 +35,7 @@
 #include "api/window_layout.h"
 #include "assets/embedded_assets.h"
 #include "commands/command_table.h"
+#include "messages/wording.h"
 #include "printing/error.h"
 #include "printing/glyph_set.h"
 #include "printing/page_recorder.h"
@@ -47,8 +48,6 @@ namespace horomi {
 namespace {
 
 using emscripten::val;
-
-constexpr std::string_view kOutOfMemory = "メモリが足りません。枚数を減らしてください。";
 
 // The pictures, decoded and encoded once for every session of the module.
 const PdfPictureSet& pictures() {
@@ -67,16 +66,19 @@ public:
     }
 };
 
-// The message of a failure, for the user.
+// The message of a failure, for the user of the browser: our own errors
+// worded from their cause, in the browser's words where they differ.
 std::string messageOf(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::bad_alloc&) {
-        return std::string(kOutOfMemory);
+        return wording(Cause::OutOfMemory, {}, Edition::Browser);
+    } catch (const Error& error) {
+        return wording(error.cause(), error.facts(), Edition::Browser);
     } catch (const std::exception& error) {
         return error.what();
     } catch (...) {
-        return "予期しないエラーが起きました";
+        return wording(Cause::Unexpected, {}, Edition::Browser);
     }
 }
 
@@ -295,7 +297,7 @@ public:
             after = countTextAfter(row.command, countText);
             const Paper* paper = paperByKey(paperKey);
             if (paper == nullptr) {
-                throw Error("用紙 " + paperKey + " はありません");
+                throw Error(Cause::NoSuchPaper, {.paper = paperKey});
             }
             m_pages = std::make_unique<RecordedPages>(*paper);
             m_session.press(row.command, countText, RunOptions{answerKeys}, m_pages->printer());
@@ -346,10 +348,10 @@ public:
         try {
             const Paper* paper = paperByKey(paperKey);
             if (paper == nullptr) {
-                throw Error("用紙 " + paperKey + " はありません");
+                throw Error(Cause::NoSuchPaper, {.paper = paperKey});
             }
             if (!m_pages || m_pages->pageCount() == 0) {
-                throw Error("印刷するシートがありません");
+                throw Error(Cause::NothingToPrint);
             }
             const std::string document = pdfOfPages(m_pages->recorder(), *paper, pictures());
             m_message.clear();
