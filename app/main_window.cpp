@@ -513,8 +513,9 @@ void MainWindow::reportGoneQueue() {
         return;
     }
     storeChoices();  // without the queue that is gone
-    m_errors->show(this, errorReportText(QString::fromStdString(
-                             wording(Cause::KeptQueueGone, {.queue = gone}))));
+    m_errors->show(
+        this,
+        errorReportText(QString::fromStdString(wording(Cause::KeptQueueGone, {.queue = gone}))));
 }
 
 void MainWindow::drawRandomDigits() { m_digits->show(m_session->worksheets().randomDigits()); }

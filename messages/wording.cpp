@@ -109,7 +109,8 @@ constexpr std::array kRows = {
     Row{Cause::WrittenToFiles, "（{planned} 枚のうち {done} 枚をファイルに書きました）"},
     Row{Cause::SentToServer, "（{planned} 枚のうち {done} 枚を送りました）"},
     Row{Cause::SentToServerSomeMayPrint,
-        "（{planned} 枚のうち {done} 枚を送りました。ほかに {count} 枚があとで印刷されることがあります）"},
+        "（{planned} 枚のうち {done} 枚を送りました。ほかに {count} "
+        "枚があとで印刷されることがあります）"},
 };
 
 constexpr bool rowsInCauseOrder() {
@@ -152,9 +153,7 @@ std::string secondsOf(std::int64_t milliseconds) {
     return text;
 }
 
-std::string bracketed(const std::string& text) {
-    return text.empty() ? text : "（" + text + "）";
-}
+std::string bracketed(const std::string& text) { return text.empty() ? text : "（" + text + "）"; }
 
 std::string fact(std::string_view name, const Facts& facts);
 
@@ -175,26 +174,51 @@ std::string expand(std::string_view text, const Facts& facts) {
     return out;
 }
 
+// The facts a text names as they are, and those it names as numbers.
+struct TextFact {
+    std::string_view name;
+    std::string Facts::*member;
+};
+constexpr std::array kTextFacts = {
+    TextFact{"server", &Facts::server}, TextFact{"queue", &Facts::queue},
+    TextFact{"file", &Facts::file},     TextFact{"paper", &Facts::paper},
+    TextFact{"words", &Facts::words},   TextFact{"detail", &Facts::detail},
+};
+struct NumberFact {
+    std::string_view name;
+    std::int64_t Facts::*member;
+};
+constexpr std::array kNumberFacts = {
+    NumberFact{"number", &Facts::number},   NumberFact{"count", &Facts::count},
+    NumberFact{"planned", &Facts::planned}, NumberFact{"done", &Facts::done},
+    NumberFact{"width", &Facts::width},     NumberFact{"height", &Facts::height},
+};
+
 std::string fact(std::string_view name, const Facts& facts) {
-    if (name == "server") return facts.server;
-    if (name == "queue") return facts.queue;
-    if (name == "file") return facts.file;
-    if (name == "paper") return facts.paper;
-    if (name == "words") return facts.words;
-    if (name == "detail") return facts.detail;
+    for (const TextFact& text : kTextFacts) {
+        if (name == text.name) {
+            return facts.*text.member;
+        }
+    }
+    for (const NumberFact& number : kNumberFacts) {
+        if (name == number.name) {
+            return std::to_string(facts.*number.member);
+        }
+    }
     if (name == "request") {
         return expand(kRequests.at(static_cast<std::size_t>(facts.request)), facts);
     }
-    if (name == "seconds") return secondsOf(facts.milliseconds);
-    if (name == "number") return std::to_string(facts.number);
-    if (name == "count") return std::to_string(facts.count);
-    if (name == "planned") return std::to_string(facts.planned);
-    if (name == "done") return std::to_string(facts.done);
-    if (name == "width") return std::to_string(facts.width);
-    if (name == "height") return std::to_string(facts.height);
-    if (name == "?words") return bracketed(facts.words);
+    if (name == "seconds") {
+        return secondsOf(facts.milliseconds);
+    }
+    if (name == "?words") {
+        return bracketed(facts.words);
+    }
+    if (name == "?reason" && facts.systemError != 0) {
+        return bracketed(systemReason(facts.systemError));
+    }
     if (name == "?reason") {
-        return facts.systemError == 0 ? std::string() : bracketed(systemReason(facts.systemError));
+        return {};
     }
     return "{" + std::string(name) + "}";
 }

@@ -21,7 +21,8 @@ public:
     explicit Error(const std::string& words) : Error(Cause::Words, Facts{.words = words}) {}
     // `failure` with a note after its message, such as how far a run came.
     Error(const Error& failure, std::string_view note)
-        : Error(failure.m_cause, failure.m_facts, std::string(failure.what()) + std::string(note)) {}
+        : Error(failure.m_cause, failure.m_facts, std::string(failure.what()) + std::string(note)) {
+    }
 
     Cause cause() const { return m_cause; }
     const Facts& facts() const { return *m_facts; }

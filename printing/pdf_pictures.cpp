@@ -91,7 +91,8 @@ PdfImage encodePdfImage(const Bitmap& bitmap, int bitsPerComponent) {
 const PdfImage& PdfPictureSet::image(const Picture& picture) const {
     // picture() throws for an id the glyph set does not have.
     if (&m_glyphs.picture(picture.id()) != &picture) {
-        throw Error(Cause::PictureNotPrintable, {.number = static_cast<std::int32_t>(picture.id())});
+        throw Error(Cause::PictureNotPrintable,
+                    {.number = static_cast<std::int32_t>(picture.id())});
     }
     const std::size_t slot = *sheetPictureIndex(picture.id());
     // A throwing encoder leaves the flag unset, so the next call tries again.

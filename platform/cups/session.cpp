@@ -91,9 +91,8 @@ struct CupsSession::Impl {
     void checkQueue() {
         Message request = cups::printerAttributesRequest(
             link, name, {"printer-is-accepting-jobs", "printer-state-message"});
-        Message response =
-            link.exchange(request.get(), resource.c_str(), {},
-                          {.queue = queue, .request = Request::Queue});
+        Message response = link.exchange(request.get(), resource.c_str(), {},
+                                         {.queue = queue, .request = Request::Queue});
         const ipp_status_t status = ippGetStatusCode(response.get());
         if (status == IPP_STATUS_ERROR_NOT_FOUND) {
             notFound();
@@ -145,9 +144,8 @@ struct CupsSession::Impl {
         milliseconds pause = options.firstPause;
         for (;;) {
             Message request = cups::printJobRequest(link, name);
-            Message response =
-                link.exchange(request.get(), resource.c_str(), pdf,
-                              {.request = Request::SendDocument});
+            Message response = link.exchange(request.get(), resource.c_str(), pdf,
+                                             {.request = Request::SendDocument});
             link.answered();
             if (busyForNow(response.get())) {
                 // The queue is full for now: wait for room, and stop only on cancel.
