@@ -84,8 +84,7 @@ int QueueSink::send(const Item& item, bool sheetAccepted, std::exception_ptr& fa
         }
         job = m_submitter->submit(item.bytes, item.kind);
     } catch (const Error& error) {
-        failure = companion ? std::make_exception_ptr(
-                                  AnswerSheetNotPrinted(error.what() + answerSheetNote(item.sheet)))
+        failure = companion ? std::make_exception_ptr(AnswerSheetNotPrinted(error, item.sheet))
                             : std::current_exception();
     } catch (...) {
         failure = std::current_exception();

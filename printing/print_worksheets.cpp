@@ -210,6 +210,9 @@ void printJob(Sheet& sheet, const ProblemList& list, std::int64_t number, bool a
 
 }  // namespace
 
+AnswerSheetNotPrinted::AnswerSheetNotPrinted(const Error& failure, std::int64_t sheet)
+    : Error(failure, answerSheetNote(sheet)) {}
+
 std::string answerSheetNote(std::int64_t sheet) {
     return wording(Cause::AnswerSheetNotPrinted, {.number = sheet});
 }
@@ -271,7 +274,7 @@ void printWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList
             throw;  // an earlier answer sheet, already named
         } catch (const Error& error) {
             // The sheet has gone out; the user must know which one lacks its answers.
-            throw AnswerSheetNotPrinted(std::string(error.what()) + answerSheetNote(printed));
+            throw AnswerSheetNotPrinted(error, printed);
         }
     });
 }

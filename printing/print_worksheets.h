@@ -30,6 +30,9 @@ struct SheetSettings {
 class AnswerSheetNotPrinted : public Error {
 public:
     using Error::Error;
+    // `failure`, of the answer sheet of the sheet-th sheet of a command
+    // (counted from 1), with the note that names that sheet.
+    AnswerSheetNotPrinted(const Error& failure, std::int64_t sheet);
 };
 
 // The note an error gets when the answer sheet of the sheet-th sheet of a
