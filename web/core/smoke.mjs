@@ -70,15 +70,17 @@ check('the same PDF again', again.length === pdf.length && again.every((b, i) =>
 check('one PDF', new TextDecoder().decode(pdf.subarray(0, 5)) === '%PDF-');
 
 const refused = JSON.parse(session.press(mixed80.index, '30000', true, 'A4'));
-check('a press over the page limit is refused', !refused.ok && refused.pages === 0 &&
-    refused.message.length > 0);
+check('a press over the page limit is refused in the browser\'s words', !refused.ok &&
+    refused.pages === 0 &&
+    refused.message === '一度に用意できるのは 50000 枚までです。枚数を減らしてください');
 check('no pages after a refusal', session.pageCount() === 0 && session.pdf('A4').length === 0);
 
 const state = session.saveState();
 const other = new core.WebSession('1');
 check('a state restores', other.restoreState(state) && other.saveState() === state);
 check('a broken state restores nothing', !other.restoreState(state.slice(0, -5) + 'x'));
-check('an unknown paper is refused', !JSON.parse(session.press(0, '1', false, 'A3')).ok);
+const unknownPaper = JSON.parse(session.press(0, '1', false, 'A3'));
+check('an unknown paper is refused', !unknownPaper.ok && unknownPaper.message === '用紙 A3 はありません');
 session.delete();
 other.delete();
 
