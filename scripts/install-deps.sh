@@ -30,6 +30,10 @@ packages=(
     # the Debian package: dependencies from the binary, build flags, and the
     # checks of the package, its desktop entry and its AppStream metadata
     dpkg-dev lintian desktop-file-utils appstream
+    # the browser edition's tests and benchmark: Debian's Chromium driven
+    # through WebDriver, its print-outs read back with PyMuPDF, and Firefox
+    # ESR for a look at the page in a second engine
+    chromium chromium-driver python3-selenium python3-fitz firefox-esr
 )
 
 missing=()
