@@ -1,6 +1,10 @@
 // Checks the sheets a browser printed against the desktop's sheet reading.
 //
 //   sheet_check FILE
+//   sheet_check --buttons
+//
+// --buttons prints the desktop's button table, a line a button in keyboard
+// order: its index, object name, kind and spoken name.
 //
 // FILE holds cases, each the presses made on a fresh page and the pictures
 // of every printed page as read back from the browser's own print-out, in
@@ -33,6 +37,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -155,8 +160,7 @@ struct Desktop {
 
 Desktop replay(const Case& c, const GlyphSet& glyphs) {
     SeededClock clock(c.seed.value_or(1));
-    RandomSource random(clock);
-    random.reseedFromClock();
+    RandomSource random(clock);  // state 0 until the first shuffle reads the clock
     Worksheets worksheets(random, glyphs);
     worksheets.reset();
     Desktop desktop;
@@ -344,8 +348,18 @@ private:
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::cerr << "usage: sheet_check FILE\n";
+        std::cerr << "usage: sheet_check FILE | sheet_check --buttons\n";
         return 2;
+    }
+    if (std::string_view(argv[1]) == "--buttons") {
+        for (std::size_t i = 0; i < horomi::kButtons.size(); ++i) {
+            const horomi::ButtonRow& b = horomi::kButtons[i];
+            const char* kind = b.command.kind == horomi::CommandKind::Worksheet ? "worksheet"
+                               : b.command.kind == horomi::CommandKind::Mixed   ? "mixed"
+                                                                                : "printerSettings";
+            std::cout << i << " " << b.name << " " << kind << " " << horomi::spokenName(b) << "\n";
+        }
+        return 0;
     }
     std::ifstream in(argv[1]);
     if (!in) {

@@ -1,0 +1,360 @@
+"""Driving the browser edition in Debian's headless Chromium, for the browser
+tests and the benchmark: one Chromium through WebDriver (chromium-driver),
+controls found by their accessible names, real clicks and keys, and the
+print-outs read back picture by picture.
+
+Chromium never looks a name up (every host but 127.0.0.1 maps to nothing),
+starts from a fresh profile and is told to leave the network alone; every
+wait here is bounded.
+"""
+
+import base64
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import urllib.request
+
+import fitz
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+
+CHROMIUM_FLAGS = [
+    "--headless",
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1",
+    "--window-size=1366,768",
+]
+
+# Runs before any script of every page: window.print() only notes when it
+# was called, so that a test knows the print view is ready and then prints
+# the page itself, as the print dialog would.
+PRINT_HOOK = """
+(() => {
+  const calls = [];
+  Object.defineProperty(window, '__horomiPrintCalls', {value: calls});
+  window.print = function () { calls.push(performance.now()); };
+})();
+"""
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_until(what, predicate, timeout=10.0, interval=0.02):
+    """predicate()'s first true value, or Timeout naming what did not come."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Timeout("waited %.1f s for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def fetch(url, timeout=5.0):
+    with urllib.request.urlopen(url, timeout=timeout) as answer:
+        return answer.read()
+
+
+class Chromium:
+    """One headless Chromium with a fresh profile, driven through WebDriver."""
+
+    def __init__(self, downloads):
+        self.profile = tempfile.mkdtemp(prefix="horomi-chromium-")
+        self.downloads = downloads
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for flag in CHROMIUM_FLAGS + ["--user-data-dir=" + self.profile]:
+            options.add_argument(flag)
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+        options.add_experimental_option("prefs", {
+            "download.default_directory": downloads,
+            "download.prompt_for_download": False,
+        })
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.driver.set_page_load_timeout(20)
+        self.driver.set_script_timeout(20)
+        self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": PRINT_HOOK})
+        self.cdp("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+        self.requests = []  # every URL the pages asked for, from the network log
+
+    def cdp(self, command, params=None):
+        return self.driver.execute_cdp_cmd(command, params or {})
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def collect_requests(self):
+        """Moves what the network log holds into self.requests."""
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message.get("method") == "Network.requestWillBeSent":
+                self.requests.append(message["params"]["request"]["url"])
+        return self.requests
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Page:
+    """The browser edition's page in one tab: its controls by accessible
+    name, presses and the sheets they print."""
+
+    def __init__(self, browser, url):
+        self.browser = browser
+        self.driver = browser.driver
+        self.url = url
+        self._names = {}
+
+    # Loading ------------------------------------------------------------
+
+    def load(self, query="", timeout=10.0):
+        self.driver.get(self.url + query)
+        self.wait_ready(timeout)
+
+    def reload(self, timeout=10.0):
+        self.driver.refresh()
+        self.wait_ready(timeout)
+
+    def wait_ready(self, timeout=10.0):
+        """Until the page says it is ready to press (its core loaded)."""
+        self._names = {}
+        wait_until("the page to be ready", lambda: self.browser.js(READY_PROBE), timeout)
+
+    # Controls -------------------------------------------------------------
+
+    def control(self, name):
+        """The element whose accessible name, as the browser computes it, is
+        name: looked for among the labelled elements and every form control."""
+        element = self._names.get(name)
+        if element is not None:
+            return element
+        quoted = name.replace("\\", "\\\\").replace('"', '\\"')
+        for element in self.driver.find_elements(By.CSS_SELECTOR, '[aria-label="%s"]' % quoted):
+            if element.accessible_name == name and element.is_displayed():
+                self._names[name] = element
+                return element
+        for element in self.driver.find_elements(
+                By.CSS_SELECTOR, "button, input, select, [role], [tabindex]"):
+            if element.is_displayed() and element.accessible_name == name:
+                self._names[name] = element
+                return element
+        raise AssertionError("no control named %r on the page" % name)
+
+    def has_control(self, name):
+        try:
+            self.control(name)
+            return True
+        except AssertionError:
+            return False
+
+    def forget_controls(self):
+        self._names = {}
+
+    def focused_name(self):
+        return self.driver.switch_to.active_element.accessible_name
+
+    def count_text(self):
+        return self.control("枚数").get_property("value")
+
+    def set_count(self, text):
+        box = self.control("枚数")
+        box.click()
+        self.browser.js("arguments[0].select()", box)
+        box.send_keys("\ue003")  # Backspace: the box empty
+        if text:
+            box.send_keys(text)
+
+    def checked(self, name):
+        element = self.control(name)
+        value = element.get_attribute("aria-checked")
+        if value in ("true", "false"):
+            return value == "true"
+        return bool(element.get_property("checked"))
+
+    def set_checked(self, name, on):
+        if self.checked(name) != on:
+            self.control(name).click()
+            wait_until("%s to be %s" % (name, "ticked" if on else "cleared"),
+                       lambda: self.checked(name) == on, 2.0)
+
+    # Presses --------------------------------------------------------------
+
+    def print_calls(self):
+        return self.browser.js("return window.__horomiPrintCalls.length")
+
+    def press(self, name, timeout=20.0):
+        """Clicks the button and waits until the page calls window.print()."""
+        before = self.print_calls()
+        self.control(name).click()
+        wait_until("window.print() after pressing %s" % name,
+                   lambda: self.print_calls() > before, timeout)
+
+    def print_pdf(self):
+        """The page as Chromium's print dialog prints it: its own page size
+        and margins, no headers, backgrounds only where the page asks."""
+        answer = self.browser.cdp("Page.printToPDF", {
+            "preferCSSPageSize": True,
+            "printBackground": False,
+            "displayHeaderFooter": False,
+            "transferMode": "ReturnAsBase64",
+        })
+        return base64.b64decode(answer["data"])
+
+
+# True once the page can be pressed: its core loaded and its buttons enabled.
+READY_PROBE = """
+const b = document.querySelector('[aria-label="たし算とたし算 20問"]');
+return !!b && !b.disabled && document.readyState === 'complete'
+    && document.documentElement.dataset.ready !== 'false';
+"""
+
+
+class Pictures:
+    """The 17 sheet pictures as the site serves them, to tell which one an
+    image of a print-out is."""
+
+    COUNT = 17
+
+    def __init__(self, base_url):
+        self.encoded = {}
+        self.decoded = {}
+        for picture in range(self.COUNT):
+            data = fetch("%spictures/%d.jpg" % (base_url, picture))
+            self.encoded[picture] = data
+            self.decoded[picture] = _rgb(fitz.Pixmap(data))
+
+    def identify(self, doc, xref):
+        """The picture an image of doc is, by its bytes or else its pixels;
+        None when it is none of them."""
+        data = doc.extract_image(xref).get("image", b"")
+        for picture, encoded in self.encoded.items():
+            if data == encoded:
+                return picture
+        shown = _rgb(fitz.Pixmap(doc, xref))
+        best, best_difference = None, 12.0
+        for picture, original in self.decoded.items():
+            if (original.width, original.height) != (shown.width, shown.height):
+                continue
+            a, b = original.samples, shown.samples
+            step = max(1, len(a) // 20000)
+            difference = sum(abs(a[i] - b[i]) for i in range(0, len(a), step)) / (len(a) // step)
+            if difference < best_difference:
+                best, best_difference = picture, difference
+        return best
+
+
+def _rgb(pixmap):
+    if pixmap.alpha or pixmap.n != 3:
+        pixmap = fitz.Pixmap(fitz.csRGB, pixmap)
+        if pixmap.alpha:
+            pixmap = fitz.Pixmap(pixmap, 0)
+    return pixmap
+
+
+class PrintOut:
+    """A PDF read back: per page its size in millimetres and every image as
+    (picture, left, top, width, height) in device pixels of the paper's
+    printable area, and what was on the page that is no sheet picture."""
+
+    def __init__(self, data, pictures, paper):
+        doc = fitz.open(stream=data, filetype="pdf")
+        resolution = paper["resolution"]
+        area = paper["area"]
+        self.sizes_mm = []
+        self.pages = []
+        self.strangers = []  # (page, what)
+        self.text = []
+        known = {}
+        for number, page in enumerate(doc):
+            self.sizes_mm.append((page.rect.width * 25.4 / 72, page.rect.height * 25.4 / 72))
+            drawings = []
+            for info in page.get_image_info(xrefs=True):
+                xref = info.get("xref", 0)
+                if xref not in known:
+                    known[xref] = pictures.identify(doc, xref) if xref > 0 else None
+                picture = known[xref]
+                x0, y0, x1, y1 = info["bbox"]
+                left = round(x0 * resolution / 72) - area["left"]
+                top = round(y0 * resolution / 72) - area["top"]
+                right = round(x1 * resolution / 72) - area["left"]
+                bottom = round(y1 * resolution / 72) - area["top"]
+                if picture is None:
+                    self.strangers.append((number + 1, "an image that is no sheet picture"))
+                    continue
+                drawings.append((picture, left, top, right - left, bottom - top))
+            self.pages.append(drawings)
+            text = page.get_text().strip()
+            if text:
+                self.strangers.append((number + 1, "text %r" % text[:40]))
+        doc.close()
+
+
+class SheetCheck:
+    """The native checker (web/tests/sheet_check.cpp): reads the pages of
+    print-outs with the desktop tests' sheet reading."""
+
+    def __init__(self, program):
+        self.program = program
+        self.cases = []
+
+    def buttons(self):
+        """The desktop's button table: (index, object name, kind, spoken name)."""
+        out = subprocess.run([self.program, "--buttons"], check=True, capture_output=True,
+                             text=True, timeout=30).stdout
+        rows = []
+        for line in out.splitlines():
+            index, name, kind, spoken = line.split(" ", 3)
+            rows.append((int(index), name, kind, spoken))
+        return rows
+
+    @staticmethod
+    def case_text(name, paper, presses, printout, seed=None):
+        """presses: (button index, sheets read from the box, answer keys)."""
+        lines = ["case " + name, "paper %d %d" % (paper["area"]["width"], paper["area"]["height"])]
+        if seed is not None:
+            lines.append("seed %d" % seed)
+        for button, sheets, keys in presses:
+            lines.append("press %d %d %d" % (button, sheets, 1 if keys else 0))
+        for page in printout.pages:
+            lines.append("page")
+            lines.extend("d %d %d %d %d %d" % d for d in page)
+        lines.append("end")
+        return "\n".join(lines) + "\n"
+
+    def check(self, texts, workdir):
+        """Runs the checker over the cases; returns {name: [failures]}."""
+        path = os.path.join(workdir, "cases-%d.txt" % len(self.cases))
+        self.cases.append(path)
+        with open(path, "w", encoding="utf-8") as f:
+            f.writelines(texts)
+        run = subprocess.run([self.program, path], capture_output=True, text=True, timeout=120)
+        if run.returncode not in (0, 1):
+            raise AssertionError("sheet_check failed: " + run.stderr)
+        results = {}
+        for line in run.stdout.splitlines():
+            if line.startswith("ok "):
+                results.setdefault(line[3:], [])
+            elif line.startswith("FAIL "):
+                name, _, why = line[5:].partition(": ")
+                results.setdefault(name, []).append(why)
+        return results
