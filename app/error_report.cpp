@@ -3,7 +3,7 @@
 #include <QMessageBox>
 
 #include "app/qt_glue.h"
-#include "app/window_controls.h"
+#include "api/window_layout.h"
 
 namespace horomi {
 

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/qt_glue.h"
-#include "app/window_controls.h"
+#include "api/window_layout.h"
 
 namespace horomi {
 namespace {

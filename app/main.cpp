@@ -14,7 +14,7 @@
 #include "app/qt_glue.h"
 #include "app/qt_translations.h"
 #include "app/settings_store.h"
-#include "app/window_controls.h"
+#include "api/window_layout.h"
 #include "app/window_placement.h"
 #include "platform/qt_printer.h"
 #include "platform/system_clock.h"

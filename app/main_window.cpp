@@ -31,7 +31,7 @@
 #include "app/qt_glue.h"
 #include "app/settings_store.h"
 #include "app/sheet_count_box.h"
-#include "app/window_controls.h"
+#include "api/window_layout.h"
 #include "platform/print_server.h"
 #include "platform/sheet_printer.h"
 #include "printing/error.h"

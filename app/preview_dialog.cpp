@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 #include "app/qt_glue.h"
-#include "app/window_controls.h"
+#include "api/window_layout.h"
 #include "platform/painter_printer.h"
 #include "printing/error.h"
 

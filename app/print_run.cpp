@@ -15,7 +15,7 @@
 #include <QWidget>
 
 #include "app/qt_glue.h"
-#include "app/window_controls.h"
+#include "api/window_layout.h"
 #include "platform/sheet_printer.h"
 #include "printing/error.h"
 #include "printing/forwarding_printer.h"

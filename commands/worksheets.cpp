@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "printing/print_worksheets.h"
 #include "problems/shuffle.h"
@@ -15,6 +16,22 @@ void Worksheets::reset() {
     m_problems.clearProblems();
     m_mixBuffer.fill(ProblemRecord{});
     m_settings.mixSizeIndex = 1;
+}
+
+void Worksheets::restore(const ProblemList::Records& records, std::int32_t nextFree,
+                         const MixBuffer& mixBuffer, const WorksheetSettings& settings,
+                         const GlyphSelection& selection) {
+    const auto listed = static_cast<std::size_t>(std::clamp(nextFree - 1, 0, kProblemCapacity));
+    m_problems.assign(std::span(records).first(listed));
+    // Slots past the list hold what the developer fill wrote there.
+    for (std::size_t i = listed; i < records.size(); ++i) {
+        if (!records[i].isEmpty()) {
+            m_problems.setRecord(static_cast<std::int32_t>(i), records[i]);
+        }
+    }
+    m_mixBuffer = mixBuffer;
+    m_settings = settings;
+    m_selection = selection;
 }
 
 void Worksheets::run(const Command& command, std::int32_t sheetCount, Printer& printer,

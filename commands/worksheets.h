@@ -76,6 +76,13 @@ public:
     void fillTestProblems();
     std::array<RandomDigit, 100> randomDigits();
 
+    // Puts back a state read off problems(), mixBuffer(), settings() and
+    // glyphSelection(): the records by 0-based slot, nextFree (1..1501), the
+    // mix buffer, the settings and the selection (its glyph one of glyphs()).
+    void restore(const ProblemList::Records& records, std::int32_t nextFree,
+                 const MixBuffer& mixBuffer, const WorksheetSettings& settings,
+                 const GlyphSelection& selection);
+
     const ProblemList& problems() const { return m_problems; }
     const MixBuffer& mixBuffer() const { return m_mixBuffer; }
     const WorksheetSettings& settings() const { return m_settings; }

@@ -143,10 +143,10 @@ SheetContent PageRecorder::contentOf(const Page& page, std::vector<ProblemRecord
     problems.clear();
     if (page.wide) {
         const auto first = m_wide.begin() + static_cast<std::ptrdiff_t>(page.firstProblem);
-        problems.assign(first, first + page.problemCount);
+        problems.assign(first, first + static_cast<std::ptrdiff_t>(page.problemCount));
     } else {
         const auto first = m_packed.begin() + static_cast<std::ptrdiff_t>(page.firstProblem);
-        std::transform(first, first + page.problemCount, std::back_inserter(problems), unpacked);
+        std::transform(first, first + static_cast<std::ptrdiff_t>(page.problemCount), std::back_inserter(problems), unpacked);
     }
     return {page.glyphs, page.rows, page.columns, problems, page.answers, page.selection};
 }
@@ -160,7 +160,7 @@ void PageRecorder::drawPage(const Page& page, Printer& printer, bool offerSheet)
         }
     }
     const auto first = m_drawings.begin() + static_cast<std::ptrdiff_t>(page.firstDrawing);
-    for (auto d = first; d != first + page.drawingCount; ++d) {
+    for (auto d = first; d != first + static_cast<std::ptrdiff_t>(page.drawingCount); ++d) {
         printer.stretchDraw(d->rect, *d->picture);
     }
 }

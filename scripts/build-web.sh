@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Builds the browser edition into build/web/: the core as a WebAssembly module
+# (horomi-core.mjs + horomi-core.wasm) with Debian's emscripten, then the site
+# around it when web/tools/make-site.mjs is there.
+#
+# zlib and libjpeg for WebAssembly are built from Debian's own source
+# packages, fetched by apt-get through a sources list of this build's own
+# (the machine's apt configuration is only read, never changed). The fetched
+# sources and the built libraries stay under build/web-deps/, so a rebuild
+# neither fetches nor compiles them again.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+deps=$root/build/web-deps
+out=$root/build/web
+tree=$root/build/web-build
+jobs=${HOROMI_JOBS:-2}
+
+# emscripten's tools run on the machine's node: they need Debian's node
+# modules, and Node's own fetch breaks emscripten's loader of the module.
+export NODE_PATH=/usr/share/nodejs
+node_run=(node --no-experimental-fetch)
+
+for tool in emcc emcmake emmake cmake node apt-get; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "build-web: $tool is missing; run scripts/install-deps.sh" >&2
+        exit 1
+    fi
+done
+
+fetch_sources() {
+    local apt=$deps/apt
+    if [ -f "$deps/sources/.fetched" ]; then
+        return
+    fi
+    mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/archives/partial" "$deps/sources"
+    # The machine's own Debian sources, as source entries, in a folder of ours.
+    local found=0
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt/sources.list.d/$(basename "$f")"
+        found=1
+    done
+    if [ -f /etc/apt/sources.list ]; then
+        sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list >"$apt/sources.list.d/machine.list"
+        [ -s "$apt/sources.list.d/machine.list" ] && found=1
+    fi
+    if [ $found -eq 0 ]; then
+        echo "build-web: no Debian sources found under /etc/apt to fetch zlib and libjpeg-turbo from" >&2
+        exit 1
+    fi
+    local options=(
+        -o "Dir::Etc::sourcelist=/dev/null"
+        -o "Dir::Etc::sourceparts=$apt/sources.list.d"
+        -o "Dir::State::Lists=$apt/lists"
+        -o "Dir::Cache::archives=$apt/archives"
+        -o "Debug::NoLocking=1"
+    )
+    echo "build-web: fetching the source packages of zlib and libjpeg-turbo"
+    apt-get -q "${options[@]}" update
+    # The newest version first; a mirror that lacks it (a security update
+    # not mirrored) gives the release's own.
+    local codename package
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    for package in zlib libjpeg-turbo; do
+        (cd "$deps/sources" && apt-get -q "${options[@]}" source --download-only "$package") ||
+            (cd "$deps/sources" &&
+                apt-get -q "${options[@]}" source --download-only "$package/$codename")
+    done
+    touch "$deps/sources/.fetched"
+}
+
+# Unpacks a source package (its .dsc) into build/web-deps/src/<name>.
+unpack() {
+    local name=$1
+    local dsc
+    dsc=$(ls "$deps/sources/${name}"_*.dsc | head -n 1)
+    if [ ! -d "$deps/src/$name" ]; then
+        mkdir -p "$deps/src"
+        rm -rf "$deps/src/$name.tmp"
+        dpkg-source --no-check -x "$dsc" "$deps/src/$name.tmp" >/dev/null
+        mv "$deps/src/$name.tmp" "$deps/src/$name"
+    fi
+}
+
+build_zlib() {
+    if [ -f "$deps/zlib/lib/libz.a" ]; then
+        return
+    fi
+    unpack zlib
+    echo "build-web: building zlib for WebAssembly"
+    (
+        cd "$deps/src/zlib"
+        emconfigure ./configure --static --prefix="$deps/zlib" >/dev/null
+        emmake make -j"$jobs" libz.a >/dev/null
+        mkdir -p "$deps/zlib/lib" "$deps/zlib/include"
+        cp libz.a "$deps/zlib/lib/"
+        cp zlib.h zconf.h "$deps/zlib/include/"
+    )
+}
+
+build_jpeg() {
+    if [ -f "$deps/jpeg/lib/libjpeg.a" ]; then
+        return
+    fi
+    unpack libjpeg-turbo
+    echo "build-web: building libjpeg-turbo for WebAssembly"
+    local b=$deps/src/libjpeg-turbo-build
+    rm -rf "$b"
+    # CMake's type-size check misreads size_t under emscripten; wasm32 has
+    # 4-byte size_t and long.
+    emcmake cmake -S "$deps/src/libjpeg-turbo" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DWITH_SIMD=0 -DENABLE_SHARED=0 -DWITH_TURBOJPEG=0 -DSIZE_T=4 -DUNSIGNED_LONG=4 \
+        >/dev/null
+    cmake --build "$b" -j "$jobs" --target jpeg-static >/dev/null
+    mkdir -p "$deps/jpeg/lib" "$deps/jpeg/include"
+    cp "$b/libjpeg.a" "$deps/jpeg/lib/"
+    cp "$deps/src/libjpeg-turbo/jpeglib.h" "$deps/src/libjpeg-turbo/jmorecfg.h" \
+        "$deps/src/libjpeg-turbo/jerror.h" "$b/jconfig.h" "$deps/jpeg/include/"
+}
+
+fetch_sources
+build_zlib
+build_jpeg
+
+# The module, in a build tree of its own.
+emcmake cmake -S "$root/web" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DHOROMI_WERROR="${HOROMI_WERROR:-ON}" \
+    -DZLIB_LIBRARY="$deps/zlib/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/zlib/include" \
+    -DJPEG_LIBRARY="$deps/jpeg/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$deps/jpeg/include" >/dev/null
+cmake --build "$tree" -j "$jobs" --target horomi-core
+mkdir -p "$out"
+cp "$tree/core/horomi-core.mjs" "$tree/core/horomi-core.wasm" "$out/"
+"${node_run[@]}" "$root/web/core/smoke.mjs" "$out"
+
+if [ -f "$root/web/tools/make-site.mjs" ]; then
+    "${node_run[@]}" "$root/web/tools/make-site.mjs" "$out"
+fi
+echo "build-web: $out"

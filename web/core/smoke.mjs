@@ -1,0 +1,86 @@
+// A quick check of the built module's interface under Node:
+//   node --no-experimental-fetch web/core/smoke.mjs [build/web]
+// Loads horomi-core.mjs from the folder (the module is built for browsers
+// and workers: under Node it is handed its .wasm bytes), calls every
+// function once and fails with a message when an answer is not what the
+// page relies on. Prints the time of a press of 100 mixed-80 sheets with
+// answer keys and of its PDF.
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const folder = resolve(process.argv[2] ?? 'build/web');
+const { default: createHoromiCore } = await import(
+    pathToFileURL(`${folder}/horomi-core.mjs`).href);
+const core = await createHoromiCore({ wasmBinary: readFileSync(`${folder}/horomi-core.wasm`) });
+
+let failures = 0;
+function check(what, ok) {
+    if (!ok) {
+        console.error(`smoke: FAILED ${what}`);
+        failures += 1;
+    }
+}
+
+const controls = JSON.parse(core.controlsJson());
+check('46 buttons', controls.buttons.length === 46);
+check('the navy client area', controls.client.width === 983 && controls.client.colour === '#000080');
+check('A4 by default', controls.defaultPaper === 'A4');
+check('three papers', controls.papers.map((p) => p.key).join() === 'A4,B5,Letter');
+check('the page limit', controls.pageLimit === 50000);
+check('17 pictures', controls.pictures.length === 17);
+check('the count box is 枚数', controls.countBox.label === '枚数');
+
+const jpeg = core.pictureBytes(controls.pictures[0].id);
+check('a picture is a JPEG', jpeg.length > 100 && jpeg[0] === 0xff && jpeg[1] === 0xd8);
+check('no bytes for an unknown picture', core.pictureBytes(99).length === 0);
+const png = core.windowPictureBytes('Image16.png');
+check('the dog is a PNG', png.length > 100 && png[1] === 0x50 && png[2] === 0x4e);
+
+check('full-width digits', core.normalizeCountText('１２') === '12');
+check('minus sign', core.normalizeCountText('\u22123') === '-3');
+check('reading', core.readSheetCount('３') === 3 && core.readSheetCount('abc') === 0);
+check('step', core.stepCountText('9', 1) === '10' && core.stepCountText('2147483647', 1) === '2147483647');
+
+const mixed80 = controls.buttons.find((b) => b.kind === 'mixed' && b.caption === '80');
+check('a mixed-80 button', mixed80 !== undefined);
+const session = new core.WebSession('12345');
+let started = performance.now();
+const answer = JSON.parse(session.press(mixed80.index, '100', true, 'A4'));
+const pressMs = performance.now() - started;
+check(`a press of 100 sheets with keys: ${JSON.stringify(answer)}`,
+    answer.ok && answer.pages === 200 && answer.countText === '1');
+check('answer pages follow their sheets', !session.isAnswerPage(0) && session.isAnswerPage(1));
+started = performance.now();
+const allItems = session.pageItems(0, session.pageCount());
+const itemsMs = performance.now() - started;
+check('the items of every page', allItems.length > 200);
+const items = session.pageItems(0, 1);
+check('a page has its pictures', items.length > 1 && items[0] * 5 + 1 === items.length);
+started = performance.now();
+const pdf = session.pdf('A4');
+const pdfMs = performance.now() - started;
+check('one PDF', new TextDecoder().decode(pdf.subarray(0, 5)) === '%PDF-');
+
+const refused = JSON.parse(session.press(mixed80.index, '30000', true, 'A4'));
+check('a press over the page limit is refused', !refused.ok && refused.pages === 0 &&
+    refused.message.length > 0);
+check('no pages after a refusal', session.pageCount() === 0 && session.pdf('A4').length === 0);
+
+const state = session.saveState();
+const other = new core.WebSession('1');
+check('a state restores', other.restoreState(state) && other.saveState() === state);
+check('a broken state restores nothing', !other.restoreState(state.slice(0, -5) + 'x'));
+check('an unknown paper is refused', !JSON.parse(session.press(0, '1', false, 'A3')).ok);
+session.delete();
+other.delete();
+
+const wasm = readFileSync(`${folder}/horomi-core.wasm`);
+console.log(`smoke: press of 100 mixed-80 sheets with keys ${pressMs.toFixed(0)} ms, ` +
+    `the pictures of its pages ${itemsMs.toFixed(0)} ms, ` +
+    `its PDF (${(pdf.length / 1e6).toFixed(1)} MB) ${pdfMs.toFixed(0)} ms; ` +
+    `horomi-core.wasm ${wasm.length} bytes`);
+if (failures > 0) {
+    process.exit(1);
+}
+console.log('smoke: the module answers as the page expects');
