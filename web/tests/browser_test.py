@@ -21,7 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from horomi_browser import (Chromium, Page, Pictures, PrintOut, SheetCheck,  # noqa: E402
-                            Timeout, fetch, wait_until)
+                            fetch, wait_until)
 
 ANSWER_KEYS = "こたえも印刷"
 PREVIEW = "印刷前に確認"
@@ -326,7 +326,7 @@ def desktop_pdf(presses, paper):
     out = os.path.join(Run.args.work, "desktop.pdf")
     command = [Run.args.desktop_pdf, "--seed", str(Run.seed), "--paper", paper, "--out", out]
     for index, text, keys in presses:
-        command += ["--press", "%d:%s:%d" % (index, text, 1 if keys else 0)]
+        command += ["--press", str(index), text, "1" if keys else "0"]
     subprocess.run(command, check=True, timeout=60)
     with open(out, "rb") as f:
         return f.read()

@@ -208,6 +208,7 @@ public:
         for (Job& job : wanted) sortAsDrawn(job);
 
         const std::size_t n = std::min(pages.size(), wanted.size());
+        ReadSheet sheet;
         for (std::size_t i = 0; i < n && m_failures.size() < 8; ++i) {
             const std::string at = "page " + std::to_string(i + 1) + ": ";
             const Job& page = pages[i];
@@ -218,20 +219,27 @@ public:
                                  : "a sheet must start with なまえ"));
                 continue;
             }
-            const ReadSheet read = readSheet(page);
-            const auto want = static_cast<std::size_t>(
-                std::count_if(wanted[i].drawings.begin(), wanted[i].drawings.end(),
-                              [](const Drawing& d) { return d.picture == PictureId::Equals; }));
-            if (read.problems.size() != want) {
-                fail(at + std::to_string(read.problems.size()) + " problems, the desktop " +
-                     std::to_string(want));
+            // A key reads as its sheet: its answers would run into the
+            // next problem's numbers.
+            if (!isKey) {
+                sheet = readSheet(page);
+            }
+            const auto count = [](const Job& job) {
+                return static_cast<std::size_t>(
+                    std::count_if(job.drawings.begin(), job.drawings.end(),
+                                  [](const Drawing& d) { return d.picture == PictureId::Equals; }));
+            };
+            if (count(page) != count(wanted[i]) || sheet.problems.size() != count(page)) {
+                fail(at + std::to_string(count(page)) + " problems (" +
+                     std::to_string(sheet.problems.size()) + " read), the desktop " +
+                     std::to_string(count(wanted[i])));
             }
             if (!isKey) {
-                checkFamilies(at, read, desktop);
+                checkFamilies(at, sheet, desktop);
             } else {
                 checkKey(at, pages[i - 1], page);
             }
-            checkPlaces(at, page, read, desktop.settings, isKey);
+            checkPlaces(at, page, sheet, desktop.settings, isKey);
             if (m_case.seed && page.drawings != wanted[i].drawings) {
                 fail(at + "not the desktop's drawing of the same seed");
             }
