@@ -70,6 +70,12 @@ def paper_of(key):
     return Run.papers[key]
 
 
+def placement_tolerance(paper):
+    """How far a printed picture's edge may lie from the desktop's: Chromium
+    paints a picture of a printed page on whole CSS pixels (1/96 inch)."""
+    return -(-paper["resolution"] // 96)
+
+
 class BrowserCase(unittest.TestCase):
     maxDiff = None
 
@@ -83,7 +89,8 @@ class BrowserCase(unittest.TestCase):
     def check_sheets(self, cases):
         """cases: (name, paper key, presses, printout); each checked by the
         native checker against the desktop's run of the same presses."""
-        texts = [SheetCheck.case_text(name, paper_of(key), presses, printout, Run.seed)
+        texts = [SheetCheck.case_text(name, paper_of(key), presses, printout, Run.seed,
+                                      placement_tolerance(paper_of(key)))
                  for name, key, presses, printout in cases]
         results = Run.checker.check(texts, Run.args.work)
         for name, _, _, _ in cases:

@@ -169,7 +169,10 @@ def check(args, bidi):
     print("firefox: printed %d page(s) of %.1f x %.1f mm in %.1f s" % (
         len(printout.pages), printout.sizes_mm[0][0], printout.sizes_mm[0][1],
         time.monotonic() - started))
-    text = SheetCheck.case_text("firefox-mixed-45", a4, [(index, 1, False)], printout, seed)
+    # Firefox places printed pictures on its own grid of 1/60 CSS pixel,
+    # snapped to whole CSS pixels like Chromium's.
+    text = SheetCheck.case_text("firefox-mixed-45", a4, [(index, 1, False)], printout, seed,
+                                -(-a4["resolution"] // 96))
     results = checker.check([text], args.work)
     failures = results.get("firefox-mixed-45", ["the checker did not answer"])
     for why in failures + ["%s on page %d" % (w, p) for p, w in printout.strangers]:

@@ -316,6 +316,7 @@ class SheetCheck:
     def __init__(self, program):
         self.program = program
         self.cases = []
+        self.moved = 0
 
     def buttons(self):
         """The desktop's button table: (index, object name, kind, spoken name)."""
@@ -328,11 +329,15 @@ class SheetCheck:
         return rows
 
     @staticmethod
-    def case_text(name, paper, presses, printout, seed=None):
-        """presses: (button index, sheets read from the box, answer keys)."""
+    def case_text(name, paper, presses, printout, seed=None, tolerance=0):
+        """presses: (button index, sheets read from the box, answer keys);
+        tolerance: how far, in device pixels, an edge may lie from the
+        desktop's layout."""
         lines = ["case " + name, "paper %d %d" % (paper["area"]["width"], paper["area"]["height"])]
         if seed is not None:
             lines.append("seed %d" % seed)
+        if tolerance:
+            lines.append("tolerance %d" % tolerance)
         for button, sheets, keys in presses:
             lines.append("press %d %d %d" % (button, sheets, 1 if keys else 0))
         for page in printout.pages:
@@ -342,7 +347,8 @@ class SheetCheck:
         return "\n".join(lines) + "\n"
 
     def check(self, texts, workdir):
-        """Runs the checker over the cases; returns {name: [failures]}."""
+        """Runs the checker over the cases; returns {name: [failures]} and
+        keeps the largest move of an edge onto the layout in self.moved."""
         path = os.path.join(workdir, "cases-%d.txt" % len(self.cases))
         self.cases.append(path)
         with open(path, "w", encoding="utf-8") as f:
@@ -353,7 +359,11 @@ class SheetCheck:
         results = {}
         for line in run.stdout.splitlines():
             if line.startswith("ok "):
-                results.setdefault(line[3:], [])
+                name, _, rest = line[3:].partition(" ")
+                results.setdefault(name, [])
+                moved = rest.split()
+                if len(moved) >= 3 and moved[2].isdigit():
+                    self.moved = max(self.moved, int(moved[2]))
             elif line.startswith("FAIL "):
                 name, _, why = line[5:].partition(": ")
                 results.setdefault(name, []).append(why)

@@ -14,6 +14,9 @@
 //   paper AREA_WIDTH AREA_HEIGHT
 //   seed SEED            (optional: the page's seed; the pages must then be
 //                         the desktop's drawings for that seed exactly)
+//   tolerance PIXELS     (optional, default 0: how far an edge may lie from
+//                         the desktop's; a browser places a printed picture
+//                         on its own grid, a CSS pixel for Chromium)
 //   press BUTTON_INDEX SHEETS KEYS   (one line a press, in order; KEYS 0/1)
 //   page                 (one per printed page of the last press, in order)
 //   d PICTURE LEFT TOP WIDTH HEIGHT
@@ -25,11 +28,15 @@
 // problems a page shows, that each belongs to the families the presses put
 // into the list (a mixed sheet: exactly the quotas), that every picture
 // stands where the desktop's layout puts it for that paper, and that each
-// key shows the right result right of every "=". Prints "ok NAME" or
-// "FAIL NAME: reason" a line per case; exits 1 when any case failed.
+// key shows the right result right of every "=". Every edge of a picture
+// within the tolerance of an edge the desktop's layout can draw on that
+// paper is taken as that edge before the pages are read; the largest such
+// move is reported. Prints "ok NAME (edges within N px)" or "FAIL NAME:
+// reason" a line per case; exits 1 when any case failed.
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -69,6 +76,7 @@ struct Case {
     std::int32_t areaWidth = 0;
     std::int32_t areaHeight = 0;
     std::optional<std::uint64_t> seed;
+    std::int32_t tolerance = 0;
     std::vector<Press> presses;
     std::vector<Job> pages;
 };
@@ -108,6 +116,8 @@ std::vector<Case> readCases(std::istream& in) {
             std::uint64_t seed = 0;
             words >> seed;
             cases.back().seed = seed;
+        } else if (word == "tolerance") {
+            words >> cases.back().tolerance;
         } else if (word == "press") {
             Press p;
             int keys = 0;
@@ -187,9 +197,63 @@ Desktop replay(const Case& c, const GlyphSet& glyphs) {
     return desktop;
 }
 
+// Every left or right edge (x) and top or bottom edge (y) that a sheet or
+// its key of this grid can draw on this page: a full sheet of two-digit
+// numbers, with results of one to three glyphs.
+struct Edges {
+    std::set<std::int32_t> x;
+    std::set<std::int32_t> y;
+};
+
+Edges layoutEdges(const GlyphSet& glyphs, std::int32_t width, std::int32_t height,
+                  const WorksheetSettings& settings) {
+    Edges edges;
+    const auto slots = static_cast<std::size_t>(settings.rows * settings.columns);
+    // Results 3, 12, -1 and -12: one, two, two and three glyphs.
+    const ProblemRecord samples[] = {{1, CodePlus, 1, CodePlus, 1, CodeEquals, 0},
+                                     {12, CodePlus, 12, CodeMinus, 12, CodeEquals, 0},
+                                     {1, CodeMinus, 1, CodeMinus, 1, CodeEquals, 0},
+                                     {1, CodeMinus, 12, CodeMinus, 1, CodeEquals, 0}};
+    for (const ProblemRecord& sample : samples) {
+        const std::vector<ProblemRecord> problems(slots, sample);
+        RecordingPrinter printer(width, height);
+        printer.beginDoc();
+        drawSheetContent(printer, width, height,
+                         {&glyphs, settings.rows, settings.columns, problems, true, {}});
+        printer.endDoc();
+        for (const Drawing& d : printer.jobs.at(0).drawings) {
+            edges.x.insert({d.rect.left, d.rect.right});
+            edges.y.insert({d.rect.top, d.rect.bottom});
+        }
+    }
+    return edges;
+}
+
+// The edge of the set nearest to value when it lies within tolerance, else
+// value itself; how far it moved goes into moved.
+std::int32_t snap(std::int32_t value, const std::set<std::int32_t>& edges, std::int32_t tolerance,
+                  std::int32_t& moved) {
+    std::int32_t best = value;
+    std::int32_t distance = tolerance + 1;
+    const auto after = edges.lower_bound(value - tolerance);
+    for (auto it = after; it != edges.end() && *it <= value + tolerance; ++it) {
+        if (std::abs(*it - value) < distance) {
+            distance = std::abs(*it - value);
+            best = *it;
+        }
+    }
+    if (best != value) {
+        moved = std::max(moved, distance);
+    }
+    return best;
+}
+
 class Checker {
 public:
     Checker(const Case& c, const GlyphSet& glyphs) : m_case(c), m_glyphs(glyphs) {}
+
+    // The largest move of an edge onto the layout's, after run().
+    std::int32_t largestMove() const { return m_moved; }
 
     std::vector<std::string> run() {
         if (m_case.presses.empty()) {
@@ -204,6 +268,18 @@ public:
                  std::to_string(desktop.jobs.size()));
         }
         std::vector<Job> wanted = desktop.jobs;
+        if (m_case.tolerance > 0) {
+            const Edges edges =
+                layoutEdges(m_glyphs, m_case.areaWidth, m_case.areaHeight, desktop.settings);
+            for (Job& job : pages) {
+                for (Drawing& d : job.drawings) {
+                    d.rect = {snap(d.rect.left, edges.x, m_case.tolerance, m_moved),
+                              snap(d.rect.top, edges.y, m_case.tolerance, m_moved),
+                              snap(d.rect.right, edges.x, m_case.tolerance, m_moved),
+                              snap(d.rect.bottom, edges.y, m_case.tolerance, m_moved)};
+                }
+            }
+        }
         for (Job& job : pages) sortAsDrawn(job);
         for (Job& job : wanted) sortAsDrawn(job);
 
@@ -349,6 +425,7 @@ private:
     const Case& m_case;
     const GlyphSet& m_glyphs;
     std::vector<std::string> m_failures;
+    std::int32_t m_moved = 0;
 };
 
 }  // namespace
@@ -382,9 +459,10 @@ int main(int argc, char** argv) {
     }
     bool allGood = true;
     for (const horomi::Case& c : cases) {
-        const std::vector<std::string> failures = horomi::Checker(c, glyphs).run();
+        horomi::Checker checker(c, glyphs);
+        const std::vector<std::string> failures = checker.run();
         if (failures.empty()) {
-            std::cout << "ok " << c.name << "\n";
+            std::cout << "ok " << c.name << " (edges within " << checker.largestMove() << " px)\n";
             continue;
         }
         allGood = false;
