@@ -165,21 +165,28 @@ def check(args, bidi):
         "context": bidi.context, "background": False, "shrinkToFit": False,
         "margin": {"top": 0, "bottom": 0, "left": 0, "right": 0}})
     data = base64.b64decode(answer["data"])
+    with open(os.path.join(args.work, "firefox.pdf"), "wb") as f:
+        f.write(data)
     printout = PrintOut(data, Pictures(args.url), a4)
     print("firefox: printed %d page(s) of %.1f x %.1f mm in %.1f s" % (
         len(printout.pages), printout.sizes_mm[0][0], printout.sizes_mm[0][1],
         time.monotonic() - started))
-    # Firefox places printed pictures on its own grid of 1/60 CSS pixel,
-    # snapped to whole CSS pixels like Chromium's.
+    # Firefox puts a printed picture's edges on whole points of its PDF
+    # after rounding them to CSS pixels: they may lie up to two CSS pixels
+    # (0.53 mm) from the desktop's.
     text = SheetCheck.case_text("firefox-mixed-45", a4, [(index, 1, False)], printout, seed,
-                                -(-a4["resolution"] // 96))
+                                -(-2 * a4["resolution"] // 96))
     results = checker.check([text], args.work)
     failures = results.get("firefox-mixed-45", ["the checker did not answer"])
-    for why in failures + ["%s on page %d" % (w, p) for p, w in printout.strangers]:
+    strangers = ["%s on page %d" % (w, p) for p, w in printout.strangers]
+    for why in failures + strangers[:5]:
         print("firefox: FAIL " + why)
+    if len(strangers) > 5:
+        print("firefox: and %d more" % (len(strangers) - 5))
     if failures or printout.strangers:
         return 1
-    print("firefox: ok, the sheet Firefox prints reads as the desktop's")
+    print("firefox: ok, the sheet Firefox prints reads as the desktop's (edges within %d px"
+          " of %d dpi)" % (checker.moved, a4["resolution"]))
     return 0
 
 

@@ -231,44 +231,62 @@ return !!b && !b.disabled && document.readyState === 'complete'
 
 class Pictures:
     """The 17 sheet pictures as the site serves them, to tell which one an
-    image of a print-out is."""
+    image of a print-out is: by its bytes where the browser embedded the
+    JPEG as it is (Chromium), else by its ink (Firefox draws each picture
+    again, in grey, at the size it prints and with a margin of its own)."""
 
     COUNT = 17
 
     def __init__(self, base_url):
         self.encoded = {}
-        self.decoded = {}
+        self.shapes = {}
         for picture in range(self.COUNT):
             data = fetch("%spictures/%d.jpg" % (base_url, picture))
             self.encoded[picture] = data
-            self.decoded[picture] = _rgb(fitz.Pixmap(data))
+            self.shapes[picture] = _ink_shape(fitz.Pixmap(data))
 
     def identify(self, doc, xref):
-        """The picture an image of doc is, by its bytes or else its pixels;
-        None when it is none of them."""
+        """The picture an image of doc is; None when it is none of them."""
         data = doc.extract_image(xref).get("image", b"")
         for picture, encoded in self.encoded.items():
             if data == encoded:
                 return picture
-        shown = _rgb(fitz.Pixmap(doc, xref))
-        best, best_difference = None, 12.0
-        for picture, original in self.decoded.items():
-            if (original.width, original.height) != (shown.width, shown.height):
-                continue
-            a, b = original.samples, shown.samples
-            step = max(1, len(a) // 20000)
-            difference = sum(abs(a[i] - b[i]) for i in range(0, len(a), step)) / (len(a) // step)
-            if difference < best_difference:
-                best, best_difference = picture, difference
-        return best
+        shown = _ink_shape(fitz.Pixmap(doc, xref))
+        if shown is None:
+            return None
+        ranked = sorted(((sum(a * b for a, b in zip(shape, shown)), picture)
+                         for picture, shape in self.shapes.items()), reverse=True)
+        (best, picture), (second, _) = ranked[0], ranked[1]
+        # The same ink as one picture, and clearly not another's.
+        return picture if best > 0.95 and best - second > 0.15 else None
 
 
-def _rgb(pixmap):
-    if pixmap.alpha or pixmap.n != 3:
-        pixmap = fitz.Pixmap(fitz.csRGB, pixmap)
-        if pixmap.alpha:
-            pixmap = fitz.Pixmap(pixmap, 0)
-    return pixmap
+def _ink_shape(pixmap, size=24):
+    """The picture's ink: its grey pixels inside the box of its dark ones,
+    scaled to size x size, as a unit vector about its mean; None for a
+    picture without ink."""
+    if pixmap.alpha:
+        pixmap = fitz.Pixmap(pixmap, 0)
+    if pixmap.n != 1:
+        pixmap = fitz.Pixmap(fitz.csGRAY, pixmap)
+    width, samples = pixmap.width, pixmap.samples
+    x0, y0, x1, y1 = width, pixmap.height, -1, -1
+    for y in range(pixmap.height):
+        row = samples[y * width:(y + 1) * width]
+        dark = [x for x, value in enumerate(row) if value < 128]
+        if dark:
+            x0, x1 = min(x0, dark[0]), max(x1, dark[-1])
+            y0, y1 = min(y0, y), max(y1, y)
+    if x1 < 0:
+        return None
+    pixmap.set_origin(0, 0)
+    ink = fitz.Pixmap(pixmap, pixmap.width, pixmap.height, fitz.IRect(x0, y0, x1 + 1, y1 + 1))
+    ink.set_origin(0, 0)
+    values = fitz.Pixmap(ink, size, size, None).samples
+    mean = sum(values) / len(values)
+    centred = [v - mean for v in values]
+    norm = sum(v * v for v in centred) ** 0.5 or 1.0
+    return [v / norm for v in centred]
 
 
 class PrintOut:
