@@ -1,5 +1,6 @@
 #include "api/session.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -50,23 +51,19 @@ constexpr std::int32_t kAny32Low = INT32_MIN;
 constexpr std::int32_t kAny32High = INT32_MAX;
 
 void writeRecords(std::string& out, const ProblemList::Records& records) {
-    std::size_t used = 0;
-    for (const ProblemRecord& r : records) {
-        used += r.isEmpty() ? 0 : 1;
-    }
+    const auto used = std::count_if(records.begin(), records.end(),
+                                    [](const ProblemRecord& r) { return !r.isEmpty(); });
     out += std::to_string(used) + '\n';
     for (std::size_t i = 0; i < records.size(); ++i) {
         const ProblemRecord& r = records[i];
         if (r.isEmpty()) {
             continue;
         }
-        for (const std::int64_t v : {std::int64_t(i), std::int64_t(r.num1), std::int64_t(r.op1),
-                                     std::int64_t(r.num2), std::int64_t(r.op2),
-                                     std::int64_t(r.num3), std::int64_t(r.eq)}) {
-            out += std::to_string(v);
+        out += std::to_string(i);
+        for (const std::int32_t v : {r.num1, r.op1, r.num2, r.op2, r.num3, r.eq, r.spare}) {
             out += ' ';
+            out += std::to_string(v);
         }
-        out += std::to_string(r.spare);
         out += '\n';
     }
 }
@@ -110,15 +107,15 @@ Session::Session(RandomSource& random, const GlyphSet& glyphs)
 
 Session::~Session() = default;
 
-std::string Session::press(const Command& command, std::string_view countText,
-                           RunOptions options, Printer& printer) {
+std::string Session::press(const Command& command, std::string_view countText, RunOptions options,
+                           Printer& printer) {
     const std::string text = normalizeCountText(countText);
     m_worksheets.run(command, readSheetCount(text), printer, options);
     return sheetCountTextAfter(command, text);
 }
 
-std::string Session::press(std::size_t buttonIndex, std::string_view countText,
-                           RunOptions options, Printer& printer) {
+std::string Session::press(std::size_t buttonIndex, std::string_view countText, RunOptions options,
+                           Printer& printer) {
     return press(buttonAt(buttonIndex).command, countText, options, printer);
 }
 

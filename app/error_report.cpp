@@ -2,8 +2,8 @@
 
 #include <QMessageBox>
 
-#include "app/qt_glue.h"
 #include "api/window_layout.h"
+#include "app/qt_glue.h"
 
 namespace horomi {
 

@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/qt_glue.h"
 #include "api/window_layout.h"
+#include "app/qt_glue.h"
 
 namespace horomi {
 namespace {

@@ -8,13 +8,13 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "api/window_layout.h"
 #include "app/error_report.h"
 #include "app/main_window.h"
 #include "app/printer_setup.h"
 #include "app/qt_glue.h"
 #include "app/qt_translations.h"
 #include "app/settings_store.h"
-#include "api/window_layout.h"
 #include "app/window_placement.h"
 #include "platform/qt_printer.h"
 #include "platform/system_clock.h"

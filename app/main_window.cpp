@@ -21,6 +21,7 @@
 #include <QRect>
 #include <QWindow>
 
+#include "api/window_layout.h"
 #include "app/command_button.h"
 #include "app/error_report.h"
 #include "app/login_dialog.h"
@@ -31,7 +32,6 @@
 #include "app/qt_glue.h"
 #include "app/settings_store.h"
 #include "app/sheet_count_box.h"
-#include "api/window_layout.h"
 #include "platform/print_server.h"
 #include "platform/sheet_printer.h"
 #include "printing/error.h"
@@ -198,11 +198,10 @@ MainWindow::MainWindow(RandomSource& random, const PdfPictureSet& pictures, Shee
       m_printer(&printer),
       m_setup(&setup),
       m_errors(&errors),
-      m_worksheets(std::make_unique<Worksheets>(random, pictures.glyphs())) {
+      m_session(std::make_unique<Session>(random, pictures.glyphs())) {
     setObjectName(QStringLiteral("Form1"));
     installFontSubstitutes();
     buildControls();
-    m_worksheets->reset();
     m_loginDialog = std::make_unique<LoginDialogPrompt>();
     m_login = std::make_unique<LoginRelay>(*this, *m_loginDialog);
     m_printer->setAskLogin(
@@ -314,7 +313,7 @@ void MainWindow::guarded(Handler&& handler) {
 bool MainWindow::runHiddenControl(std::string_view name) {
     for (const HiddenControl& control : kHiddenControls) {
         if (control.name == name) {
-            guarded([&] { control.run(*this, *m_worksheets); });
+            guarded([&] { control.run(*this, m_session->worksheets()); });
             return true;
         }
     }
@@ -329,11 +328,12 @@ void MainWindow::runCommand(const Command& command) {
     if (m_run != nullptr) {
         return;  // one run at a time
     }
-    const std::int32_t sheets = m_sheetCount->sheetCount();
-    m_sheetCount->setText(sheetCountTextAfter(command, m_sheetCount->text()));
+    // The box shows its text after the press while the press runs.
+    const std::string text = m_sheetCount->text();
+    m_sheetCount->setText(countTextAfter(command, text));
     const RunOptions options{m_answerKeys->isChecked()};
-    const auto work = [this, &command, sheets, options](Printer& printer) {
-        m_worksheets->run(command, sheets, printer, options);
+    const auto work = [this, &command, text, options](Printer& printer) {
+        m_session->press(command, text, options, printer);
     };
     if (m_preview->isChecked()) {
         preview(work);
@@ -349,7 +349,7 @@ void MainWindow::printList() {
     const std::int32_t sheets = m_sheetCount->sheetCount();
     const RunOptions options{m_answerKeys->isChecked()};
     const auto work = [this, sheets, options](Printer& printer) {
-        m_worksheets->printSheets(sheets, printer, options);
+        m_session->worksheets().printSheets(sheets, printer, options);
     };
     if (m_preview->isChecked()) {
         preview(work);
@@ -517,7 +517,7 @@ void MainWindow::reportGoneQueue() {
                                              .arg(QString::fromStdString(gone))));
 }
 
-void MainWindow::drawRandomDigits() { m_digits->show(m_worksheets->randomDigits()); }
+void MainWindow::drawRandomDigits() { m_digits->show(m_session->worksheets().randomDigits()); }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     // The window system learns the size steps only from the window itself,

@@ -23,8 +23,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/qt_glue.h"
 #include "api/window_layout.h"
+#include "app/qt_glue.h"
 #include "platform/painter_printer.h"
 #include "printing/error.h"
 

@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/qt_glue.h"
 #include "api/window_layout.h"
+#include "app/qt_glue.h"
 #include "platform/sheet_printer.h"
 #include "printing/error.h"
 #include "printing/forwarding_printer.h"

@@ -11,23 +11,8 @@
 namespace horomi {
 namespace {
 
-// The ASCII character of a full-width digit or sign, or of the minus sign;
-// any other character unchanged.
-QChar asciiOf(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'０' && u <= u'９') {
-        return QChar(static_cast<char16_t>(u'0' + (u - u'０')));
-    }
-    switch (u) {
-        case u'＋':
-            return QChar(u'+');
-        case u'－':
-        case u'\u2212':
-            return QChar(u'-');
-        default:
-            return c;
-    }
-}
+// The box's characters as every front-end reads them (api/count_text.h).
+QChar asciiOf(QChar c) { return QChar(countTextAscii(c.unicode())); }
 
 bool isAccepted(QChar typed) {
     const QChar c = asciiOf(typed);
@@ -53,7 +38,7 @@ void SheetCountBox::setText(const std::string& text) {
 }
 
 void SheetCountBox::stepBy(int steps) {
-    const std::string stepped = stepSpinText(text(), steps);
+    const std::string stepped = stepCountText(text(), steps);
     setText(stepped);
     lineEdit()->selectAll();
 }

@@ -2,7 +2,7 @@
 
 #include <QAbstractSpinBox>
 
-#include "commands/worksheet_settings.h"
+#include "api/count_text.h"
 
 namespace horomi {
 
@@ -21,7 +21,7 @@ public:
     std::string text() const;
     void setText(const std::string& text);
     // The text read by the reading rule; never changes it.
-    std::int32_t sheetCount() const { return readSpinText(text()); }
+    std::int32_t sheetCount() const { return readSheetCount(text()); }
 
     void stepBy(int steps) override;
     QValidator::State validate(QString& input, int& pos) const override;

@@ -146,7 +146,8 @@ SheetContent PageRecorder::contentOf(const Page& page, std::vector<ProblemRecord
         problems.assign(first, first + static_cast<std::ptrdiff_t>(page.problemCount));
     } else {
         const auto first = m_packed.begin() + static_cast<std::ptrdiff_t>(page.firstProblem);
-        std::transform(first, first + static_cast<std::ptrdiff_t>(page.problemCount), std::back_inserter(problems), unpacked);
+        std::transform(first, first + static_cast<std::ptrdiff_t>(page.problemCount),
+                       std::back_inserter(problems), unpacked);
     }
     return {page.glyphs, page.rows, page.columns, problems, page.answers, page.selection};
 }

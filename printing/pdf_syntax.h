@@ -16,4 +16,12 @@ inline void appendInt(std::string& out, std::int64_t value) {
     out.append(digits.data(), result.ptr);
 }
 
+// Appends a real number as PDF writes one, which has no exponent: fixed
+// notation rounded to six decimals (half to even, from the double's exact
+// value), trailing zeros and a trailing point dropped, never "-0": the
+// bytes std::to_chars gives in fixed notation with precision 6, so trimmed.
+// No locale changes the point. REQUIRES: a finite value below 2^80 in
+// size, as every number of a page is.
+void appendReal(std::string& out, double value);
+
 }  // namespace horomi

@@ -3,9 +3,12 @@
 #   scripts/check-layers.sh [ROOT]   ROOT: the source tree (default: this one)
 #
 # The layers are the folders of the README's layout table, bottom up:
-# assets, problems, printing, commands, platform, app. A file may include
-# headers of its own folder and of the folders below it; its tests/ and
-# testing/ belong to its folder. bench/ and tools/ sit above every layer and
+# assets, problems, printing, commands, then api (the interface of both
+# front-ends) beside platform, then app (the window) beside web (the browser
+# edition). A file may include headers of its own folder and of the folders
+# below it; folders of one rank do not include each other, and web/ stands
+# apart from the desktop's platform/ as well. Its tests/ and testing/ belong
+# to its folder. bench/ and tools/ sit above every layer and
 # may include any of them, but not each other. A header is known by its first
 # folder ("platform/cups_spooler.h"); a name without a layer folder counts
 # only if it is a file beside the including one ("brush.h", "../x.h"), so a
@@ -20,9 +23,11 @@ root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 cd "$root"
 
 declare -A rank=(
-    [assets]=0 [problems]=1 [printing]=2 [commands]=3 [platform]=4 [app]=5
+    [assets]=0 [problems]=1 [printing]=2 [commands]=3 [api]=4 [platform]=4 [app]=5 [web]=5
     [bench]=6 [tools]=6
 )
+# Pairs "layer:other" where layer may not include other though it stands lower.
+declare -A apart=([web:platform]=1)
 
 # Sets layer to the layer folder of a path from the root, empty when it has none.
 layer_of() {
@@ -66,6 +71,9 @@ while IFS=: read -r file line header; do
     [[ -n $layer ]] || continue
     if [[ $layer != "$own" ]] && ((rank[$layer] >= rank[$own])); then
         echo "$file:$line: $own includes $header of $layer, a layer not below it"
+        found=$((found + 1))
+    elif [[ -n ${apart[$own:$layer]+x} ]]; then
+        echo "$file:$line: $own includes $header of $layer, which it stands apart from"
         found=$((found + 1))
     fi
 done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" |

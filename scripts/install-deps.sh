@@ -25,6 +25,9 @@ packages=(
     cups cups-client cups-bsd poppler-utils
     # checking the PDF documents the program writes
     qpdf
+    # the browser edition's core compiled to WebAssembly (scripts/build-web.sh;
+    # dpkg-dev below unpacks the source packages of its zlib and libjpeg)
+    emscripten
     # screenshots of the real window
     xvfb xauth x11-utils
     # the Debian package: dependencies from the binary, build flags, and the

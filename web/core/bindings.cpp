@@ -56,7 +56,8 @@ const PdfPictureSet& pictures() {
 class BrowserClock final : public Clock {
 public:
     std::uint32_t seedReading() override {
-        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now() * 1000.0));
+        return static_cast<std::uint32_t>(
+            static_cast<std::uint64_t>(emscripten_get_now() * 1000.0));
     }
 };
 
@@ -204,8 +205,8 @@ std::string controlsJson() {
         const Rect& area = paper.geometry.printableArea;
         out += (i == 0 ? "" : ",");
         out += "{\"key\":" + quoted(paper.key) + ",\"caption\":" + quoted(paper.caption) +
-               ",\"widthMm\":" + number(paper.widthMm) + ",\"heightMm\":" +
-               number(paper.heightMm) + ",\"widthPt\":" + number(paper.geometry.paperWidth) +
+               ",\"widthMm\":" + number(paper.widthMm) + ",\"heightMm\":" + number(paper.heightMm) +
+               ",\"widthPt\":" + number(paper.geometry.paperWidth) +
                ",\"heightPt\":" + number(paper.geometry.paperHeight) +
                ",\"resolution\":" + std::to_string(paper.geometry.resolution) + ",\"area\":{" +
                box(area.left, area.top, area.width(), area.height()) + "}}";

@@ -1,0 +1,238 @@
+#include "api/session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/count_text.h"
+#include "commands/worksheet_settings.h"
+#include "printing/error.h"
+#include "printing/testing/case_names.h"
+#include "printing/testing/recording_printer.h"
+#include "problems/testing/scripted_clock.h"
+
+namespace horomi {
+namespace {
+
+std::size_t indexOf(std::string_view name) {
+    for (std::size_t i = 0; i < kButtons.size(); ++i) {
+        if (kButtons[i].name == name) return i;
+    }
+    throw std::out_of_range(std::string(name));
+}
+
+struct PressStep {
+    std::string_view button;
+    std::string_view countText;
+    bool answerKeys;
+};
+
+struct PressCase {
+    const char* name;
+    std::vector<PressStep> steps;
+};
+
+// Worksheet buttons (BitBtn4: 20 problems, BitBtn22: 80, BitBtn44: one
+// family) and the mixed buttons of every size (BitBtn25..29).
+const PressCase kPressCases[] = {
+    {"one worksheet", {{"BitBtn4", "1", false}}},
+    {"worksheets with keys and full-width counts",
+     {{"BitBtn4", "２", true}, {"BitBtn4", "3", true}}},
+    {"worksheets then mixed", {{"BitBtn4", "1", false}, {"BitBtn29", "2", true}}},
+    {"every mixed size",
+     {{"BitBtn25", "1", false},
+      {"BitBtn26", "1", false},
+      {"BitBtn27", "1", true},
+      {"BitBtn28", "1", false},
+      {"BitBtn29", "1", true}}},
+    {"worksheets until the list is full",
+     {{"BitBtn22", "1", false},
+      {"BitBtn44", "1", false},
+      {"BitBtn22", "2", true},
+      {"BitBtn22", "1", false}}},
+    {"a count that reads as nothing", {{"BitBtn4", "abc", false}, {"BitBtn29", "", true}}},
+};
+
+// The button the table gives a name, for readers of the table above.
+TEST(SessionButtons, TheTableNamesTheButtonsThePressesUse) {
+    for (const PressCase& c : kPressCases) {
+        for (const PressStep& step : c.steps) {
+            EXPECT_NO_THROW(indexOf(step.button)) << step.button;
+        }
+    }
+}
+
+class SessionPress : public ::testing::TestWithParam<PressCase> {
+protected:
+    const std::uint64_t seed = testSeed();
+    const ::testing::ScopedTrace trace{__FILE__, __LINE__, seedTrace(seed)};
+    const GlyphSet glyphs;
+};
+
+// The same presses through the session and straight through Worksheets, as
+// the window ran them before: the same sheets, drawing for drawing, and the
+// same text left in the box.
+TEST_P(SessionPress, MakesTheSheetsOfWorksheetsForTheSameSeed) {
+    SeededClock sessionClock(seed);
+    Session session(sessionClock, glyphs);
+    SeededClock directClock(seed);
+    RandomSource random(directClock);
+    Worksheets direct(random, glyphs);
+    direct.reset();
+
+    for (const PressStep& step : GetParam().steps) {
+        RecordingPrinter viaSession;
+        RecordingPrinter viaWorksheets;
+        const std::size_t index = indexOf(step.button);
+        const std::string after =
+            session.press(index, step.countText, RunOptions{step.answerKeys}, viaSession);
+        const Command& command = kButtons[index].command;
+        const std::string typed = normalizeCountText(step.countText);
+        direct.run(command, readSpinText(typed), viaWorksheets, RunOptions{step.answerKeys});
+
+        EXPECT_EQ(after, sheetCountTextAfter(command, typed)) << step.button;
+        ASSERT_EQ(viaSession.jobs.size(), viaWorksheets.jobs.size()) << step.button;
+        for (std::size_t job = 0; job < viaSession.jobs.size(); ++job) {
+            EXPECT_EQ(viaSession.jobs[job].drawings, viaWorksheets.jobs[job].drawings)
+                << step.button << " job " << job;
+        }
+    }
+    EXPECT_EQ(session.random().state(), random.state());
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, SessionPress, ::testing::ValuesIn(kPressCases), NamedByRow{});
+
+TEST(SessionPressErrors, AButtonPastTheTableIsAnError) {
+    const GlyphSet glyphs;
+    SeededClock clock(1);
+    Session session(clock, glyphs);
+    RecordingPrinter printer;
+    EXPECT_THROW(session.press(kButtons.size(), "1", {}, printer), Error);
+    EXPECT_TRUE(printer.jobs.empty());
+}
+
+TEST(SessionPressErrors, APrinterFailurePropagatesAndTheCountTextRuleStillHolds) {
+    const GlyphSet glyphs;
+    SeededClock clock(1);
+    Session session(clock, glyphs);
+    RecordingPrinter printer;
+    printer.failOnEndDoc = 0;
+    EXPECT_THROW(session.press(indexOf("BitBtn4"), "2", {}, printer), Error);
+    EXPECT_EQ(countTextAfter(kButtons[indexOf("BitBtn29")].command, "５"), "1");
+    EXPECT_EQ(countTextAfter(kButtons[indexOf("BitBtn4")].command, "５"), "5");
+}
+
+class SessionState : public ::testing::Test {
+protected:
+    SessionState() : clock(seed), session(clock, glyphs) {
+        RecordingPrinter printer;
+        // A state with a list, a filled mix buffer, settings of a worksheet
+        // button, a glyph selected and slots past the list written.
+        session.worksheets().fillTestProblems();
+        session.press(indexOf("BitBtn29"), "1", {}, printer);
+        session.press(indexOf("BitBtn4"), "1", {}, printer);
+        session.worksheets().selectGlyph();
+    }
+
+    // The sheets of the same further presses on a session.
+    std::vector<RecordingPrinter::Job> nextSheets(Session& s) {
+        RecordingPrinter printer;
+        s.press(indexOf("BitBtn4"), "1", RunOptions{true}, printer);
+        s.press(indexOf("BitBtn27"), "2", RunOptions{true}, printer);
+        return printer.jobs;
+    }
+
+    const std::uint64_t seed = testSeed();
+    const ::testing::ScopedTrace trace{__FILE__, __LINE__, seedTrace(seed)};
+    const GlyphSet glyphs;
+    SeededClock clock;
+    Session session;
+};
+
+TEST_F(SessionState, ARestoredSessionGoesOnAsTheOneItWasSavedFrom) {
+    const std::string state = session.saveState();
+    // Saved and restored the state is the same, whatever the clock.
+    SeededClock otherClock(seed + 1);
+    Session restored(otherClock, glyphs);
+    ASSERT_TRUE(restored.restoreState(state));
+    EXPECT_EQ(restored.saveState(), state);
+    EXPECT_EQ(restored.worksheets().problems().records(),
+              session.worksheets().problems().records());
+    EXPECT_EQ(restored.worksheets().problems().nextFree(),
+              session.worksheets().problems().nextFree());
+    EXPECT_EQ(restored.worksheets().mixBuffer(), session.worksheets().mixBuffer());
+    EXPECT_EQ(restored.worksheets().glyphSelection().glyph,
+              session.worksheets().glyphSelection().glyph);
+
+    // Over a clock at the same reading, it makes the same further sheets.
+    SeededClock clockAtSave = clock;
+    Session continued(clockAtSave, glyphs);
+    ASSERT_TRUE(continued.restoreState(state));
+    const auto expected = nextSheets(session);
+    const auto actual = nextSheets(continued);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t job = 0; job < actual.size(); ++job) {
+        EXPECT_EQ(actual[job].drawings, expected[job].drawings) << "job " << job;
+    }
+}
+
+struct BrokenState {
+    const char* name;
+    std::string (*breakState)(const std::string& state);
+};
+
+const BrokenState kBrokenStates[] = {
+    {"empty", [](const std::string&) { return std::string(); }},
+    {"another header", [](const std::string& s) { return "horomi-state 2" + s.substr(14); }},
+    {"header alone", [](const std::string&) { return std::string("horomi-state 1\n"); }},
+    {"cut short", [](const std::string& s) { return s.substr(0, s.size() / 2); }},
+    {"last number cut", [](const std::string& s) { return s.substr(0, s.size() - 3); }},
+    {"junk after the end", [](const std::string& s) { return s + "7\n"; }},
+    {"a letter in a number",
+     [](const std::string& s) {
+         std::string t = s;
+         t[t.find('\n') + 1] = 'x';
+         return t;
+     }},
+    {"rows of zero",
+     [](const std::string& s) {
+         // The second line after the header is the grid's rows.
+         const std::size_t rows = s.find('\n', s.find('\n') + 1) + 1;
+         return s.substr(0, rows) + "0" + s.substr(s.find('\n', rows));
+     }},
+    {"a slot past the list's end",
+     [](const std::string& s) {
+         std::string t = s;
+         const std::size_t at = t.find("\n0 ");  // slot 0 of the list
+         return t.replace(at + 1, 1, "1500");
+     }},
+    {"a negative random state",
+     [](const std::string& s) { return "horomi-state 1\n-" + s.substr(15); }},
+};
+
+class SessionBrokenState : public ::testing::TestWithParam<BrokenState> {};
+
+TEST_P(SessionBrokenState, RestoresNothing) {
+    const GlyphSet glyphs;
+    SeededClock clock(42);
+    Session saved(clock, glyphs);
+    RecordingPrinter printer;
+    saved.press(indexOf("BitBtn29"), "1", {}, printer);
+    const std::string broken = GetParam().breakState(saved.saveState());
+
+    SeededClock otherClock(43);
+    Session target(otherClock, glyphs);
+    target.press(indexOf("BitBtn4"), "1", {}, printer);
+    const std::string before = target.saveState();
+    EXPECT_FALSE(target.restoreState(broken));
+    EXPECT_EQ(target.saveState(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, SessionBrokenState, ::testing::ValuesIn(kBrokenStates),
+                         NamedByRow{});
+
+}  // namespace
+}  // namespace horomi
