@@ -18,6 +18,7 @@ import signal
 import sys
 import time
 import unittest
+from urllib.parse import urlsplit
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from horomi_browser import (Chromium, Page, Pictures, PrintOut, SheetCheck,  # noqa: E402
@@ -26,6 +27,7 @@ from horomi_browser import (Chromium, Page, Pictures, PrintOut, SheetCheck,  # n
 ANSWER_KEYS = "こたえも印刷"
 PREVIEW = "印刷前に確認"
 COUNT = "枚数"
+NETWORK_SCHEMES = ("http", "https", "ws", "wss", "ftp")
 PAPER_SIZES_MM = {"A4": (210, 297), "B5": (182, 257), "Letter": (215.9, 279.4)}
 
 
@@ -450,8 +452,9 @@ class T8Privacy(BrowserCase):
         fresh_page()
         requests = Run.browser.collect_requests()
         self.assertTrue(requests, "the network log holds the page's requests")
-        elsewhere = sorted({u for u in requests
-                            if not u.startswith(Run.origin) and not u.startswith(("data:", "blob:"))})
+        # The browser's own pages (chrome://) make no request on the network.
+        elsewhere = sorted({u for u in requests if urlsplit(u).scheme in NETWORK_SCHEMES
+                            and not u.startswith(Run.origin)})
         self.assertEqual(elsewhere, [])
         with open(Run.args.server_log, encoding="utf-8") as log:
             lines = [line.split() for line in log if not line.startswith("--")]

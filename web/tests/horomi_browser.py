@@ -19,9 +19,7 @@ import urllib.request
 
 import fitz
 from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.by import By
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -143,19 +141,15 @@ class Page:
     # Controls -------------------------------------------------------------
 
     def control(self, name):
-        """The element whose accessible name, as the browser computes it, is
-        name: looked for among the labelled elements and every form control."""
+        """The shown element whose accessible name, as the browser computes
+        it, is name. The page is searched for the elements that could carry
+        the name (an aria-label, a label, aria-labelledby, their own text);
+        the browser's own accessible name of each decides."""
         element = self._names.get(name)
         if element is not None:
             return element
-        quoted = name.replace("\\", "\\\\").replace('"', '\\"')
-        for element in self.driver.find_elements(By.CSS_SELECTOR, '[aria-label="%s"]' % quoted):
-            if element.accessible_name == name and element.is_displayed():
-                self._names[name] = element
-                return element
-        for element in self.driver.find_elements(
-                By.CSS_SELECTOR, "button, input, select, [role], [tabindex]"):
-            if element.is_displayed() and element.accessible_name == name:
+        for element in self.browser.js(CANDIDATES, name):
+            if element.accessible_name == name:
                 self._names[name] = element
                 return element
         raise AssertionError("no control named %r on the page" % name)
@@ -202,7 +196,7 @@ class Page:
     def print_calls(self):
         return self.browser.js("return window.__horomiPrintCalls.length")
 
-    def press(self, name, timeout=20.0):
+    def press(self, name, timeout=10.0):
         """Clicks the button and waits until the page calls window.print()."""
         before = self.print_calls()
         self.control(name).click()
@@ -220,6 +214,21 @@ class Page:
         })
         return base64.b64decode(answer["data"])
 
+
+# The shown elements that may be named arguments[0], likeliest first.
+CANDIDATES = """
+const name = arguments[0];
+const text = e => (e.textContent || '').replace(/\\s+/g, ' ').trim();
+const shown = e => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+const all = [...document.querySelectorAll('*')].filter(shown);
+const byLabel = all.filter(e => e.getAttribute('aria-label') === name);
+const byLabels = all.filter(e => e.labels && [...e.labels].some(l => text(l) === name));
+const byIds = all.filter(e => e.hasAttribute('aria-labelledby') && e.getAttribute('aria-labelledby')
+    .split(/\\s+/).map(id => document.getElementById(id)).filter(Boolean).map(text).join(' ') === name);
+const byText = all.filter(e => (e.matches('button, a, [role], summary, option') && text(e) === name)
+    || e.title === name);
+return [...new Set([...byLabel, ...byLabels, ...byIds, ...byText])];
+"""
 
 # True once the page can be pressed: its core loaded and its buttons enabled.
 READY_PROBE = """
