@@ -177,16 +177,19 @@ Desktop replay(const Case& c, const GlyphSet& glyphs) {
     for (const Press& p : c.presses) {
         RecordingPrinter printer(c.areaWidth, c.areaHeight);
         const Command& command = kButtons.at(p.button).command;
+        // A mixed press prints at the size it selects (0: the one selected
+        // before it) and then selects 1.
+        const std::int32_t mixSize =
+            command.mixSizeIndex == 0 ? worksheets.settings().mixSizeIndex : command.mixSizeIndex;
         worksheets.run(command, p.sheets, printer, {p.keys});
         desktop.jobs = std::move(printer.jobs);
         desktop.mixed = command.kind == CommandKind::Mixed;
         desktop.settings = worksheets.settings();
         if (desktop.mixed) {
-            // A mixed press prints at the size it selects and then selects 1.
-            const MixQuota& quota = *mixQuotaFor(command.mixSizeIndex);
+            const MixQuota& quota = *mixQuotaFor(mixSize);
             desktop.settings.rows = quota.rows;
             desktop.settings.columns = quota.columns;
-            desktop.settings.mixSizeIndex = command.mixSizeIndex;
+            desktop.settings.mixSizeIndex = mixSize;
         }
     }
     const ProblemList& list = worksheets.problems();
