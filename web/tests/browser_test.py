@@ -139,6 +139,43 @@ class T1Presses(BrowserCase):
             case = "%s-%d-sheets%s" % (name, sheets, "-keys" if keys else "")
             cases.append((case, "A4", [(index, sheets, keys)], printout))
         self.check_sheets(cases)
+        T1Presses.printed = [c for c in cases if c[2][0][1] == 2 and c[2][0][2]][0]
+
+    printed = None  # a press of two sheets with keys, as printed
+
+    def test_the_sheet_reading_fails_a_print_out_that_is_wrong(self):
+        # The print-out of a press above, changed as a faulty page would
+        # print it: each change must fail the check.
+        if T1Presses.printed is None:
+            self.skipTest("needs the print-outs of every button")
+        name, key, presses, printout = T1Presses.printed
+        tolerance = placement_tolerance(paper_of(key))
+        sheet, answer = printout.pages[0], printout.pages[1]
+        digit = next(i for i, d in enumerate(sheet) if d[0] <= 9)
+        extra = next(i for i, d in enumerate(answer) if d not in sheet)
+
+        def changed(page, i, picture=None, dx=0):
+            p, left, top, width, height = page[i]
+            return page[:i] + [((p + 1) % 10 if picture is None else picture, left + dx, top,
+                                width, height)] + page[i + 1:]
+        faults = [
+            ("a digit of a sheet", [changed(sheet, digit)] + printout.pages[1:]),
+            ("an answer of a key", [sheet, changed(answer, extra)] + printout.pages[2:]),
+            ("a picture out of place", [changed(sheet, digit, sheet[digit][0], 3 * tolerance)]
+             + printout.pages[1:]),
+            ("a key lost", [sheet] + printout.pages[2:]),
+            ("a sheet and its key swapped", [answer, sheet] + printout.pages[2:]),
+        ]
+        texts = []
+        for fault, pages in faults:
+            wrong = PrintOut.__new__(PrintOut)
+            wrong.pages = pages
+            texts.append(SheetCheck.case_text(fault.replace(" ", "-"), paper_of(key), presses,
+                                              wrong, None, tolerance))
+        results = Run.checker.check(texts, Run.args.work)
+        for fault, _ in faults:
+            with self.subTest(fault):
+                self.assertTrue(results.get(fault.replace(" ", "-")), "the check passed it")
 
     def test_each_paper_prints_at_the_desktops_layout_for_it(self):
         table = [("A4", "混合 80問", 1, True),
