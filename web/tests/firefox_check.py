@@ -122,7 +122,7 @@ def main():
     firefox = subprocess.Popen(
         ["firefox-esr", "--headless", "--no-remote", "--profile", profile,
          "--remote-debugging-port=%d" % port, "about:blank"],
-        stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        stdout=log, stderr=subprocess.STDOUT)
     try:
         return check(args, Bidi(port, 30))
     finally:
