@@ -9,7 +9,8 @@
 namespace horomi {
 
 // How the visible controls of the main window look and where they stand, in
-// pixels of the client area at 96 dpi.
+// pixels of the client area at 96 dpi: the desktop's window and the browser
+// page are laid out from these same tables.
 
 enum class Face { Tahoma, PGothic };
 enum class Ink : std::uint32_t { White = 0xFFFFFF, Yellow = 0xFFFF00, Navy = 0x000080 };

@@ -34,16 +34,18 @@ fetch_sources() {
         return
     fi
     mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/archives/partial" "$deps/sources"
-    # The machine's own Debian sources, as source entries, in a folder of ours.
+    # The machine's own Debian sources, as source entries, in a folder of
+    # ours; other vendors' repositories are left out.
     local found=0
     for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
+        [ -f "$f" ] && grep -qE '^URIs:.*debian' "$f" || continue
         sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt/sources.list.d/$(basename "$f")"
         found=1
     done
     if [ -f /etc/apt/sources.list ]; then
-        sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list >"$apt/sources.list.d/machine.list"
-        [ -s "$apt/sources.list.d/machine.list" ] && found=1
+        sed -n 's/^deb \(.*debian.*\)/deb-src \1/p' /etc/apt/sources.list \
+            >"$apt/sources.list.d/machine.list"
+        if [ -s "$apt/sources.list.d/machine.list" ]; then found=1; fi
     fi
     if [ $found -eq 0 ]; then
         echo "build-web: no Debian sources found under /etc/apt to fetch zlib and libjpeg-turbo from" >&2
@@ -64,7 +66,8 @@ fetch_sources() {
     codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
     for package in zlib libjpeg-turbo; do
         (cd "$deps/sources" && apt-get -q "${options[@]}" source --download-only "$package") ||
-            (cd "$deps/sources" &&
+            (echo "build-web: taking $package of $codename itself instead" &&
+                cd "$deps/sources" &&
                 apt-get -q "${options[@]}" source --download-only "$package/$codename")
     done
     touch "$deps/sources/.fetched"

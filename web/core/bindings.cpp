@@ -1,17 +1,22 @@
 // The module the page and its worker load: the api/ interface through embind.
+// Under Node, load it with web/core/node-loader.mjs.
 //
 //   core.controlsJson()            the window's controls, papers, pictures, limits (JSON)
 //   core.pictureBytes(id)          a sheet picture's embedded JPEG (Uint8Array)
 //   core.windowPictureBytes(name)  "Image16.png", "printer.png", "icon.png" as embedded
 //   core.normalizeCountText(t) / readSheetCount(t) / stepCountText(t, d)
+//   core.preparePictures()         encodes the pictures now, so that the first
+//                                  PDF does not wait for it (false on failure)
 //   new core.WebSession(seedText)  "" reads the browser's clock; decimal text
 //                                  replays the tests' seeded clock
 //
 // Nothing thrown reaches JavaScript: a failure of a press is its JSON
 // answer's message, one of pageItems or pdf an empty array (and lastMessage).
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -34,6 +39,7 @@
 #include "printing/glyph_set.h"
 #include "printing/page_recorder.h"
 #include "printing/pdf_pictures.h"
+#include "printing/pdf_syntax.h"
 #include "problems/random_source.h"
 #include "problems/testing/scripted_clock.h"
 
@@ -112,12 +118,8 @@ std::string colour(std::uint32_t rgb) {
 }
 
 std::string number(double value) {
-    const auto whole = static_cast<std::int64_t>(value);
-    if (static_cast<double>(whole) == value) {
-        return std::to_string(whole);
-    }
-    std::string text = std::to_string(value);  // six decimals, "C" locale in the module
-    text.erase(text.find_last_not_of('0') + 1);
+    std::string text;
+    appendReal(text, value);
     return text;
 }
 
@@ -241,6 +243,15 @@ val pictureBytes(std::int32_t id) {
 
 val windowPictureBytes(const std::string& name) { return uint8Array(assets::find(name)); }
 
+bool preparePictures() {
+    try {
+        pictures().encodeAll();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 std::string normalize(const std::string& text) { return normalizeCountText(text); }
 std::int32_t readCount(const std::string& text) { return readSheetCount(text); }
 std::string stepCount(const std::string& text, std::int32_t delta) {
@@ -311,8 +322,9 @@ public:
     val pageItems(std::int32_t first, std::int32_t count) {
         try {
             std::vector<std::int32_t> out;
-            const std::int32_t end = std::min(pageCount(), first + std::max(count, 0));
-            for (std::int32_t page = std::max(first, 0); page < end; ++page) {
+            const std::int64_t end =
+                std::min<std::int64_t>(pageCount(), std::int64_t{first} + std::max(count, 0));
+            for (std::int64_t page = std::max(first, 0); page < end; ++page) {
                 const std::vector<PageItem> items = m_pages->items(static_cast<std::size_t>(page));
                 out.push_back(static_cast<std::int32_t>(items.size()));
                 for (const PageItem& item : items) {
@@ -377,6 +389,7 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
     function("controlsJson", &horomi::controlsJson);
     function("pictureBytes", &horomi::pictureBytes);
     function("windowPictureBytes", &horomi::windowPictureBytes);
+    function("preparePictures", &horomi::preparePictures);
     function("normalizeCountText", &horomi::normalize);
     function("readSheetCount", &horomi::readCount);
     function("stepCountText", &horomi::stepCount);

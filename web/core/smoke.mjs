@@ -1,18 +1,17 @@
 // A quick check of the built module's interface under Node:
 //   node --no-experimental-fetch web/core/smoke.mjs [build/web]
-// Loads horomi-core.mjs from the folder (the module is built for browsers
-// and workers: under Node it is handed its .wasm bytes), calls every
-// function once and fails with a message when an answer is not what the
+// Loads horomi-core.mjs from the folder (through node-loader.mjs), calls
+// every function once and fails with a message when an answer is not what the
 // page relies on. Prints the time of a press of 100 mixed-80 sheets with
-// answer keys and of its PDF.
+// answer keys, of the pictures of its pages and of its PDF (figures, not
+// limits: the limits are the browser benchmark's).
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
+
+import { loadHoromiCore } from './node-loader.mjs';
 
 const folder = resolve(process.argv[2] ?? 'build/web');
-const { default: createHoromiCore } = await import(
-    pathToFileURL(`${folder}/horomi-core.mjs`).href);
-const core = await createHoromiCore({ wasmBinary: readFileSync(`${folder}/horomi-core.wasm`) });
+const core = await loadHoromiCore(folder);
 
 let failures = 0;
 function check(what, ok) {
@@ -42,10 +41,14 @@ check('minus sign', core.normalizeCountText('\u22123') === '-3');
 check('reading', core.readSheetCount('３') === 3 && core.readSheetCount('abc') === 0);
 check('step', core.stepCountText('9', 1) === '10' && core.stepCountText('2147483647', 1) === '2147483647');
 
+let started = performance.now();
+check('the pictures encode', core.preparePictures());
+const prepareMs = performance.now() - started;
+
 const mixed80 = controls.buttons.find((b) => b.kind === 'mixed' && b.caption === '80');
 check('a mixed-80 button', mixed80 !== undefined);
 const session = new core.WebSession('12345');
-let started = performance.now();
+started = performance.now();
 const answer = JSON.parse(session.press(mixed80.index, '100', true, 'A4'));
 const pressMs = performance.now() - started;
 check(`a press of 100 sheets with keys: ${JSON.stringify(answer)}`,
@@ -60,6 +63,10 @@ check('a page has its pictures', items.length > 1 && items[0] * 5 + 1 === items.
 started = performance.now();
 const pdf = session.pdf('A4');
 const pdfMs = performance.now() - started;
+started = performance.now();
+const again = session.pdf('A4');
+const againMs = performance.now() - started;
+check('the same PDF again', again.length === pdf.length && again.every((b, i) => b === pdf[i]));
 check('one PDF', new TextDecoder().decode(pdf.subarray(0, 5)) === '%PDF-');
 
 const refused = JSON.parse(session.press(mixed80.index, '30000', true, 'A4'));
@@ -78,7 +85,9 @@ other.delete();
 const wasm = readFileSync(`${folder}/horomi-core.wasm`);
 console.log(`smoke: press of 100 mixed-80 sheets with keys ${pressMs.toFixed(0)} ms, ` +
     `the pictures of its pages ${itemsMs.toFixed(0)} ms, ` +
-    `its PDF (${(pdf.length / 1e6).toFixed(1)} MB) ${pdfMs.toFixed(0)} ms; ` +
+    `its PDF (${(pdf.length / 1e6).toFixed(1)} MB) ${pdfMs.toFixed(0)} ms, ` +
+    `${againMs.toFixed(0)} ms again; ` +
+    `the pictures encoded ahead ${prepareMs.toFixed(0)} ms; ` +
     `horomi-core.wasm ${wasm.length} bytes`);
 if (failures > 0) {
     process.exit(1);
