@@ -1,0 +1,694 @@
+// The window's behaviour in the browser. The page thread only renders and
+// takes input; presses, their pages and PDFs are made by worker.js.
+//
+// document.body.dataset.state tells where the page is:
+//   loading      the core is not yet ready
+//   ready        waiting for input
+//   busy         a press or a PDF is under way (the page takes no input)
+//   message      a message box is open
+//   print-ready  a press's print view is complete (input is taken again)
+// document.body.dataset.presses counts the presses ended (made, refused or
+// cancelled); dataset.pages is the number of sheets in the print view.
+
+const site = JSON.parse(document.getElementById('site-data').textContent);
+const byId = (id) => document.getElementById(id);
+const body = document.body;
+const windowArea = byId('window');
+const countInput = byId('count');
+const answerKeysBox = byId('AnswerKeyBoxInput');
+const previewBox = byId('PreviewBoxInput');
+const printView = byId('print-view');
+
+const kProgressDelayMs = 500;
+const kChunkPages = 20;
+// A picture referenced by many background layers makes style work grow with
+// the square of its references, so every few pages take their own copy of
+// each picture (the same file under another query).
+const kPagesPerPictureCopy = 4;
+// The copies a press of up to this many pages finds loaded, once the service
+// worker serves them from its cache (never from the network on its behalf).
+const kWarmPages = 200;
+const kStoreKey = 'horomi';
+const kOutOfMemory = 'メモリが足りないため、シートを用意できませんでした。枚数を減らしてください';
+const kWorkerLost = '処理が途中で止まりました。もう一度押してください';
+
+const papers = new Map(site.papers.map((paper) => [paper.key, paper]));
+
+function setState(state) {
+    body.dataset.state = state;
+}
+
+// The desktop's message text: a "." is added when the last character comes
+// after "." in the character table.
+function reportText(message) {
+    return message.length > 0 && message.at(-1) > '.' ? `${message}.` : message;
+}
+
+// ---- remembered choices: the paper and the two boxes, nothing else ----
+
+const choices = { paper: site.defaultPaper, answerKeys: false, preview: false };
+
+function loadChoices() {
+    try {
+        const stored = JSON.parse(localStorage.getItem(kStoreKey) ?? 'null');
+        if (stored && typeof stored === 'object') {
+            if (papers.has(stored.paper)) {
+                choices.paper = stored.paper;
+            }
+            if (typeof stored.answerKeys === 'boolean') {
+                choices.answerKeys = stored.answerKeys;
+            }
+            if (typeof stored.preview === 'boolean') {
+                choices.preview = stored.preview;
+            }
+        }
+    } catch {
+        // Broken or unreadable: the defaults stand.
+    }
+    answerKeysBox.checked = choices.answerKeys;
+    previewBox.checked = choices.preview;
+}
+
+function storeChoices() {
+    choices.answerKeys = answerKeysBox.checked;
+    choices.preview = previewBox.checked;
+    try {
+        localStorage.setItem(kStoreKey, JSON.stringify(choices));
+    } catch {
+        // Storage refused (private mode, full): the choice lasts for this visit.
+    }
+}
+
+// ---- fitting the window into the browser's ----
+
+function fitWindow() {
+    const room = Math.min((window.innerWidth - 8) / windowArea.offsetWidth,
+        (window.innerHeight - 8) / windowArea.offsetHeight);
+    byId('stage').style.setProperty('--scale', String(Math.max(0.1, Math.min(1, room))));
+}
+
+// ---- pictures ----
+
+const pictureLoads = new Map();
+
+function pictureUrl(id, copy) {
+    return copy === 0 ? `pictures/${id}.jpg` : `pictures/${id}.jpg?c=${copy}`;
+}
+
+// url(…) of each picture id in a copy.
+const copyUrls = new Map();
+
+function pictureUrls(copy) {
+    let urls = copyUrls.get(copy);
+    if (!urls) {
+        urls = [];
+        for (const id of site.pictures) {
+            urls[id] = `url(${pictureUrl(id, copy)})`;
+        }
+        copyUrls.set(copy, urls);
+    }
+    return urls;
+}
+
+// Loads every picture of a copy once; the promise settles when all are in.
+function loadPictureCopy(copy, decode) {
+    let loading = pictureLoads.get(copy);
+    if (!loading) {
+        loading = Promise.all(site.pictures.map((id) => {
+            const image = new Image();
+            image.src = pictureUrl(id, copy);
+            return decode ? image.decode() : new Promise((resolve, reject) => {
+                image.onload = resolve;
+                image.onerror = reject;
+            });
+        }));
+        pictureLoads.set(copy, loading);
+    }
+    return loading;
+}
+
+// ---- the print view ----
+
+const view = {
+    paper: null,
+    total: 0,
+    built: 0,
+    items: [],        // Int32Array of each page: n, then n × (picture, left, top, width, height)
+    copies: new Set(),
+};
+
+function pageRule(paper) {
+    const sheet = new CSSStyleSheet();
+    sheet.replaceSync(`@page { size: ${paper.widthMm}mm ${paper.heightMm}mm; margin: 0 }`);
+    document.adoptedStyleSheets = [sheet];
+}
+
+function resetView() {
+    printView.replaceChildren();
+    view.paper = null;
+    view.total = 0;
+    view.built = 0;
+    view.items = [];
+    view.copies.clear();
+    body.dataset.pages = '0';
+}
+
+// Millimetres of a length in device pixels, as CSS text. Pages repeat the same
+// few lengths, so each is formatted once per paper.
+const millimetres = { resolution: 0, texts: new Map() };
+
+function mm(pixels, resolution) {
+    if (millimetres.resolution !== resolution) {
+        millimetres.resolution = resolution;
+        millimetres.texts.clear();
+    }
+    let text = millimetres.texts.get(pixels);
+    if (text === undefined) {
+        text = `${((pixels * 25.4) / resolution).toFixed(3)}mm`;
+        millimetres.texts.set(pixels, text);
+    }
+    return text;
+}
+
+// One sheet: an element of the paper's size whose background layers are the
+// page's pictures, each at (area + item) × 25.4 / resolution millimetres.
+function sheetElement(items, paper, copy) {
+    const n = items[0];
+    const { resolution, area } = paper;
+    const images = new Array(n);
+    const places = new Array(n);
+    const sizes = new Array(n);
+    const urls = pictureUrls(copy);
+    for (let i = 0, at = 1; i < n; ++i, at += 5) {
+        images[i] = urls[items[at]];
+        places[i] = `${mm(area.left + items[at + 1], resolution)} ${mm(area.top + items[at + 2], resolution)}`;
+        sizes[i] = `${mm(items[at + 3], resolution)} ${mm(items[at + 4], resolution)}`;
+    }
+    const sheet = document.createElement('div');
+    sheet.className = 'sheet';
+    const style = sheet.style;
+    style.width = `${paper.widthMm}mm`;
+    style.height = `${paper.heightMm}mm`;
+    if (n > 0) {
+        style.backgroundImage = images.join(',');
+        style.backgroundPosition = places.join(',');
+        style.backgroundSize = sizes.join(',');
+    }
+    return sheet;
+}
+
+function copyOfPage(page) {
+    return Math.floor(page / kPagesPerPictureCopy);
+}
+
+// Splits a chunk from the worker into its pages and adds their sheets.
+function addPages(first, items) {
+    const fragment = document.createDocumentFragment();
+    let page = first;
+    for (let at = 0; at < items.length; ++page) {
+        const length = 1 + 5 * items[at];
+        const pageItems = items.subarray(at, at + length);
+        const copy = copyOfPage(page);
+        if (!view.copies.has(copy)) {
+            view.copies.add(copy);
+            loadPictureCopy(copy, false);
+        }
+        view.items.push(pageItems);
+        fragment.append(sheetElement(pageItems, view.paper, copy));
+        at += length;
+    }
+    printView.append(fragment);
+    view.built = page;
+    body.dataset.pages = String(page);
+}
+
+// ---- the worker ----
+
+let worker = null;
+let workerReady = null;
+let savedState = '';
+let onWorkerMessage = () => {};
+
+function startWorker() {
+    worker = new Worker('worker.js', { type: 'module' });
+    workerReady = new Promise((resolve, reject) => {
+        worker.onmessage = ({ data }) => {
+            if (data.type === 'ready') {
+                (data.ok ? resolve : reject)(data.message);
+                worker.onmessage = ({ data: next }) => onWorkerMessage(next);
+            }
+        };
+    });
+    worker.onerror = (event) => {
+        event.preventDefault();
+        onWorkerMessage({ type: 'failed', message: kWorkerLost, lost: true });
+    };
+    const seed = new URLSearchParams(location.search).get('seed') ?? '';
+    worker.postMessage({ type: 'init', seed: /^[0-9]{1,20}$/.test(seed) ? seed : '', state: savedState });
+    return workerReady;
+}
+
+function restartWorker() {
+    worker.terminate();
+    onWorkerMessage = () => {};
+    startWorker().catch((message) => showMessage(message));
+}
+
+// ---- modal work: progress, cancel ----
+
+let run = null;  // the work under way, or null
+
+function showProgress() {
+    if (!run || run.shown) {
+        return;
+    }
+    run.shown = true;
+    updateProgress();
+    byId('progress').showModal();
+}
+
+function updateProgress() {
+    if (!run) {
+        return;
+    }
+    const planned = Math.max(run.planned, 0);
+    const done = Math.min(run.done, planned);
+    byId('progress-text').textContent = `${done} / ${planned} 枚`;
+    const bar = byId('progress-bar');
+    bar.max = Math.max(planned, 1);
+    bar.value = done;
+}
+
+function beginRun(planned) {
+    windowArea.inert = true;
+    setState('busy');
+    run = { planned, done: 0, shown: false, cancelled: false };
+    run.timer = setTimeout(showProgress, kProgressDelayMs);
+    return run;
+}
+
+function endRun() {
+    if (!run) {
+        return;
+    }
+    clearTimeout(run.timer);
+    if (byId('progress').open) {
+        byId('progress').close();
+    }
+    run = null;
+    windowArea.inert = false;
+    onWorkerMessage = () => {};
+}
+
+function finishPress(state) {
+    body.dataset.presses = String(Number(body.dataset.presses ?? 0) + 1);
+    setState(state);
+}
+
+function cancelRun() {
+    if (!run) {
+        return;
+    }
+    const wasPress = run.press;
+    endRun();
+    resetView();
+    restartWorker();
+    if (wasPress) {
+        finishPress('ready');
+    } else {
+        setState(view.total > 0 ? 'print-ready' : 'ready');
+    }
+}
+
+document.addEventListener('keydown', (event) => {
+    if (run && event.key === 'Escape') {
+        event.preventDefault();
+        cancelRun();
+    }
+}, true);
+byId('progress').addEventListener('cancel', (event) => {
+    event.preventDefault();
+    cancelRun();
+});
+byId('progress-cancel').addEventListener('click', cancelRun);
+
+// ---- message box ----
+
+let afterMessage = 'ready';
+
+function showMessage(message, after = 'ready') {
+    afterMessage = after;
+    byId('message-text').textContent = reportText(message);
+    setState('message');
+    byId('message').showModal();
+    byId('message-ok').focus();
+}
+
+byId('message-ok').addEventListener('click', () => byId('message').close());
+byId('message').addEventListener('close', () => setState(afterMessage));
+
+// ---- a press ----
+
+function waitForPictures() {
+    return Promise.all([...view.copies].map((copy) => loadPictureCopy(copy, false)));
+}
+
+function failPress(message) {
+    endRun();
+    resetView();
+    body.dataset.presses = String(Number(body.dataset.presses ?? 0) + 1);
+    showMessage(message);
+}
+
+function press(button) {
+    if (run || body.dataset.state === 'loading') {
+        return;
+    }
+    const paper = papers.get(choices.paper);
+    performance.clearMarks();
+    performance.mark('press');
+    resetView();
+    const current = beginRun(0);
+    current.press = true;
+    onWorkerMessage = (data) => {
+        if (run !== current) {
+            return;
+        }
+        try {
+            switch (data.type) {
+                case 'planned':
+                    current.planned = data.pages;
+                    updateProgress();
+                    break;
+                case 'pressed':
+                    countInput.value = data.result.countText;
+                    if (!data.result.ok) {
+                        savedState = data.state;
+                        failPress(data.result.message);
+                        return;
+                    }
+                    savedState = data.state;
+                    performance.mark('pressed');
+                    current.planned = data.result.pages;
+                    view.paper = paper;
+                    view.total = data.result.pages;
+                    pageRule(paper);
+                    updateProgress();
+                    break;
+                case 'pages':
+                    addPages(data.first, data.items);
+                    current.done = view.built;
+                    updateProgress();
+                    break;
+                case 'done':
+                    pressDone(current);
+                    break;
+                case 'failed':
+                    if (data.lost) {
+                        restartWorker();
+                    }
+                    failPress(data.message);
+                    break;
+                default:
+                    break;
+            }
+        } catch (error) {
+            failPress(error instanceof RangeError || /memory/i.test(String(error)) ? kOutOfMemory
+                : String(error?.message ?? error));
+        }
+    };
+    worker.postMessage({
+        type: 'press',
+        button: Number(button.dataset.index),
+        countText: countInput.value,
+        answerKeys: answerKeysBox.checked,
+        paper: paper.key,
+        chunkPages: kChunkPages,
+    });
+}
+
+async function pressDone(current) {
+    performance.mark('built');
+    try {
+        await waitForPictures();
+        performance.mark('pictures');
+        printView.getBoundingClientRect();  // styled and laid out: every picture is asked for
+        performance.mark('laid-out');
+    } catch (error) {
+        if (run === current) {
+            failPress(String(error?.message ?? error));
+        }
+        return;
+    }
+    if (run !== current) {
+        return;  // cancelled meanwhile
+    }
+    endRun();
+    finishPress('print-ready');
+    if (view.total === 0) {
+        return;
+    }
+    if (previewBox.checked) {
+        openPreview();
+    } else {
+        window.print();
+    }
+}
+
+// ---- the look before printing ----
+
+const preview = { page: 0 };
+
+function showPreviewPage(page) {
+    preview.page = Math.max(0, Math.min(page, view.items.length - 1));
+    const area = byId('preview-area');
+    const sheet = sheetElement(view.items[preview.page], view.paper, copyOfPage(preview.page));
+    area.replaceChildren(sheet);
+    const mmToPx = 96 / 25.4;
+    const fit = Math.min((area.clientWidth - 16) / (view.paper.widthMm * mmToPx),
+        (area.clientHeight - 16) / (view.paper.heightMm * mmToPx));
+    sheet.style.transform = `translateX(-50%) scale(${Math.max(0.05, fit)})`;
+    byId('preview-page').textContent = `${preview.page + 1} / ${view.items.length}`;
+    byId('preview-previous').disabled = preview.page === 0;
+    byId('preview-next').disabled = preview.page + 1 >= view.items.length;
+}
+
+function openPreview() {
+    const dialog = byId('preview');
+    dialog.showModal();
+    showPreviewPage(0);
+    byId('preview-print').focus();
+}
+
+byId('preview-previous').addEventListener('click', () => showPreviewPage(preview.page - 1));
+byId('preview-next').addEventListener('click', () => showPreviewPage(preview.page + 1));
+byId('preview-close').addEventListener('click', () => byId('preview').close());
+byId('preview-print').addEventListener('click', () => {
+    byId('preview').close();
+    window.print();
+});
+byId('preview').addEventListener('keydown', (event) => {
+    const step = { ArrowLeft: -1, PageUp: -1, ArrowRight: 1, PageDown: 1 }[event.key];
+    if (step) {
+        event.preventDefault();
+        showPreviewPage(preview.page + step);
+    }
+});
+byId('preview').addEventListener('close', () => byId('preview-area').replaceChildren());
+window.addEventListener('resize', () => {
+    if (byId('preview').open) {
+        showPreviewPage(preview.page);
+    }
+});
+
+byId('preview-pdf').addEventListener('click', () => {
+    if (run) {
+        return;
+    }
+    const current = beginRun(view.total);
+    onWorkerMessage = (data) => {
+        if (run !== current) {
+            return;
+        }
+        endRun();
+        setState('print-ready');
+        if (data.type === 'pdf') {
+            download(new Blob([data.bytes], { type: 'application/pdf' }), 'horomi.pdf');
+        } else if (data.type === 'failed') {
+            if (data.lost) {
+                restartWorker();
+            }
+            showMessage(data.message, 'print-ready');
+        }
+    };
+    worker.postMessage({ type: 'pdf', paper: view.paper.key });
+});
+
+function download(blob, name) {
+    const url = URL.createObjectURL(blob);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60_000);
+}
+
+// ---- printer settings ----
+
+const settingsDialog = byId('printer-settings');
+
+function openPrinterSettings() {
+    for (const radio of settingsDialog.querySelectorAll('input[name=paper]')) {
+        radio.checked = radio.value === choices.paper;
+    }
+    settingsDialog.showModal();
+    settingsDialog.querySelector('input[name=paper]:checked')?.focus();
+}
+
+byId('printer-settings-ok').addEventListener('click', () => {
+    const chosen = settingsDialog.querySelector('input[name=paper]:checked');
+    if (chosen && papers.has(chosen.value)) {
+        choices.paper = chosen.value;
+        storeChoices();
+    }
+    settingsDialog.close();
+});
+byId('printer-settings-cancel').addEventListener('click', () => settingsDialog.close());
+
+// ---- the count box: the desktop's rules ----
+
+const kFullWidth = { '＋': '+', '－': '-', '\u2212': '-' };
+
+function asciiOf(text) {
+    return text.replace(/[０-９＋－\u2212]/g, (c) =>
+        kFullWidth[c] ?? String.fromCharCode(c.charCodeAt(0) - 0xff10 + 0x30));
+}
+
+function accepted(text) {
+    return /^[0-9+\-.]*$/.test(asciiOf(text));
+}
+
+// Typed text of any other character is refused; whatever arrives is made ASCII.
+countInput.addEventListener('beforeinput', (event) => {
+    if (event.inputType === 'insertText' && event.data && !accepted(event.data)) {
+        event.preventDefault();
+    }
+});
+let beforeComposition = null;
+countInput.addEventListener('compositionstart', () => {
+    beforeComposition = { value: countInput.value, start: countInput.selectionStart, end: countInput.selectionEnd };
+});
+countInput.addEventListener('compositionend', (event) => {
+    if (beforeComposition && event.data && !accepted(event.data)) {
+        const { value, start, end } = beforeComposition;
+        countInput.value = value;
+        countInput.setSelectionRange(start, end);
+    } else {
+        normalizeCount();
+    }
+    beforeComposition = null;
+});
+countInput.addEventListener('input', (event) => {
+    if (!event.isComposing) {
+        normalizeCount();
+    }
+});
+
+function normalizeCount() {
+    const value = countInput.value;
+    const ascii = asciiOf(value);
+    if (ascii !== value) {
+        const caret = countInput.selectionStart;
+        countInput.value = ascii;
+        countInput.setSelectionRange(caret, caret);
+    }
+}
+
+let stepPending = Promise.resolve();
+
+function stepCount(delta) {
+    if (run) {
+        return;
+    }
+    // The step rule is the core's; the worker answers in order.
+    stepPending = stepPending.then(() => new Promise((resolve) => {
+        const previous = onWorkerMessage;
+        onWorkerMessage = (data) => {
+            onWorkerMessage = previous;
+            if (data.type === 'stepped') {
+                countInput.value = data.text;
+                countInput.select();
+            }
+            resolve();
+        };
+        worker.postMessage({ type: 'step', text: countInput.value, delta });
+    }));
+}
+
+countInput.addEventListener('keydown', (event) => {
+    const delta = { ArrowUp: 1, PageUp: 1, ArrowDown: -1, PageDown: -1 }[event.key];
+    if (delta) {
+        event.preventDefault();
+        stepCount(delta);
+    } else if (event.key === 'Enter') {
+        event.preventDefault();
+    }
+});
+for (const arrow of document.querySelectorAll('.spin button')) {
+    arrow.addEventListener('click', () => {
+        stepCount(Number(arrow.dataset.step));
+        countInput.focus();
+    });
+}
+
+// ---- wiring ----
+
+for (const button of document.querySelectorAll('button.command')) {
+    button.addEventListener('click', () => {
+        if (button.dataset.kind === 'printerSettings') {
+            if (!run) {
+                openPrinterSettings();
+            }
+        } else {
+            press(button);
+        }
+    });
+}
+for (const box of [answerKeysBox, previewBox]) {
+    box.addEventListener('change', storeChoices);
+}
+window.addEventListener('resize', fitWindow);
+
+loadChoices();
+fitWindow();
+resetView();
+body.dataset.presses = '0';
+Promise.all([startWorker(), loadPictureCopy(0, true)]).then(() => {
+    setState('ready');
+    if (document.activeElement === document.body) {
+        document.querySelector('button.command')?.focus();
+    }
+}, (message) => showMessage(String(message ?? kWorkerLost), 'loading'));
+
+// Loads the copies of the pictures ahead of a press, one copy at a time
+// while the page waits for input.
+async function warmPictureCopies() {
+    for (let copy = 1; copy <= Math.ceil(kWarmPages / kPagesPerPictureCopy); ++copy) {
+        await new Promise((resolve) => setTimeout(resolve, run ? 200 : 0));
+        await loadPictureCopy(copy, false).catch(() => pictureLoads.delete(copy));
+    }
+}
+
+if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch(() => {
+        // Without it the page still works; it only cannot work offline.
+    });
+    if (navigator.serviceWorker.controller) {
+        workerReady.then(warmPictureCopies, () => {});
+    } else {
+        navigator.serviceWorker.addEventListener('controllerchange', () => warmPictureCopies(),
+            { once: true });
+    }
+}

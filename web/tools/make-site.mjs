@@ -1,0 +1,247 @@
+// Writes the site around the built module:
+//   node --no-experimental-fetch web/tools/make-site.mjs build/web
+// index.html holds every control of the window as static markup, so the page
+// shows before the module loads; layout.css places them as the window does.
+// The pictures come from the module's own embedded bytes; the icons from the
+// repository's. sw.js gets the list of every file and a version made of their
+// contents, so a new build replaces the cache of the old one.
+import { createHash } from 'node:crypto';
+import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { loadHoromiCore } from '../core/node-loader.mjs';
+import { readPng, resize, writePng } from './png.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const out = resolve(process.argv[2] ?? join(root, 'build/web'));
+const core = await loadHoromiCore(out);
+const controls = JSON.parse(core.controlsJson());
+
+const escapeHtml = (text) =>
+    String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+const box = (c) => `left:${c.left}px;top:${c.top}px;width:${c.width}px;height:${c.height}px`;
+const fontClass = (face, pixelSize, bold) => `f-${face}-${pixelSize}${bold ? 'b' : ''}`;
+
+function write(name, data) {
+    const file = join(out, name);
+    mkdirSync(dirname(file), { recursive: true });
+    writeFileSync(file, data);
+}
+
+// The window's places and faces, one rule per control.
+function layoutCss() {
+    const rules = [`.window{width:${controls.client.width}px;height:${controls.client.height}px;` +
+        `background:${controls.client.colour}}`];
+    const fonts = new Map();
+    const addFont = (face, pixelSize, bold, ink) => {
+        const name = fontClass(face, pixelSize, bold);
+        fonts.set(name, `.${name}{font-family:var(--face-${face});font-size:${pixelSize}px;` +
+            `font-weight:${bold ? 'bold' : 'normal'}}`);
+        return name;
+    };
+    for (const b of controls.buttons) {
+        addFont(b.font.face, b.font.pixelSize, b.font.bold);
+        rules.push(`#${b.name}{${box(b)};color:${b.font.ink}}`);
+    }
+    for (const l of controls.labels) {
+        addFont(l.face, l.pixelSize, l.bold);
+        rules.push(`#${l.name}{${box(l)};color:${l.ink}}`);
+    }
+    const count = controls.countBox;
+    addFont(count.face, count.pixelSize, count.bold);
+    rules.push(`#${count.name}{${box(count)};color:${count.ink}}`);
+    for (const c of controls.checkBoxes) {
+        addFont(c.face, c.pixelSize, c.bold);
+        rules.push(`#${c.name}{${box(c)};color:${c.ink}}`);
+    }
+    rules.push(`#${controls.decoration.name}{${box(controls.decoration)}}`);
+    return [...fonts.values(), ...rules].join('\n') + '\n';
+}
+
+function windowMarkup() {
+    const d = controls.decoration;
+    const lines = [`<img id="${d.name}" class="decoration" src="Image16.png" alt="">`];
+    for (const l of controls.labels) {
+        // The label beside the count box names it; it is tied to the box below.
+        const tag = l.caption === controls.countBox.label ? `label for="${controls.countBox.name}"` : 'div';
+        lines.push(`<${tag} id="${l.name}" class="label ${fontClass(l.face, l.pixelSize, l.bold)}">` +
+            `${escapeHtml(l.caption)}</${tag.split(' ')[0]}>`);
+    }
+    for (const b of controls.buttons) {
+        const icon = b.kind === 'printerSettings' ? '<img class="icon" src="printer.png" alt="">' : '';
+        lines.push(`<button type="button" id="${b.name}" class="command ${b.face} ` +
+            `${fontClass(b.font.face, b.font.pixelSize, b.font.bold)}" data-index="${b.index}" ` +
+            `data-kind="${b.kind}" aria-label="${escapeHtml(b.spoken)}">${icon}` +
+            `<span>${escapeHtml(b.caption)}</span></button>`);
+    }
+    const c = controls.countBox;
+    lines.push(`<div id="${c.name}" class="count ${fontClass(c.face, c.pixelSize, c.bold)}">` +
+        `<input id="count" type="text" inputmode="numeric" autocomplete="off" spellcheck="false" ` +
+        `value="${escapeHtml(c.text)}" aria-label="${escapeHtml(c.label)}">` +
+        `<span class="spin" aria-hidden="true"><button type="button" tabindex="-1" data-step="1">▲</button>` +
+        `<button type="button" tabindex="-1" data-step="-1">▼</button></span></div>`);
+    for (const b of controls.checkBoxes) {
+        lines.push(`<label id="${b.name}" class="check ${fontClass(b.face, b.pixelSize, b.bold)}">` +
+            `<input type="checkbox" id="${b.name}Input" aria-label="${escapeHtml(b.caption)}">` +
+            `<span>${escapeHtml(b.caption)}</span></label>`);
+    }
+    return lines.map((l) => `  ${l}`).join('\n');
+}
+
+// What the page's script needs of the table besides the markup.
+function siteData() {
+    return JSON.stringify({
+        title: controls.title,
+        papers: controls.papers,
+        defaultPaper: controls.defaultPaper,
+        pageLimit: controls.pageLimit,
+        pictures: controls.pictures.map((p) => p.id),
+    });
+}
+
+function indexHtml() {
+    const papers = controls.papers.map((p, i) =>
+        `      <label><input type="radio" name="paper" value="${escapeHtml(p.key)}"${i === 0 ? ' checked' : ''}> ` +
+        `${escapeHtml(p.caption)}</label>`).join('\n');
+    return `<!doctype html>
+<html lang="ja">
+<head>
+<meta charset="utf-8">
+<meta http-equiv="Content-Security-Policy" content="default-src 'self'">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<meta name="theme-color" content="${controls.client.colour}">
+<title>${escapeHtml(controls.title)}</title>
+<link rel="manifest" href="manifest.webmanifest">
+<link rel="icon" href="icons/icon-48.png" sizes="48x48">
+<link rel="apple-touch-icon" href="icons/icon-192.png">
+<link rel="stylesheet" href="style.css">
+<link rel="stylesheet" href="layout.css">
+<script type="application/json" id="site-data">${siteData()}</script>
+<script type="module" src="main.js"></script>
+</head>
+<body data-state="loading">
+<div class="stage" id="stage">
+<div class="window" id="window" role="main" aria-label="${escapeHtml(controls.title)}">
+${windowMarkup()}
+</div>
+</div>
+<div id="print-view" class="print-view" aria-hidden="true"></div>
+<dialog id="progress" class="box" aria-labelledby="progress-title" aria-describedby="progress-text">
+  <h2 id="progress-title" class="caption">${escapeHtml(controls.title)}</h2>
+  <p id="progress-text" class="progress-text" role="status">0 / 0 枚</p>
+  <progress id="progress-bar" max="1" value="0" aria-label="印刷した枚数"></progress>
+  <div class="buttons"><button type="button" id="progress-cancel">キャンセル</button></div>
+</dialog>
+<dialog id="message" class="box" role="alertdialog" aria-modal="true" aria-labelledby="message-title" aria-describedby="message-text">
+  <h2 id="message-title" class="caption">${escapeHtml(controls.title)}</h2>
+  <p id="message-text" class="message-text"></p>
+  <div class="buttons"><button type="button" id="message-ok">OK</button></div>
+</dialog>
+<dialog id="printer-settings" class="box" aria-labelledby="printer-settings-title">
+  <h2 id="printer-settings-title" class="caption">プリンタ設定</h2>
+  <fieldset class="papers">
+    <legend>用紙</legend>
+${papers}
+  </fieldset>
+  <div class="buttons"><button type="button" id="printer-settings-ok">OK</button>
+  <button type="button" id="printer-settings-cancel">キャンセル</button></div>
+</dialog>
+<dialog id="preview" class="preview" aria-labelledby="preview-title">
+  <h2 id="preview-title" class="caption">${escapeHtml(controls.title)} - 印刷前の確認</h2>
+  <div id="preview-area" class="preview-area" role="img" aria-label="印刷するシート"></div>
+  <div class="preview-controls">
+    <button type="button" id="preview-previous">前へ</button>
+    <span id="preview-page" class="preview-page" aria-label="ページ" aria-live="polite">0 / 0</span>
+    <button type="button" id="preview-next">次へ</button>
+    <span class="spacer"></span>
+    <button type="button" id="preview-print">印刷</button>
+    <button type="button" id="preview-pdf">PDFに保存</button>
+    <button type="button" id="preview-close">閉じる</button>
+  </div>
+</dialog>
+</body>
+</html>
+`;
+}
+
+function icons() {
+    const sources = [
+        [48, readPng(readFileSync(join(root, 'packaging/icons/horomi-48.png')))],
+        [128, readPng(readFileSync(join(root, 'assets/icon.png')))],
+        [256, readPng(readFileSync(join(root, 'packaging/icons/horomi-256.png')))],
+    ];
+    const largest = sources[sources.length - 1][1];
+    const written = [];
+    for (const [size, image] of sources) {
+        write(`icons/icon-${size}.png`, writePng(image));
+        written.push(size);
+    }
+    // The installed app's launcher sizes, drawn from the largest icon.
+    for (const size of [192, 512]) {
+        write(`icons/icon-${size}.png`, writePng(resize(largest, size)));
+        written.push(size);
+    }
+    return written.sort((a, b) => a - b);
+}
+
+function manifest(iconSizes) {
+    return JSON.stringify({
+        name: controls.title,
+        short_name: controls.title,
+        lang: 'ja',
+        dir: 'ltr',
+        display: 'standalone',
+        start_url: './',
+        scope: './',
+        id: './',
+        background_color: controls.client.colour,
+        theme_color: controls.client.colour,
+        icons: iconSizes.map((size) => ({
+            src: `icons/icon-${size}.png`,
+            sizes: `${size}x${size}`,
+            type: 'image/png',
+            purpose: 'any',
+        })),
+    }, null, 2) + '\n';
+}
+
+function listFiles(folder) {
+    return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+        const path = join(folder, entry.name);
+        return entry.isDirectory() ? listFiles(path) : [path];
+    });
+}
+
+// Files of an earlier build that this one no longer writes are not served.
+for (const stale of ['pictures', 'icons']) {
+    rmSync(join(out, stale), { recursive: true, force: true });
+}
+
+const page = join(root, 'web/page');
+for (const name of readdirSync(page)) {
+    if (name !== 'sw.js') {
+        copyFileSync(join(page, name), join(out, name));
+    }
+}
+write('layout.css', layoutCss());
+write('index.html', indexHtml());
+write('Image16.png', core.windowPictureBytes('Image16.png'));
+write('printer.png', core.windowPictureBytes('printer.png'));
+for (const { id } of controls.pictures) {
+    write(`pictures/${id}.jpg`, core.pictureBytes(id));
+}
+write('manifest.webmanifest', manifest(icons()));
+
+const files = listFiles(out).map((file) => relative(out, file).split('\\').join('/'))
+    .filter((name) => name !== 'sw.js').sort();
+const version = createHash('sha256');
+for (const name of files) {
+    version.update(name).update('\0').update(readFileSync(join(out, name)));
+}
+const template = readFileSync(join(page, 'sw.js'), 'utf8');
+version.update(template);
+write('sw.js', template
+    .replace("'@VERSION@'", JSON.stringify(version.digest('hex').slice(0, 16)))
+    .replace("['@FILES@']", JSON.stringify(['./', ...files.filter((name) => name !== 'index.html'), 'index.html'])));
+console.log(`make-site: ${files.length + 1} files in ${out}`);
