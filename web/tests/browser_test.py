@@ -22,7 +22,7 @@ from urllib.parse import urlsplit
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from horomi_browser import (Chromium, Page, Pictures, PrintOut, SheetCheck,  # noqa: E402
-                            fetch, wait_until)
+                            bounded, fetch, wait_until)
 
 ANSWER_KEYS = "こたえも印刷"
 PREVIEW = "印刷前に確認"
@@ -284,27 +284,41 @@ class T2CountBox(BrowserCase):
 
 class T3LongPresses(BrowserCase):
     def test_a_long_press_shows_progress_and_cancels_leaving_no_sheets(self):
+        # Each in a Chromium of its own: a tab that stops answering is ended
+        # with it, and the other cases keep theirs.
         for how in ("Escape", "キャンセル"):
             with self.subTest(how):
-                page = fresh_page()
-                page.set_checked(PREVIEW, False)
-                page.set_checked(ANSWER_KEYS, True)
-                page.set_count("5000")
-                before = page.print_calls()
-                page.control("混合 80問").click()
-                progress = wait_until("the progress k / N 枚", lambda: re.search(
-                    r"\d+ / \d+ 枚", Run.browser.js("return document.body.innerText")), 5.0)
-                self.assertTrue(page.has_control("キャンセル"), progress.group(0))
-                if how == "Escape":
-                    page.driver.switch_to.active_element.send_keys("\ue00c")
-                else:
-                    page.control("キャンセル").click()
-                wait_until("the progress to close", lambda: not re.search(
-                    r"\d+ / \d+ 枚", Run.browser.js("return document.body.innerText")), 5.0)
-                self.expect_no_print(page, before)
-                printout = PrintOut(page.print_pdf(), Run.pictures, paper_of("A4"))
-                self.assertEqual([d for p in printout.pages for d in p], [],
-                                 "a cancelled press leaves no sheets to print")
+                browser = Chromium(os.path.join(Run.args.work, "downloads"))
+                try:
+                    self.cancel_a_long_press(browser, how)
+                finally:
+                    browser.kill()
+
+    def cancel_a_long_press(self, browser, how):
+        page = Page(browser, Run.args.url)
+        page.load(seed_query(Run.seed))
+        page.set_checked(PREVIEW, False)
+        page.set_checked(ANSWER_KEYS, True)
+        page.set_count("5000")
+        before = page.print_calls()
+        # From the press on, every look at the page must be answered within
+        # 5 s: the press runs in a worker and the tab keeps answering.
+        look = lambda what, call: bounded(what, call, 5.0)  # noqa: E731
+        look("the click", page.control("混合 80問").click)
+        shown = lambda: re.search(r"\d+ / 10000 枚", look(  # noqa: E731
+            "the progress", lambda: browser.js("return document.body.innerText")))
+        progress = wait_until("the progress k / 10000 枚", shown, 10.0)
+        if how == "Escape":
+            look("Escape", lambda: page.driver.switch_to.active_element.send_keys("\ue00c"))
+        else:
+            look("キャンセル", lambda: page.control("キャンセル").click())
+        wait_until("the progress to close after %s" % progress.group(0),
+                   lambda: not shown(), 10.0)
+        look("the page", lambda: page.wait_ready(10.0))
+        self.assertEqual(page.print_calls(), before, "a cancelled press prints nothing")
+        printout = PrintOut(page.print_pdf(), Run.pictures, paper_of("A4"))
+        self.assertEqual([d for p in printout.pages for d in p], [],
+                         "a cancelled press leaves no sheets to print")
 
     def test_a_press_over_the_page_limit_is_refused_at_once(self):
         page = fresh_page()
@@ -528,15 +542,9 @@ def server_answers():
 
 
 def read_papers():
-    """The papers of the module's own controls table, read in the page."""
+    """The papers as the page has them from the core's table (its site data)."""
     import json
-    text = Run.browser.driver.execute_async_script("""
-        const done = arguments[arguments.length - 1];
-        import(new URL('horomi-core.mjs', location.href).href)
-          .then(m => m.default()).then(core => done(core.controlsJson()))
-          .catch(e => done('error: ' + e));""")
-    if text.startswith("error: "):
-        raise AssertionError("the module did not load: " + text)
+    text = Run.browser.js("return document.getElementById('site-data').textContent")
     return {p["key"]: p for p in json.loads(text)["papers"]}
 
 

@@ -141,8 +141,7 @@ def check(args, bidi):
         "context": bidi.context, "url": args.url + "?seed=%d" % seed, "wait": "complete"})
     bidi.evaluate("window.__horomiPrintCalls = []; window.print = () =>"
                   " window.__horomiPrintCalls.push(performance.now());")
-    ready = "(() => { const b = document.querySelector('[aria-label=\"混合 45問\"]');" \
-            " return !!b && !b.disabled && document.documentElement.dataset.ready !== 'false'; })()"
+    ready = "['ready', 'print-ready'].includes(document.body.dataset.state)"
     wait_until("the page to be ready in Firefox", lambda: bidi.evaluate(ready)["value"], 15)
     controls = bidi.evaluate(
         "[...document.querySelectorAll('[aria-label]')].map(e => e.getAttribute('aria-label'))"
@@ -150,8 +149,7 @@ def check(args, bidi):
     print("firefox: the page shows %d labelled controls" % len(controls))
 
     papers = json.loads(bidi.evaluate(
-        "import(new URL('horomi-core.mjs', location.href).href)"
-        ".then(m => m.default()).then(core => core.controlsJson())")["value"])["papers"]
+        "document.getElementById('site-data').textContent")["value"])["papers"]
     a4 = [p for p in papers if p["key"] == "A4"][0]
 
     checker = SheetCheck(args.checker)

@@ -12,8 +12,10 @@ import base64
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -65,6 +67,29 @@ def wait_until(what, predicate, timeout=10.0, interval=0.02):
         time.sleep(interval)
 
 
+def bounded(what, call, seconds):
+    """call()'s answer, or Timeout when it has none within seconds: for a
+    look at a page that may have stopped answering, where WebDriver's own
+    timeouts are not kept. The call goes on in the background; the caller
+    ends the browser."""
+    answer = {}
+
+    def run():
+        try:
+            answer["value"] = call()
+        except BaseException as error:  # handed to the caller
+            answer["error"] = error
+
+    thread = threading.Thread(target=run, daemon=True)
+    thread.start()
+    thread.join(seconds)
+    if thread.is_alive():
+        raise Timeout("%s: no answer in %.0f s" % (what, seconds))
+    if "error" in answer:
+        raise answer["error"]
+    return answer["value"]
+
+
 def fetch(url, timeout=5.0):
     with urllib.request.urlopen(url, timeout=timeout) as answer:
         return answer.read()
@@ -106,11 +131,34 @@ class Chromium:
                 self.requests.append(message["params"]["request"]["url"])
         return self.requests
 
+    def browser_pid(self):
+        """The Chromium process that chromedriver started."""
+        driver_pid = self.driver.service.process.pid
+        out = subprocess.run(["ps", "-o", "pid=,args=", "--ppid", str(driver_pid)],
+                             capture_output=True, text=True, timeout=5).stdout
+        for line in out.splitlines():
+            pid, args = line.strip().split(" ", 1)
+            if "chromium" in args and "--type=" not in args:
+                return int(pid)
+        raise AssertionError("no Chromium under chromedriver %d" % driver_pid)
+
     def quit(self):
         try:
             self.driver.quit()
         finally:
             shutil.rmtree(self.profile, ignore_errors=True)
+
+    def kill(self):
+        """Ends this Chromium at once, however its pages are doing: the
+        browser process (its children follow it), then chromedriver."""
+        try:
+            os.kill(self.browser_pid(), signal.SIGKILL)
+        except (AssertionError, OSError, subprocess.SubprocessError):
+            pass
+        process = self.driver.service.process
+        process.kill()
+        process.wait(5)
+        shutil.rmtree(self.profile, ignore_errors=True)
 
 
 class Page:
@@ -230,11 +278,10 @@ const byText = all.filter(e => (e.matches('button, a, [role], summary, option') 
 return [...new Set([...byLabel, ...byLabels, ...byIds, ...byText])];
 """
 
-# True once the page can be pressed: its core loaded and its buttons enabled.
+# True once the page takes input: its core loaded, no press under way.
 READY_PROBE = """
-const b = document.querySelector('[aria-label="たし算とたし算 20問"]');
-return !!b && !b.disabled && document.readyState === 'complete'
-    && document.documentElement.dataset.ready !== 'false';
+const state = document.body && document.body.dataset.state;
+return document.readyState === 'complete' && (state === 'ready' || state === 'print-ready');
 """
 
 
