@@ -465,22 +465,28 @@ class T7Storage(BrowserCase):
         self.assertLess(sum(len(k) + len(v) for k, v in stored.items()), 300, stored)
 
     def test_a_broken_stored_value_gives_the_defaults(self):
+        # What is stored, then the paper and the two boxes the page starts
+        # with: what cannot be read is the default, what can is kept.
+        table = [
+            ("not JSON", '}{"', "A4", False, False),
+            ("null", "null", "A4", False, False),
+            ("a bare word", "A5", "A4", False, False),
+            ("an unknown paper", '{"paper":"A3","answerKeys":true,"preview":true}', "A4", True,
+             True),
+            ("a box that is no yes or no", '{"paper":"Letter","answerKeys":"yes","preview":1}',
+             "Letter", False, False),
+        ]
         page = fresh_page()
-        choose_paper(page, "Letter")
-        page.set_checked(ANSWER_KEYS, True)
-        page.set_checked(PREVIEW, True)
-        for broken in ('}{"', "null", "A5", '{"paper":"Letter","answerKeys":"yes"}'):
-            with self.subTest(broken):
+        choose_paper(page, "B5")  # something stored to break
+        for name, stored, paper, keys, preview in table:
+            with self.subTest(name):
                 Run.browser.js(
                     "for (let i = 0; i < localStorage.length; i++)"
-                    " localStorage.setItem(localStorage.key(i), arguments[0]);", broken)
+                    " localStorage.setItem(localStorage.key(i), arguments[0]);", stored)
                 page.reload()
-                self.assertFalse(page.checked(ANSWER_KEYS))
-                self.assertFalse(page.checked(PREVIEW))
-                self.assertEqual(printed_paper(page), "A4")
-                choose_paper(page, "Letter")
-                page.set_checked(ANSWER_KEYS, True)
-                page.set_checked(PREVIEW, True)
+                self.assertEqual(page.checked(ANSWER_KEYS), keys)
+                self.assertEqual(page.checked(PREVIEW), preview)
+                self.assertEqual(printed_paper(page), paper)
         Run.browser.js("localStorage.clear()")
 
 
