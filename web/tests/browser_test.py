@@ -49,7 +49,10 @@ def seed_query(seed):
 
 
 def fresh_page(seed=None):
-    """A new page, its session started afresh from the run's seed."""
+    """A new page with nothing stored, its session started afresh from the
+    run's seed."""
+    Run.browser.cdp("Storage.clearDataForOrigin",
+                    {"origin": Run.origin.rstrip("/"), "storageTypes": "local_storage"})
     Run.page.load(seed_query(Run.seed if seed is None else seed))
     return Run.page
 
@@ -106,10 +109,15 @@ class BrowserCase(unittest.TestCase):
         self.assertPrintOutOnPaper(printout, paper, words)
         return printout
 
-    def expect_no_print(self, page, before, settle=0.8):
-        """No window.print() since before: given a bounded moment to come."""
-        time.sleep(settle)
-        self.assertEqual(page.print_calls(), before, "the press printed sheets")
+    def press_without_sheets(self, page, words):
+        """Presses and waits until the page has ended the press (it counts
+        them in body.dataset.presses); nothing may have been printed."""
+        presses = lambda: int(Run.browser.js(  # noqa: E731
+            "return document.body.dataset.presses || 0"))
+        before, printed = presses(), page.print_calls()
+        page.control(words).click()
+        wait_until("the press of %s to end" % words, lambda: presses() > before, 5.0)
+        self.assertEqual(page.print_calls(), printed, "the press printed sheets")
 
 
 def choose_paper(page, key):
@@ -125,21 +133,24 @@ def choose_paper(page, key):
 
 class T1Presses(BrowserCase):
     def test_every_button_prints_its_sheets_as_the_desktop_does(self):
-        # A fresh page a button; one or two sheets, with or without keys.
-        cases = []
+        # One page pressed through every button, one or two sheets, with or
+        # without keys: each print-out is checked against the desktop's
+        # run of every press so far (the list accumulates across presses).
+        cases, history = [], []
         rows = [b for b in Run.buttons if b[2] != "printerSettings"]
         self.assertEqual(len(rows), 45)
+        page = fresh_page()
+        page.set_checked(PREVIEW, False)
         for i, (index, name, _, words) in enumerate(rows):
             sheets, keys = 1 + i % 2, i % 3 != 1
-            page = fresh_page()
-            page.set_checked(PREVIEW, False)
             page.set_checked(ANSWER_KEYS, keys)
             page.set_count(str(sheets))
             printout = self.press_and_print(page, words)
+            history.append((index, sheets, keys))
             case = "%s-%d-sheets%s" % (name, sheets, "-keys" if keys else "")
-            cases.append((case, "A4", [(index, sheets, keys)], printout))
+            cases.append((case, "A4", list(history), printout))
         self.check_sheets(cases)
-        T1Presses.printed = [c for c in cases if c[2][0][1] == 2 and c[2][0][2]][0]
+        T1Presses.printed = [c for c in cases if c[2][-1][1] == 2 and c[2][-1][2]][0]
 
     printed = None  # a press of two sheets with keys, as printed
 
@@ -240,22 +251,20 @@ class T2CountBox(BrowserCase):
         page = fresh_page()
         page.set_checked(PREVIEW, False)
         page.set_checked(ANSWER_KEYS, False)
-        cases = []
+        cases, history = [], []
         for name, typed, shown, sheets in table:
             with self.subTest(name):
-                page.load(seed_query(Run.seed))
                 page.set_count(typed)
                 self.assertEqual(page.count_text(), shown)
+                # A press that prints nothing still adds its problems.
+                history.append((index_of(words), sheets, False))
                 if sheets == 0:
-                    before = page.print_calls()
-                    page.control(words).click()
-                    self.expect_no_print(page, before)
+                    self.press_without_sheets(page, words)
                     self.assertEqual(page.count_text(), shown, "a worksheet press keeps the box")
                     continue
                 printout = self.press_and_print(page, words)
                 self.assertEqual(page.count_text(), shown)
-                cases.append(("count-" + name.replace(" ", "-"), "A4",
-                              [(index_of(words), sheets, False)], printout))
+                cases.append(("count-" + name.replace(" ", "-"), "A4", list(history), printout))
         self.check_sheets(cases)
 
     def test_up_and_down_step_the_count(self):
@@ -334,7 +343,9 @@ class T3LongPresses(BrowserCase):
         text = Run.browser.js("return document.body.innerText")
         self.assertIsNone(re.search(r"\d+ / \d+ 枚", text), "no progress for a refused press")
         self.assertIn("枚までです", text)
-        self.expect_no_print(page, before)
+        self.assertEqual(page.print_calls(), before, "a refused press prints nothing")
+        page.control("OK").click()
+        page.wait_ready(3.0)
         print("  (refused after %.2f s)" % refused_after)
 
 
@@ -554,6 +565,18 @@ def read_papers():
     return {p["key"]: p for p in json.loads(text)["papers"]}
 
 
+class TimedResult(unittest.TextTestResult):
+    """Shows how long each case took."""
+
+    def startTest(self, test):
+        self.started = time.monotonic()
+        super().startTest(test)
+
+    def stopTest(self, test):
+        super().stopTest(test)
+        self.stream.write("    (%.1f s)\n" % (time.monotonic() - self.started))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
@@ -584,7 +607,8 @@ def main():
         suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (
             T1Presses, T2CountBox, T3LongPresses, T4Preview, T5Keyboard, T6Layout, T7Storage,
             T8Privacy, T9Offline))
-        result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+        result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout,
+                                         resultclass=TimedResult).run(suite)
     finally:
         Run.browser.quit()
     if not result.wasSuccessful():

@@ -22,6 +22,7 @@ import urllib.request
 import fitz
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.keys import Keys
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -192,15 +193,29 @@ class Page:
         """The shown element whose accessible name, as the browser computes
         it, is name. The page is searched for the elements that could carry
         the name (an aria-label, a label, aria-labelledby, their own text);
-        the browser's own accessible name of each decides."""
+        the browser's own accessible name of each decides. A name once found
+        is found again on a new page by the same element's id."""
         element = self._names.get(name)
         if element is not None:
             return element
+        known = Page._ids.get(name)
+        if known:
+            found = self.browser.js(
+                "const e = document.getElementById(arguments[0]);"
+                "return e && e.getClientRects().length > 0 ? e : null", known)
+            if found is not None:
+                self._names[name] = found
+                return found
         for element in self.browser.js(CANDIDATES, name):
             if element.accessible_name == name:
                 self._names[name] = element
+                identity = element.get_property("id")
+                if identity:
+                    Page._ids[name] = identity
                 return element
         raise AssertionError("no control named %r on the page" % name)
+
+    _ids = {}  # accessible name -> id of the element that had it
 
     def has_control(self, name):
         try:
@@ -219,19 +234,13 @@ class Page:
         return self.control("枚数").get_property("value")
 
     def set_count(self, text):
-        box = self.control("枚数")
-        box.click()
-        self.browser.js("arguments[0].select()", box)
-        box.send_keys("\ue003")  # Backspace: the box empty
-        if text:
-            box.send_keys(text)
+        """Types text into the emptied count box, key by key."""
+        self.control("枚数").send_keys(Keys.CONTROL, "a", Keys.NULL, Keys.BACKSPACE, text)
 
     def checked(self, name):
-        element = self.control(name)
-        value = element.get_attribute("aria-checked")
-        if value in ("true", "false"):
-            return value == "true"
-        return bool(element.get_property("checked"))
+        return self.browser.js(
+            "const e = arguments[0], v = e.getAttribute('aria-checked');"
+            "return v === 'true' || (v !== 'false' && e.checked === true)", self.control(name))
 
     def set_checked(self, name, on):
         if self.checked(name) != on:
