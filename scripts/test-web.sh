@@ -60,15 +60,18 @@ fi
 url="http://127.0.0.1:$(cat "$work/port")/"
 echo "serving build/web/ at $url"
 
+# Both browsers are tried, whatever the first says; the run fails if either does.
+status=0
 setsid timeout --kill-after=10 240 "$python" web/tests/browser_test.py \
     --url "$url" --work "$work" --checker "$checker" --desktop-pdf "$desktop_pdf" \
     --server-pid "$server" --server-log "$work/server.log" "$@" &
 tests=$!
-wait "$tests"
+wait "$tests" || status=1
 tests=""
 
 setsid timeout --kill-after=10 60 "$python" web/tests/firefox_check.py \
-    --url "$url" --work "$work" &
+    --url "$url" --work "$work" --checker "$checker" &
 tests=$!
-wait "$tests"
+wait "$tests" || status=1
 tests=""
+exit "$status"

@@ -314,8 +314,11 @@ class T3LongPresses(BrowserCase):
         # 5 s: the press runs in a worker and the tab keeps answering.
         look = lambda what, call: bounded(what, call, 5.0)  # noqa: E731
         look("the click", page.control("混合 80問").click)
+        # What the open dialogs say, read without making the page lay out.
         shown = lambda: re.search(r"\d+ / 10000 枚", look(  # noqa: E731
-            "the progress", lambda: browser.js("return document.body.innerText")))
+            "the progress", lambda: browser.js(
+                "return [...document.querySelectorAll('dialog[open]')]"
+                ".map(d => d.textContent).join(' ')")))
         progress = wait_until("the progress k / 10000 枚", shown, 10.0)
         if how == "Escape":
             look("Escape", lambda: page.driver.switch_to.active_element.send_keys("\ue00c"))
