@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-scripts/build-web.sh >/dev/null
+scripts/build-web.sh >"$root/build/bench-web-build.log" 2>&1 || { cat "$root/build/bench-web-build.log" >&2; exit 1; }
 
 work=$(mktemp -d "$root/build/web-bench.XXXXXX")
 server=""

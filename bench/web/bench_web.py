@@ -20,13 +20,13 @@ import argparse
 import gzip
 import os
 import statistics
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "web", "tests"))
 from horomi_browser import Chromium, Page, wait_until  # noqa: E402
+from selenium.common.exceptions import WebDriverException  # noqa: E402
 
 # Runs before the page's scripts: the moment the page first can be pressed,
 # and the moment of every click, on the page's own clock (navigation start 0).
@@ -53,6 +53,20 @@ LIMITS = {
     "press 100 mixed-80 with keys": 1.0,
     "memory, 1,000 sheets": 150 * 1024 * 1024,
 }
+
+
+def wait_printed(browser, before, seconds):
+    """Until the page has called window.print() more than before times; a
+    page too busy to answer a look is looked at again, up to seconds."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            if browser.js("return window.__horomiPrintCalls.length") > before:
+                return True
+        except WebDriverException:
+            pass  # busy past WebDriver's script timeout
+        time.sleep(0.05)
+    return False
 
 
 def served_paths(log_path, start):
@@ -105,17 +119,6 @@ def renderer_memory(browser_pid):
     return rss, pss
 
 
-def chromium_pid(driver_pid):
-    """The browser process that chromedriver started."""
-    out = subprocess.run(["ps", "-o", "pid=,args=", "--ppid", str(driver_pid)],
-                         capture_output=True, text=True, timeout=5).stdout
-    for line in out.splitlines():
-        pid, args = line.strip().split(" ", 1)
-        if "chromium" in args and "--type=" not in args:
-            return int(pid)
-    raise AssertionError("no Chromium under chromedriver %d" % driver_pid)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
@@ -152,8 +155,10 @@ def main():
         for p in sorted(files, key=lambda p: -sizes[p])[:8]:
             print("  %8.1f KB  %s%s" % (sizes[p] / 1024, p,
                                          "  (x%d)" % paths.count(p) if paths.count(p) > 1 else ""))
-        rows.append(("first visit download", total, "%.1f KB gzip" % (total / 1024),
-                     "<= 600 KB"))
+        once = sum(sizes.values())
+        rows.append(("first visit download", total,
+                     "%.1f KB gzip (%d requests; each file once: %.1f KB)" % (
+                         total / 1024, len(paths), once / 1024), "<= 600 KB"))
 
         # Later visits: the page from its service worker.
         readies = []
@@ -174,40 +179,57 @@ def main():
         for _ in range(args.runs):
             page.set_count("100")
             clicks = browser.js("return window.__horomiClicks.length")
-            page.press("混合 80問", timeout=30)
+            before = page.print_calls()
+            page.control("混合 80問").click()
+            if not wait_printed(browser, before, 120):
+                break
             clicked = browser.js("return window.__horomiClicks[arguments[0]]", clicks)
             printed = browser.js("return window.__horomiPrintCalls.at(-1)")
             presses.append((printed - clicked) / 1000)
-        rows.append(("press 100 mixed-80 with keys", statistics.median(presses),
-                     "median %.0f ms (%s)" % (statistics.median(presses) * 1000,
-                                              " ".join("%.0f" % (p * 1000) for p in presses)),
-                     "<= 1000 ms"))
+        if presses:
+            rows.append(("press 100 mixed-80 with keys", statistics.median(presses),
+                         "median %.0f ms (%s)" % (statistics.median(presses) * 1000,
+                                                  " ".join("%.0f" % (p * 1000) for p in presses)),
+                         "<= 1000 ms"))
+        else:
+            rows.append(("press 100 mixed-80 with keys", float("inf"), "not print-ready in 120 s",
+                         "<= 1000 ms"))
 
         # 1,000 sheets prepared.
         page.reload()
         page.set_checked("印刷前に確認", False)
         page.set_checked("こたえも印刷", True)
         page.set_count("1000")
-        page.press("混合 80問", timeout=120)
-        time.sleep(1.0)
-        browser.cdp("Performance.enable")
-        metrics = {m["name"]: m["value"] for m in browser.cdp("Performance.getMetrics")["metrics"]}
-        rss, pss = renderer_memory(chromium_pid(browser.driver.service.process.pid))
-        rows.append(("memory, 1,000 sheets", rss,
-                     "renderers RSS %.0f MB, PSS %.0f MB, JS heap %.0f MB" % (
-                         rss / 2**20, pss / 2**20, metrics.get("JSHeapUsedSize", 0) / 2**20),
-                     "<= 150 MB"))
+        before = page.print_calls()
+        started = time.monotonic()
+        page.control("混合 80問").click()
+        if wait_printed(browser, before, 600):
+            took = time.monotonic() - started
+            time.sleep(1.0)
+            browser.cdp("Performance.enable")
+            metrics = {m["name"]: m["value"]
+                       for m in browser.cdp("Performance.getMetrics")["metrics"]}
+            rss, pss = renderer_memory(browser.browser_pid())
+            rows.append(("memory, 1,000 sheets", rss,
+                         "renderers RSS %.0f MB, PSS %.0f MB, JS heap %.0f MB (ready in %.0f s)"
+                         % (rss / 2**20, pss / 2**20, metrics.get("JSHeapUsedSize", 0) / 2**20,
+                            took), "<= 150 MB"))
+        else:
+            rss, pss = renderer_memory(browser.browser_pid())
+            rows.append(("memory, 1,000 sheets", float("inf"),
+                         "not print-ready in 600 s (renderers RSS then %.0f MB)" % (rss / 2**20),
+                         "<= 150 MB"))
     finally:
         browser.quit()
 
     print()
-    print("%-30s %-60s %-10s %s" % ("measure", "figure", "limit", "within"))
+    print("%-30s %-72s %-10s %s" % ("measure", "figure", "limit", "within"))
     failed = False
     for name, value, shown, limit in rows:
         key = "load to ready" if name.startswith("load to ready") else name
         within = value <= LIMITS[key]
         failed |= not within
-        print("%-30s %-60s %-10s %s" % (name, shown, limit, "yes" if within else "NO"))
+        print("%-30s %-72s %-10s %s" % (name, shown, limit, "yes" if within else "NO"))
     return 1 if failed else 0
 
 
