@@ -6,9 +6,15 @@
 //   ready        waiting for input
 //   busy         a press or a PDF is under way (the page takes no input)
 //   message      a message box is open
-//   print-ready  a press's print view is complete (input is taken again)
+//   print-ready  a press's sheets are ready to print, their pictures loaded
+//                (input is taken again); a view of more than kEagerPages
+//                pages builds its sheets as it prints
 // document.body.dataset.presses counts the presses ended (made, refused or
-// cancelled); dataset.pages is the number of sheets in the print view.
+// cancelled); dataset.pages is the number of sheets in the print view;
+// dataset.warm is "true" once the pictures a press of up to kWarmPages pages
+// uses are loaded from the service worker's cache. A press leaves the
+// performance marks press, pressed (the core made the pages), built (every
+// page arrived), pictures and laid-out, for measuring where its time goes.
 
 const site = JSON.parse(document.getElementById('site-data').textContent);
 const byId = (id) => document.getElementById(id);
@@ -25,11 +31,19 @@ const kChunkPages = 20;
 // the square of its references, so every few pages take their own copy of
 // each picture (the same file under another query).
 const kPagesPerPictureCopy = 4;
+// Each copy costs memory while it is loaded: a larger view shares copies
+// among more pages instead.
+const kMostCopies = 100;
 // The copies a press of up to this many pages finds loaded, once the service
 // worker serves them from its cache (never from the network on its behalf).
 const kWarmPages = 200;
+// A view of up to this many pages is built as its pages arrive; a larger one
+// keeps only its pages' numbers and is built while it prints (beforeprint),
+// so that a thousand sheets waiting to print cost little memory.
+const kEagerPages = 200;
 const kStoreKey = 'horomi';
 const kOutOfMemory = 'メモリが足りないため、シートを用意できませんでした。枚数を減らしてください';
+const kPictureLost = 'シートの絵を読み込めませんでした。ページを読み込み直してください';
 const kWorkerLost = '処理が途中で止まりました。もう一度押してください';
 
 const papers = new Map(site.papers.map((paper) => [paper.key, paper]));
@@ -111,18 +125,23 @@ function pictureUrls(copy) {
 }
 
 // Loads every picture of a copy once; the promise settles when all are in.
+// The images are kept, so that the browser keeps their files at hand for a
+// view built only when it prints.
 function loadPictureCopy(copy, decode) {
     let loading = pictureLoads.get(copy);
     if (!loading) {
-        loading = Promise.all(site.pictures.map((id) => {
+        const images = site.pictures.map((id) => {
             const image = new Image();
             image.src = pictureUrl(id, copy);
-            return decode ? image.decode() : new Promise((resolve, reject) => {
+            return image;
+        });
+        loading = Promise.all(images.map((image) => (decode ? image.decode()
+            : new Promise((resolve, reject) => {
                 image.onload = resolve;
-                image.onerror = reject;
-            });
-        }));
+                image.onerror = () => reject(new Error(kPictureLost));
+            })))).then(() => images);
         pictureLoads.set(copy, loading);
+        loading.catch(() => pictureLoads.delete(copy));  // asked for again next time
     }
     return loading;
 }
@@ -135,9 +154,16 @@ const view = {
     built: 0,
     items: [],        // Int32Array of each page: n, then n × (picture, left, top, width, height)
     copies: new Set(),
+    lazy: false,      // built only while printing
+    pagesPerCopy: kPagesPerPictureCopy,
 };
 
+// The paper of the view, for the print dialog. Set through the CSS object
+// model: the page's policy allows no style written into the page itself.
 function pageRule(paper) {
+    if (!('adoptedStyleSheets' in document)) {
+        return;  // an older browser prints on the paper its dialog chooses
+    }
     const sheet = new CSSStyleSheet();
     sheet.replaceSync(`@page { size: ${paper.widthMm}mm ${paper.heightMm}mm; margin: 0 }`);
     document.adoptedStyleSheets = [sheet];
@@ -150,8 +176,29 @@ function resetView() {
     view.built = 0;
     view.items = [];
     view.copies.clear();
+    view.lazy = false;
     body.dataset.pages = '0';
 }
+
+function sheetsOf(first, end) {
+    const fragment = document.createDocumentFragment();
+    for (let page = first; page < end; ++page) {
+        fragment.append(sheetElement(view.items[page], view.paper, copyOfPage(page)));
+    }
+    return fragment;
+}
+
+// The sheets of a lazy view exist only while the page prints.
+window.addEventListener('beforeprint', () => {
+    if (view.lazy && printView.childElementCount === 0 && view.items.length > 0) {
+        printView.append(sheetsOf(0, view.items.length));
+    }
+});
+window.addEventListener('afterprint', () => {
+    if (view.lazy) {
+        printView.replaceChildren();
+    }
+});
 
 // Millimetres of a length in device pixels, as CSS text. Pages repeat the same
 // few lengths, so each is formatted once per paper.
@@ -198,26 +245,25 @@ function sheetElement(items, paper, copy) {
 }
 
 function copyOfPage(page) {
-    return Math.floor(page / kPagesPerPictureCopy);
+    return Math.floor(page / view.pagesPerCopy);
 }
 
 // Splits a chunk from the worker into its pages and adds their sheets.
 function addPages(first, items) {
-    const fragment = document.createDocumentFragment();
     let page = first;
     for (let at = 0; at < items.length; ++page) {
         const length = 1 + 5 * items[at];
-        const pageItems = items.subarray(at, at + length);
+        view.items.push(items.subarray(at, at + length));
         const copy = copyOfPage(page);
         if (!view.copies.has(copy)) {
             view.copies.add(copy);
             loadPictureCopy(copy, false);
         }
-        view.items.push(pageItems);
-        fragment.append(sheetElement(pageItems, view.paper, copy));
         at += length;
     }
-    printView.append(fragment);
+    if (!view.lazy) {
+        printView.append(sheetsOf(first, page));
+    }
     view.built = page;
     body.dataset.pages = String(page);
 }
@@ -229,28 +275,40 @@ let workerReady = null;
 let savedState = '';
 let onWorkerMessage = () => {};
 
+// Steps of the count box waiting for the worker's answer, in order.
+let stepsAsked = [];
+
 function startWorker() {
-    worker = new Worker('worker.js', { type: 'module' });
+    const started = new Worker('worker.js', { type: 'module' });
+    worker = started;
     workerReady = new Promise((resolve, reject) => {
-        worker.onmessage = ({ data }) => {
+        started.onmessage = ({ data }) => {
             if (data.type === 'ready') {
                 (data.ok ? resolve : reject)(data.message);
-                worker.onmessage = ({ data: next }) => onWorkerMessage(next);
+            } else if (data.type === 'stepped') {
+                stepsAsked.shift()?.(data.text);
+            } else {
+                onWorkerMessage(data);
             }
         };
+        started.onerror = (event) => {
+            event.preventDefault();
+            reject(kWorkerLost);  // no effect once ready
+            onWorkerMessage({ type: 'failed', message: kWorkerLost, lost: true });
+        };
     });
-    worker.onerror = (event) => {
-        event.preventDefault();
-        onWorkerMessage({ type: 'failed', message: kWorkerLost, lost: true });
-    };
     const seed = new URLSearchParams(location.search).get('seed') ?? '';
-    worker.postMessage({ type: 'init', seed: /^[0-9]{1,20}$/.test(seed) ? seed : '', state: savedState });
+    started.postMessage({ type: 'init', seed: /^[0-9]{1,20}$/.test(seed) ? seed : '', state: savedState });
     return workerReady;
 }
 
 function restartWorker() {
     worker.terminate();
     onWorkerMessage = () => {};
+    for (const answer of stepsAsked) {
+        answer(null);
+    }
+    stepsAsked = [];
     startWorker().catch((message) => showMessage(message));
 }
 
@@ -280,9 +338,9 @@ function updateProgress() {
 }
 
 function beginRun(planned) {
+    run = { planned, done: 0, shown: false, focused: document.activeElement };
     windowArea.inert = true;
     setState('busy');
-    run = { planned, done: 0, shown: false, cancelled: false };
     run.timer = setTimeout(showProgress, kProgressDelayMs);
     return run;
 }
@@ -295,8 +353,13 @@ function endRun() {
     if (byId('progress').open) {
         byId('progress').close();
     }
+    const focused = run.focused;
     run = null;
     windowArea.inert = false;
+    // The control that started the work has the focus again, as on the desktop.
+    if (focused?.isConnected && !document.querySelector('dialog[open]')) {
+        focused.focus();
+    }
     onWorkerMessage = () => {};
 }
 
@@ -310,13 +373,20 @@ function cancelRun() {
         return;
     }
     const wasPress = run.press;
+    const countAfter = run.countAfter;
     endRun();
-    resetView();
     restartWorker();
     if (wasPress) {
+        resetView();
+        // The box reads as the press would have left it: the worker that
+        // would have said so is gone.
+        countInput.value = countAfter;
         finishPress('ready');
     } else {
-        setState(view.total > 0 ? 'print-ready' : 'ready');
+        // A PDF given up: the sheets stay to look at and print, but the
+        // fresh worker no longer holds them to write another PDF.
+        byId('preview-pdf').disabled = true;
+        setState('print-ready');
     }
 }
 
@@ -365,11 +435,14 @@ function press(button) {
         return;
     }
     const paper = papers.get(choices.paper);
+    byId('preview-pdf').disabled = false;
     performance.clearMarks();
     performance.mark('press');
     resetView();
     const current = beginRun(0);
     current.press = true;
+    // A mixed press sets the box back to 1, as the desktop's does.
+    current.countAfter = button.dataset.kind === 'mixed' ? '1' : asciiOf(countInput.value);
     onWorkerMessage = (data) => {
         if (run !== current) {
             return;
@@ -392,6 +465,8 @@ function press(button) {
                     current.planned = data.result.pages;
                     view.paper = paper;
                     view.total = data.result.pages;
+                    view.lazy = view.total > kEagerPages;
+                    view.pagesPerCopy = Math.max(kPagesPerPictureCopy, Math.ceil(view.total / kMostCopies));
                     pageRule(paper);
                     updateProgress();
                     break;
@@ -404,9 +479,9 @@ function press(button) {
                     pressDone(current);
                     break;
                 case 'failed':
-                    if (data.lost) {
-                        restartWorker();
-                    }
+                    // The core may be left unusable (out of memory): a fresh
+                    // worker goes on from the last press that ended well.
+                    restartWorker();
                     failPress(data.message);
                     break;
                 default:
@@ -432,7 +507,9 @@ async function pressDone(current) {
     try {
         await waitForPictures();
         performance.mark('pictures');
-        printView.getBoundingClientRect();  // styled and laid out: every picture is asked for
+        if (!view.lazy) {
+            printView.getBoundingClientRect();  // styled and laid out, ready to print
+        }
         performance.mark('laid-out');
     } catch (error) {
         if (run === current) {
@@ -606,25 +683,27 @@ function normalizeCount() {
     }
 }
 
-let stepPending = Promise.resolve();
+// Each step starts from the text the one before it left.
+let stepChain = Promise.resolve();
 
 function stepCount(delta) {
     if (run) {
         return;
     }
     // The step rule is the core's; the worker answers in order.
-    stepPending = stepPending.then(() => new Promise((resolve) => {
-        const previous = onWorkerMessage;
-        onWorkerMessage = (data) => {
-            onWorkerMessage = previous;
-            if (data.type === 'stepped') {
-                countInput.value = data.text;
-                countInput.select();
-            }
-            resolve();
-        };
+    stepChain = stepChain.then(() => new Promise((answer) => {
+        if (run) {
+            answer(null);
+            return;
+        }
+        stepsAsked.push(answer);
         worker.postMessage({ type: 'step', text: countInput.value, delta });
-    }));
+    })).then((text) => {
+        if (text !== null && !run) {
+            countInput.value = text;
+            countInput.select();
+        }
+    });
 }
 
 countInput.addEventListener('keydown', (event) => {
@@ -665,11 +744,15 @@ loadChoices();
 fitWindow();
 resetView();
 body.dataset.presses = '0';
-Promise.all([startWorker(), loadPictureCopy(0, true)]).then(() => {
+// Ready once the core is: the pictures load meanwhile, and a press waits
+// for any it still lacks before its view counts as ready to print.
+loadPictureCopy(0, true).catch(() => {});
+startWorker().then(() => {
     setState('ready');
     if (document.activeElement === document.body) {
         document.querySelector('button.command')?.focus();
     }
+    registerServiceWorker();
 }, (message) => showMessage(String(message ?? kWorkerLost), 'loading'));
 
 // Loads the copies of the pictures ahead of a press, one copy at a time
@@ -677,16 +760,22 @@ Promise.all([startWorker(), loadPictureCopy(0, true)]).then(() => {
 async function warmPictureCopies() {
     for (let copy = 1; copy <= Math.ceil(kWarmPages / kPagesPerPictureCopy); ++copy) {
         await new Promise((resolve) => setTimeout(resolve, run ? 200 : 0));
-        await loadPictureCopy(copy, false).catch(() => pictureLoads.delete(copy));
+        await loadPictureCopy(copy, false).catch(() => {});
     }
+    body.dataset.warm = 'true';
 }
 
-if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+// Registered once the page is ready, so that filling its cache does not
+// slow the first load.
+function registerServiceWorker() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') {
+        return;
+    }
     navigator.serviceWorker.register('sw.js').catch(() => {
         // Without it the page still works; it only cannot work offline.
     });
     if (navigator.serviceWorker.controller) {
-        workerReady.then(warmPictureCopies, () => {});
+        warmPictureCopies();
     } else {
         navigator.serviceWorker.addEventListener('controllerchange', () => warmPictureCopies(),
             { once: true });

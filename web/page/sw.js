@@ -18,13 +18,33 @@ self.addEventListener('activate', (event) => {
         .then(() => self.clients.claim()));
 });
 
+// The sheets name each picture under many queries (see main.js): the bytes of
+// a file asked for with a query are kept in memory and answered from there.
+const queried = new Map();
+
+function fromCache(request) {
+    return caches.open(kCache).then((cache) => cache.match(request, { ignoreSearch: true }));
+}
+
+function answerQueried(url, request) {
+    let body = queried.get(url.pathname);
+    if (!body) {
+        body = fromCache(request)
+            .then((hit) => hit ?? fetch(url.pathname))
+            .then((response) => response.blob());
+        queried.set(url.pathname, body);
+        body.catch(() => queried.delete(url.pathname));
+    }
+    return body.then((blob) => new Response(blob, { headers: { 'Content-Type': blob.type } }));
+}
+
 self.addEventListener('fetch', (event) => {
     const request = event.request;
-    if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) {
+    const url = new URL(request.url);
+    if (request.method !== 'GET' || url.origin !== self.location.origin) {
         return;
     }
-    // The sheets name their pictures with a query (see main.js); one file serves them all.
-    event.respondWith(caches.open(kCache)
-        .then((cache) => cache.match(request, { ignoreSearch: true }))
-        .then((hit) => hit ?? fetch(request)));
+    event.respondWith(url.search
+        ? answerQueried(url, request)
+        : fromCache(request).then((hit) => hit ?? fetch(request)));
 });

@@ -97,7 +97,7 @@ function siteData() {
         defaultPaper: controls.defaultPaper,
         pageLimit: controls.pageLimit,
         pictures: controls.pictures.map((p) => p.id),
-    });
+    }).replace(/</g, '\\u003c');  // never ends the script element it stands in
 }
 
 function indexHtml() {
