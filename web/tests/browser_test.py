@@ -308,18 +308,18 @@ class T3LongPresses(BrowserCase):
         page.load(seed_query(Run.seed))
         page.set_checked(PREVIEW, False)
         page.set_checked(ANSWER_KEYS, True)
-        page.set_count("5000")
+        page.set_count("25000")  # 50000 pages with the keys, the most a press makes
         before = page.print_calls()
         # From the press on, every look at the page must be answered within
         # 5 s: the press runs in a worker and the tab keeps answering.
         look = lambda what, call: bounded(what, call, 5.0)  # noqa: E731
         look("the click", page.control("混合 80問").click)
         # What the open dialogs say, read without making the page lay out.
-        shown = lambda: re.search(r"\d+ / 10000 枚", look(  # noqa: E731
+        shown = lambda: re.search(r"\d+ / 50000 枚", look(  # noqa: E731
             "the progress", lambda: browser.js(
                 "return [...document.querySelectorAll('dialog[open]')]"
                 ".map(d => d.textContent).join(' ')")))
-        progress = wait_until("the progress k / 10000 枚", shown, 10.0)
+        progress = wait_until("the progress k / 50000 枚", shown, 10.0)
         if how == "Escape":
             look("Escape", lambda: page.driver.switch_to.active_element.send_keys("\ue00c"))
         else:
