@@ -101,6 +101,8 @@ def renderer_memory(browser_pid):
             continue
     rss = pss = 0
     todo = [browser_pid]
+    # Every renderer of this Chromium: the tab's, and its workers' where
+    # Chromium gives them a process of their own.
     while todo:
         pid = todo.pop()
         todo.extend(children.get(pid, []))
@@ -195,8 +197,11 @@ def main():
             rows.append(("press 100 mixed-80 with keys", float("inf"), "not print-ready in 120 s",
                          "<= 1000 ms"))
 
-        # 1,000 sheets prepared.
+        # 1,000 sheets prepared, against the page as it waits for its first
+        # press.
         page.reload()
+        time.sleep(1.0)
+        idle_rss, idle_pss = renderer_memory(browser.browser_pid())
         page.set_checked("印刷前に確認", False)
         page.set_checked("こたえも印刷", True)
         page.set_count("1000")
@@ -211,9 +216,10 @@ def main():
                        for m in browser.cdp("Performance.getMetrics")["metrics"]}
             rss, pss = renderer_memory(browser.browser_pid())
             rows.append(("memory, 1,000 sheets", rss,
-                         "renderers RSS %.0f MB, PSS %.0f MB, JS heap %.0f MB (ready in %.0f s)"
+                         "renderers RSS %.0f MB, PSS %.0f MB, JS heap %.0f MB (ready in %.0f s;"
+                         " before the press RSS %.0f, PSS %.0f MB)"
                          % (rss / 2**20, pss / 2**20, metrics.get("JSHeapUsedSize", 0) / 2**20,
-                            took), "<= 150 MB"))
+                            took, idle_rss / 2**20, idle_pss / 2**20), "<= 150 MB"))
         else:
             rss, pss = renderer_memory(browser.browser_pid())
             rows.append(("memory, 1,000 sheets", float("inf"),
