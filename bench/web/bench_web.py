@@ -12,8 +12,9 @@ Prints a table of:
 - a press of 100 mixed-80 sheets with answer keys, from the click to the
   page's call of window.print() (median);
 - the memory of the tab with 1,000 sheets prepared (mixed-80 with keys):
-  the resident and proportional memory of Chromium's renderer processes,
-  and the JavaScript heap as Chromium counts it.
+  the resident and proportional memory of the tab's renderer process (its
+  page, its workers, its decoded pictures), and the JavaScript heap as
+  Chromium counts it.
 """
 
 import argparse
@@ -88,7 +89,9 @@ def gzip_size(path):
 
 
 def renderer_memory(browser_pid):
-    """(RSS, PSS) in bytes summed over the renderer processes under browser_pid."""
+    """{pid: (RSS, PSS)} in bytes of every renderer process under browser_pid:
+    the tab's (its workers are threads of it), and the others Chromium keeps
+    (a spare, its own pages)."""
     children = {}
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
@@ -99,10 +102,8 @@ def renderer_memory(browser_pid):
             children.setdefault(parent, []).append(int(pid))
         except (OSError, ValueError, IndexError):
             continue
-    rss = pss = 0
+    found = {}
     todo = [browser_pid]
-    # Every renderer of this Chromium: the tab's, and its workers' where
-    # Chromium gives them a process of their own.
     while todo:
         pid = todo.pop()
         todo.extend(children.get(pid, []))
@@ -110,15 +111,17 @@ def renderer_memory(browser_pid):
             with open("/proc/%d/cmdline" % pid, "rb") as f:
                 if b"--type=renderer" not in f.read():
                     continue
+            rss = pss = 0
             with open("/proc/%d/smaps_rollup" % pid) as f:
                 for line in f:
                     if line.startswith("Rss:"):
-                        rss += int(line.split()[1]) * 1024
+                        rss = int(line.split()[1]) * 1024
                     elif line.startswith("Pss:"):
-                        pss += int(line.split()[1]) * 1024
+                        pss = int(line.split()[1]) * 1024
+            found[pid] = (rss, pss)
         except OSError:
             continue
-    return rss, pss
+    return found
 
 
 def main():
@@ -197,11 +200,18 @@ def main():
             rows.append(("press 100 mixed-80 with keys", float("inf"), "not print-ready in 120 s",
                          "<= 1000 ms"))
 
-        # 1,000 sheets prepared, against the page as it waits for its first
-        # press.
+        # 1,000 sheets prepared, in a Chromium that has made no other press
+        # (its page already seen, so served by its service worker): the tab's
+        # renderer is the one that grows with the press.
+        browser.quit()
+        browser = Chromium(downloads)
+        page = Page(browser, args.url)
+        page.load()
+        wait_until("the service worker to control the page", lambda: browser.js(
+            "return !!navigator.serviceWorker && !!navigator.serviceWorker.controller"), 10)
         page.reload()
-        time.sleep(1.0)
-        idle_rss, idle_pss = renderer_memory(browser.browser_pid())
+        time.sleep(2.0)
+        before_press = renderer_memory(browser.browser_pid())
         page.set_checked("印刷前に確認", False)
         page.set_checked("こたえも印刷", True)
         page.set_count("1000")
@@ -214,16 +224,19 @@ def main():
             browser.cdp("Performance.enable")
             metrics = {m["name"]: m["value"]
                        for m in browser.cdp("Performance.getMetrics")["metrics"]}
-            rss, pss = renderer_memory(browser.browser_pid())
+            after = renderer_memory(browser.browser_pid())
+            tab = max(after, key=lambda pid: after[pid][1] - before_press.get(pid, (0, 0))[1])
+            rss, pss = after[tab]
+            all_rss = sum(r for r, _ in after.values())
             rows.append(("memory, 1,000 sheets", rss,
-                         "renderers RSS %.0f MB, PSS %.0f MB, JS heap %.0f MB (ready in %.0f s;"
-                         " before the press RSS %.0f, PSS %.0f MB)"
-                         % (rss / 2**20, pss / 2**20, metrics.get("JSHeapUsedSize", 0) / 2**20,
-                            took, idle_rss / 2**20, idle_pss / 2**20), "<= 150 MB"))
+                         "tab's renderer RSS %.0f MB, PSS %.0f MB (before the press %.0f, %.0f);"
+                         " JS heap %.0f MB; all %d renderers RSS %.0f MB; ready in %.1f s"
+                         % (rss / 2**20, pss / 2**20, before_press.get(tab, (0, 0))[0] / 2**20,
+                            before_press.get(tab, (0, 0))[1] / 2**20,
+                            metrics.get("JSHeapUsedSize", 0) / 2**20, len(after),
+                            all_rss / 2**20, took), "<= 150 MB"))
         else:
-            rss, pss = renderer_memory(browser.browser_pid())
-            rows.append(("memory, 1,000 sheets", float("inf"),
-                         "not print-ready in 600 s (renderers RSS then %.0f MB)" % (rss / 2**20),
+            rows.append(("memory, 1,000 sheets", float("inf"), "not print-ready in 600 s",
                          "<= 150 MB"))
     finally:
         browser.quit()
