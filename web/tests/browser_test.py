@@ -77,8 +77,9 @@ def paper_of(key):
 
 def placement_tolerance(paper):
     """How far a printed picture's edge may lie from the desktop's: Chromium
-    paints a picture of a printed page on whole CSS pixels (1/96 inch)."""
-    return -(-paper["resolution"] // 96)
+    paints a picture of a printed page on whole CSS pixels (1/96 inch), and
+    reading it back rounds to the paper's pixels once more."""
+    return -(-paper["resolution"] // 96) + 1
 
 
 class BrowserCase(unittest.TestCase):
@@ -614,6 +615,8 @@ def main():
                                          resultclass=TimedResult).run(suite)
     finally:
         Run.browser.quit()
+    print("printed pictures' edges lay within %d px of the desktop's layout (at 1200 dpi;"
+          " one CSS pixel is 12.5)" % Run.checker.moved)
     if not result.wasSuccessful():
         print("seed %d: HOROMI_TEST_SEED=%d scripts/test-web.sh replays it" % (Run.seed, Run.seed))
     return 0 if result.wasSuccessful() else 1
