@@ -135,11 +135,19 @@ class Chromium:
     def browser_pid(self):
         """The Chromium process that chromedriver started."""
         driver_pid = self.driver.service.process.pid
-        out = subprocess.run(["ps", "-o", "pid=,args=", "--ppid", str(driver_pid)],
-                             capture_output=True, text=True, timeout=5).stdout
-        for line in out.splitlines():
-            pid, args = line.strip().split(" ", 1)
-            if "chromium" in args and "--type=" not in args:
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % pid) as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+                if parent != driver_pid:
+                    continue
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    command = f.read()
+            except (OSError, ValueError, IndexError):
+                continue
+            if b"chromium" in command and b"--type=" not in command:
                 return int(pid)
         raise AssertionError("no Chromium under chromedriver %d" % driver_pid)
 
@@ -154,7 +162,7 @@ class Chromium:
         browser process (its children follow it), then chromedriver."""
         try:
             os.kill(self.browser_pid(), signal.SIGKILL)
-        except (AssertionError, OSError, subprocess.SubprocessError):
+        except (AssertionError, OSError):
             pass
         process = self.driver.service.process
         process.kill()
