@@ -33,6 +33,10 @@ packages=(
     # the Debian package: dependencies from the binary, build flags, and the
     # checks of the package, its desktop entry and its AppStream metadata
     dpkg-dev lintian desktop-file-utils appstream
+    # the browser edition's tests and benchmark: Debian's Chromium driven
+    # through WebDriver, Firefox ESR through the WebDriver BiDi it serves
+    # itself (over python3-websocket), print-outs read back with PyMuPDF
+    chromium chromium-driver python3-selenium python3-fitz firefox-esr python3-websocket
 )
 
 missing=()

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Tests the browser edition in a real browser: builds the site
+# (scripts/build-web.sh) and the native helpers of the tests in build/default
+# (the checker that reads printed sheets, the desktop's PDF writer for a seed
+# and presses), serves build/web/ on a free port of 127.0.0.1 from a private
+# server, runs the browser tests in Debian's headless Chromium, then shows
+# the page to Firefox ESR. Everything it starts is stopped when it ends, and
+# the whole run is bounded in time.
+#   scripts/test-web.sh [-k PATTERN]   PATTERN: run only the test cases whose
+#                                      names hold it (python's unittest -k)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+python=/usr/bin/python3  # Debian's, which has python3-selenium and python3-fitz
+
+scripts/install-deps.sh
+scripts/build-web.sh
+
+if [ ! -f build/default/CMakeCache.txt ]; then
+    cmake --preset default >/dev/null
+fi
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake --build build/default -j "$jobs" --target sheet_check horomi-desktop-pdf
+checker=$root/build/default/web/tests/sheet_check
+desktop_pdf=$(find "$root/build/default" -name horomi-desktop-pdf -type f -perm -u+x | head -n 1)
+if [ -z "$desktop_pdf" ]; then
+    echo "test-web: horomi-desktop-pdf was not built" >&2
+    exit 1
+fi
+
+work=$(mktemp -d "$root/build/web-tests.XXXXXX")
+server=""
+tests=""
+stop() {
+    local status=$?
+    # The tests and their browsers run in a session of their own.
+    [ -z "$tests" ] || kill -TERM -- "-$tests" 2>/dev/null || true
+    [ -z "$server" ] || kill -TERM "$server" 2>/dev/null || true
+    wait 2>/dev/null || true
+    if [ "$status" -eq 0 ]; then
+        rm -rf "$work"
+    else
+        echo "test-web: what the run left is in $work" >&2
+    fi
+    exit "$status"
+}
+trap stop EXIT
+trap 'exit 130' INT TERM
+
+"$python" web/tests/static_server.py "$root/build/web" "$work/port" "$work/server.log" &
+server=$!
+for _ in $(seq 100); do
+    [ -s "$work/port" ] && break
+    sleep 0.1
+done
+if [ ! -s "$work/port" ]; then
+    echo "test-web: the static server did not start" >&2
+    exit 1
+fi
+url="http://127.0.0.1:$(cat "$work/port")/"
+echo "serving build/web/ at $url"
+
+# Both browsers are tried, whatever the first says; the run fails if either does.
+status=0
+setsid timeout --kill-after=10 240 "$python" web/tests/browser_test.py \
+    --url "$url" --work "$work" --checker "$checker" --desktop-pdf "$desktop_pdf" \
+    --server-pid "$server" --server-log "$work/server.log" "$@" &
+tests=$!
+wait "$tests" || status=1
+tests=""
+
+setsid timeout --kill-after=10 60 "$python" web/tests/firefox_check.py \
+    --url "$url" --work "$work" --checker "$checker" &
+tests=$!
+wait "$tests" || status=1
+tests=""
+exit "$status"
