@@ -5,9 +5,11 @@ const kVersion = '@VERSION@';
 const kFiles = ['@FILES@'];
 const kCache = `horomi-${kVersion}`;
 
+// The files are asked for again, but only revalidated: what the first visit
+// has just fetched comes back as "not modified" from the server, not twice.
 self.addEventListener('install', (event) => {
     event.waitUntil(caches.open(kCache)
-        .then((cache) => cache.addAll(kFiles.map((file) => new Request(file, { cache: 'reload' }))))
+        .then((cache) => cache.addAll(kFiles.map((file) => new Request(file, { cache: 'no-cache' }))))
         .then(() => self.skipWaiting()));
 });
 
