@@ -89,7 +89,9 @@ def gzip_size(path):
 
 
 def renderer_memory(browser_pid):
-    """{pid: (RSS, PSS)} in bytes of every renderer process under browser_pid:
+    """{pid: (RSS, PSS, private)} in bytes of every renderer process under browser_pid
+    (private: the pages no other process shares, which is what Chromium's own
+    task manager shows as a tab's memory footprint):
     the tab's (its workers are threads of it), and the others Chromium keeps
     (a spare, its own pages)."""
     children = {}
@@ -111,14 +113,16 @@ def renderer_memory(browser_pid):
             with open("/proc/%d/cmdline" % pid, "rb") as f:
                 if b"--type=renderer" not in f.read():
                     continue
-            rss = pss = 0
+            rss = pss = private = 0
             with open("/proc/%d/smaps_rollup" % pid) as f:
                 for line in f:
                     if line.startswith("Rss:"):
                         rss = int(line.split()[1]) * 1024
                     elif line.startswith("Pss:"):
                         pss = int(line.split()[1]) * 1024
-            found[pid] = (rss, pss)
+                    elif line.startswith(("Private_Clean:", "Private_Dirty:", "Swap:")):
+                        private += int(line.split()[1]) * 1024
+            found[pid] = (rss, pss, private)
         except OSError:
             continue
     return found
@@ -225,14 +229,16 @@ def main():
             metrics = {m["name"]: m["value"]
                        for m in browser.cdp("Performance.getMetrics")["metrics"]}
             after = renderer_memory(browser.browser_pid())
-            tab = max(after, key=lambda pid: after[pid][1] - before_press.get(pid, (0, 0))[1])
-            rss, pss = after[tab]
-            all_rss = sum(r for r, _ in after.values())
-            rows.append(("memory, 1,000 sheets", rss,
-                         "tab's renderer RSS %.0f MB, PSS %.0f MB (before the press %.0f, %.0f);"
-                         " JS heap %.0f MB; all %d renderers RSS %.0f MB; ready in %.1f s"
-                         % (rss / 2**20, pss / 2**20, before_press.get(tab, (0, 0))[0] / 2**20,
-                            before_press.get(tab, (0, 0))[1] / 2**20,
+            tab = max(after, key=lambda pid: after[pid][1] - before_press.get(pid, (0, 0, 0))[1])
+            rss, pss, private = after[tab]
+            was = before_press.get(tab, (0, 0, 0))
+            all_rss = sum(r[0] for r in after.values())
+            rows.append(("memory, 1,000 sheets", private,
+                         "tab's renderer private %.0f MB (RSS %.0f, PSS %.0f; before the press"
+                         " private %.0f, RSS %.0f, PSS %.0f); JS heap %.0f MB; all %d renderers"
+                         " RSS %.0f MB; ready in %.1f s"
+                         % (private / 2**20, rss / 2**20, pss / 2**20, was[2] / 2**20,
+                            was[0] / 2**20, was[1] / 2**20,
                             metrics.get("JSHeapUsedSize", 0) / 2**20, len(after),
                             all_rss / 2**20, took), "<= 150 MB"))
         else:
