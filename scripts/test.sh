@@ -36,19 +36,19 @@ cpu_seconds() {
     }' "$1"
 }
 
-# step NAME COMMAND...: runs COMMAND in this shell and notes its start, end
-# and processor time in $logs/steps. A failing step ends its shell (set -e).
+# step NAME COMMAND...: runs COMMAND in a subshell and notes its start, end
+# and processor time in $logs/steps. A failing step ends the shell that ran it.
 step() {
-    local name=$1 start=$SECONDS before
+    local name=$1 start=$SECONDS times=$logs/times.$BASHPID
     shift
     echo "=== $name ==="
     echo "$name" >"$logs/running.$BASHPID"
-    times >"$logs/times.$BASHPID"
-    before=$(cpu_seconds "$logs/times.$BASHPID")
-    "$@"
-    times >"$logs/times.$BASHPID"
-    printf '%d\t%d\t%d\t%s\n' "$start" "$SECONDS" \
-        "$(($(cpu_seconds "$logs/times.$BASHPID") - before))" "$name" >>"$logs/steps"
+    (
+        "$@"
+        times >"$times"
+    )
+    printf '%d\t%d\t%d\t%s\n' "$start" "$SECONDS" "$(cpu_seconds "$times")" "$name" \
+        >>"$logs/steps"
     touch "$logs/done.${name// /_}"
 }
 
