@@ -119,6 +119,9 @@ finish() {
             printf '%6d %6d %6d  %s\n' "$start" $((end - start)) "$cpu" "$name"
         done
     fi
+    if [ -f "$logs/running.$$" ] && [ ! -e "$logs/done.$(tr ' ' _ <"$logs/running.$$")" ]; then
+        printf '%6s %6s %6s  %s (failed)\n' "" "" "" "$(cat "$logs/running.$$")"
+    fi
     times >"$logs/times.all"
     printf '%6s %6d %6d  in all\n' "" "$SECONDS" "$(cpu_seconds "$logs/times.all")"
     [ "$status" -eq 0 ] || echo "test: FAILED" >&2
@@ -170,13 +173,6 @@ fi
 step "default tests" run_tests default
 
 await_step builds "sanitize build"
-# Its cases start in the order the normal build's run measured, the longest
-# first, instead of in the order they were declared.
-costs=Testing/Temporary/CTestCostData.txt
-if [ ! -f "build/sanitize/$costs" ] && [ -f "build/default/$costs" ]; then
-    mkdir -p "build/sanitize/$(dirname "$costs")"
-    cp "build/default/$costs" "build/sanitize/$costs"
-fi
 step "sanitize tests" run_tests sanitize
 
 await_step builds "without libcups: build"
