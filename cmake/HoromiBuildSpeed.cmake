@@ -43,11 +43,15 @@ if(HOROMI_UNITY_BUILD)
     cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _horomi_unity_apart)
 endif()
 
-# What is compiled file by file all the same. The platform library: the
-# thread check (scripts/check-threads.sh) reads its compile commands a file
-# at a time. And sources that define a name in an anonymous namespace that a
-# neighbour defines too, or give a class of theirs a member of such a type.
-set(HOROMI_UNITY_APART_TARGETS horomi_platform)
+# What is compiled file by file all the same. The platform library where the
+# checks of the source tree run (HoromiChecks.cmake): the thread check reads
+# its compile commands a file at a time. And sources that define a name in an
+# anonymous namespace that a neighbour defines too, or give a class of theirs
+# a member of such a type.
+set(HOROMI_UNITY_APART_TARGETS "")
+if(BUILD_TESTING AND NOT HOROMI_SANITIZE)
+    list(APPEND HOROMI_UNITY_APART_TARGETS horomi_platform)
+endif()
 set(HOROMI_UNITY_APART_SOURCES
     commands_test commands/tests/random_presses_test.cpp
     horomi_app app/preview_dialog.cpp)

@@ -7,10 +7,10 @@
 # edition. Ends with the time each step took.
 #
 # Each build tree is built once. Once the normal build stands, the other
-# builds and the browser edition run beside its tests, at a lower priority
-# (nice), so that they take the processor time the tests leave idle while
-# waiting out their bounds; the tests themselves run one tree after the
-# other. What runs beside is written to build/test-logs/<lane>.log, and shown
+# builds, the package and the browser edition run beside the tests, at a
+# lower priority (nice), so that they take the processor time the tests leave
+# idle while waiting out their bounds; the tests themselves run one tree
+# after the other. What runs beside is written to build/test-logs/<lane>.log, and shown
 # when it fails. Compilations go through ccache when it is installed: its
 # cache outlives the build folders, and the build without libcups reads most
 # of its objects back from the normal build.
@@ -142,18 +142,17 @@ run_tests() {
     ctest --preset "$1" -LE '^wallclock$'
 }
 
-# Beside the normal build's tests: the sanitizer build, then the build without
-# libcups, the Debian package and the fuzzing pass.
+# Beside the normal build's tests: the build without libcups, the sanitizer
+# build and the Debian package.
 other_builds() {
-    step "sanitize build" eval 'configure sanitize &&
-        cmake --build --preset sanitize -j "$jobs" --target horomi_tests'
     # Only the program and the tests of the print path; the rest does not
     # change, and most of it is read back from ccache.
     step "without libcups: build" eval 'configure nocups &&
         cmake --build --preset nocups -j "$jobs" --target horomi "${nocups_tests[@]}"'
+    step "sanitize build" eval 'configure sanitize &&
+        cmake --build --preset sanitize -j "$jobs" --target horomi_tests'
     step "the Debian package" eval 'HOROMI_WERROR=ON scripts/package.sh &&
         scripts/check-package.sh build/package/horomi_*.deb'
-    step "fuzzing the sheet-count text (short pass)" scripts/fuzz.sh 300000
 }
 
 browser_edition() {
@@ -172,9 +171,6 @@ fi
 
 step "default tests" run_tests default
 
-await_step builds "sanitize build"
-step "sanitize tests" run_tests sanitize
-
 await_step builds "without libcups: build"
 step "without libcups: sheets through Qt's native engine" eval '
     if readelf -d build/nocups/app/horomi | grep -q "NEEDED.*libcups"; then
@@ -185,6 +181,11 @@ step "without libcups: sheets through Qt's native engine" eval '
     # counts every job that appears on the one shared server as its own.
     ctest --test-dir build/nocups --output-on-failure --no-tests=error \
         -L "^($(IFS="|"; echo "${nocups_tests[*]}"))\$"'
+
+step "fuzzing the sheet-count text (short pass)" scripts/fuzz.sh 300000
+
+await_step builds "sanitize build"
+step "sanitize tests" run_tests sanitize
 
 await_lane builds
 if [ -n "${lane_pids[browser]:-}" ]; then
