@@ -22,9 +22,6 @@ rm -rf "$logs"
 mkdir -p "$logs"
 jobs=$(nproc 2>/dev/null || echo 2)
 unset PRINTER LPDEST
-# Each lane runs in a process group of its own, so that a failure or an
-# interrupt stops all of it.
-set -m
 
 # The processor time (user and system, whole seconds) that the finished
 # children of the shell that wrote TIMES-FILE with `times` have taken.
@@ -53,15 +50,19 @@ step() {
 }
 
 # lane NAME FUNCTION: runs FUNCTION in the background at a lower priority,
-# its output into $logs/NAME.log. Its pid is kept in lane_pids[NAME].
+# its output into $logs/NAME.log. Its pid is kept in lane_pids[NAME]. It runs
+# in a process group of its own (set -m), so that a failure or an interrupt
+# stops all of it.
 declare -A lane_pids=()
 lane() {
     local name=$1 function=$2
+    set -m
     (
         renice -n $(($(nice) + 10)) -p "$BASHPID" >/dev/null
         "$function"
     ) >"$logs/$name.log" 2>&1 &
     lane_pids[$name]=$!
+    set +m
     echo "=== started beside: $name (output in $logs/$name.log) ==="
 }
 
