@@ -7,9 +7,9 @@
 # edition. Ends with the time each step took.
 #
 # Each build tree is built once. Once the normal build stands, the other
-# builds, the package and the browser edition run beside the tests, at a
-# lower priority (nice), so that they take the processor time the tests leave
-# idle while waiting out their bounds; the tests themselves run one tree
+# builds, the package and the browser edition run beside the tests, at the
+# lowest priority (nice 19), so that they take the processor time the tests
+# leave idle while waiting out their bounds; the tests themselves run one tree
 # after the other. What runs beside is written to build/test-logs/<lane>.log, and shown
 # when it fails. Compilations go through ccache when it is installed: its
 # cache outlives the build folders, and the build without libcups reads most
@@ -49,8 +49,8 @@ step() {
     touch "$logs/done.${name// /_}"
 }
 
-# lane NAME FUNCTION: runs FUNCTION in the background at a lower priority,
-# its output into $logs/NAME.log. Its pid is kept in lane_pids[NAME]. It runs
+# lane NAME FUNCTION: runs FUNCTION in the background at the lowest priority
+# (nice 19), its output into $logs/NAME.log. Its pid is kept in lane_pids[NAME]. It runs
 # in a process group of its own (set -m), so that a failure or an interrupt
 # stops all of it.
 declare -A lane_pids=()
@@ -58,7 +58,7 @@ lane() {
     local name=$1 function=$2
     set -m
     (
-        renice -n $(($(nice) + 10)) -p "$BASHPID" >/dev/null
+        renice -n 19 -p "$BASHPID" >/dev/null
         "$function"
     ) >"$logs/$name.log" 2>&1 &
     lane_pids[$name]=$!
