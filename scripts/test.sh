@@ -9,11 +9,11 @@
 # Each build tree is built once. Once the normal build stands, the other
 # builds, the package and the browser edition run beside the tests, at the
 # lowest priority (nice 19), so that they take the processor time the tests
-# leave idle while waiting out their bounds; the tests themselves run one tree
-# after the other. What runs beside is written to build/test-logs/<lane>.log, and shown
-# when it fails. Compilations go through ccache when it is installed: its
-# cache outlives the build folders, and the build without libcups reads most
-# of its objects back from the normal build.
+# leave idle while waiting out their bounds; the tests themselves run one
+# tree after the other. What runs beside is written to
+# build/test-logs/<lane>.log, and shown when it fails. Compilations go through
+# ccache when it is installed: its cache outlives the build folders, and the
+# build without libcups reads most of its objects back from the normal build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,9 +50,9 @@ step() {
 }
 
 # lane NAME FUNCTION: runs FUNCTION in the background at the lowest priority
-# (nice 19), its output into $logs/NAME.log. Its pid is kept in lane_pids[NAME]. It runs
-# in a process group of its own (set -m), so that a failure or an interrupt
-# stops all of it.
+# (nice 19), its output into $logs/NAME.log, its pid kept in lane_pids[NAME].
+# It runs in a process group of its own (set -m), so that a failure or an
+# interrupt stops all of it.
 declare -A lane_pids=()
 lane() {
     local name=$1 function=$2
