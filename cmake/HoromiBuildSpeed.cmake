@@ -30,9 +30,10 @@ endif()
 
 # Unity builds: each target's sources are compiled a few at a time as one
 # unit, so that the headers they share are read, and the inline functions and
-# templates they use compiled, once per unit instead of once per file. A cold
-# build of every tree takes about half the processor time. Off unless asked
-# for, like ccache, which the presets and scripts/package.sh ask for: a
+# templates they use compiled, once per unit instead of once per file: with
+# mold, the cold builds of the test command's four trees took about a third
+# less processor time (the Release package's half). Off unless asked for,
+# like ccache, which the presets and scripts/package.sh ask for: a
 # distribution's own build compiles file by file. An edit recompiles the
 # unit of its file, at most HOROMI_UNITY_BATCH files.
 option(HOROMI_UNITY_BUILD "Compile the sources of each target a few to a unit" ${HOROMI_CCACHE})
