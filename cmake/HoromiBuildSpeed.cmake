@@ -1,5 +1,6 @@
-# What makes a rebuild short: a compiler cache, or else the heavy headers (Qt,
-# GoogleTest, the standard library) compiled once per build tree.
+# What makes a build short: a compiler cache, or else the heavy headers (Qt,
+# GoogleTest, the standard library) compiled once per build tree; sources
+# compiled a few to a unit; a faster linker.
 
 # ccache, when it is installed, unless the caller gave a launcher of its own.
 # The cache lives where ccache keeps it by default (~/.cache/ccache, or
@@ -24,6 +25,66 @@ if(HOROMI_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
             ${HOROMI_CCACHE_PROGRAM})
         set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
         set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+    endif()
+endif()
+
+# Unity builds: each target's sources are compiled a few at a time as one
+# unit, so that the headers they share are read, and the inline functions and
+# templates they use compiled, once per unit instead of once per file: with
+# mold, the cold builds of the test command's four trees took about a third
+# less processor time (the Release package's half). Off unless asked for,
+# like ccache, which the presets and scripts/package.sh ask for: a
+# distribution's own build compiles file by file. An edit recompiles the
+# unit of its file, at most HOROMI_UNITY_BATCH files.
+option(HOROMI_UNITY_BUILD "Compile the sources of each target a few to a unit" ${HOROMI_CCACHE})
+set(HOROMI_UNITY_BATCH 8 CACHE STRING "The most sources compiled as one unit")
+if(HOROMI_UNITY_BUILD)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${HOROMI_UNITY_BATCH})
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _horomi_unity_apart)
+endif()
+
+# What is compiled file by file all the same. The platform library where the
+# checks of the source tree run (HoromiChecks.cmake): the thread check reads
+# its compile commands a file at a time. And sources that define a name in an
+# anonymous namespace that a neighbour defines too, or give a class of theirs
+# a member of such a type.
+set(HOROMI_UNITY_APART_TARGETS "")
+if(BUILD_TESTING AND NOT HOROMI_SANITIZE)
+    list(APPEND HOROMI_UNITY_APART_TARGETS horomi_platform)
+endif()
+set(HOROMI_UNITY_APART_SOURCES
+    commands_test commands/tests/random_presses_test.cpp
+    api_test api/tests/recorded_pages_test.cpp
+    horomi_app app/preview_dialog.cpp)
+function(_horomi_unity_apart)
+    foreach(target IN LISTS HOROMI_UNITY_APART_TARGETS)
+        if(TARGET ${target})
+            set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+        endif()
+    endforeach()
+    set(pairs ${HOROMI_UNITY_APART_SOURCES})
+    while(pairs)
+        list(POP_FRONT pairs target file)
+        if(TARGET ${target})
+            set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
+                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endwhile()
+endfunction()
+
+# Debian's mold links the test programs several times faster than the default
+# linker. Used when it is installed and the compiler takes it; otherwise the
+# default linker, silently. Asked for as ccache is.
+option(HOROMI_MOLD "Link with mold when it is installed" ${HOROMI_CCACHE})
+if(HOROMI_MOLD AND NOT MSVC)
+    find_program(HOROMI_MOLD_PROGRAM mold)
+    if(HOROMI_MOLD_PROGRAM)
+        include(CheckLinkerFlag)
+        check_linker_flag(CXX -fuse-ld=mold HOROMI_LINKER_MOLD)
+        if(HOROMI_LINKER_MOLD)
+            add_link_options(-fuse-ld=mold)
+        endif()
     endif()
 endif()
 

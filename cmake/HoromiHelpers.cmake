@@ -39,6 +39,12 @@ function(horomi_add_test name)
     cmake_parse_arguments(T "NO_MAIN" ""
         "SOURCES;LIBS;ENVIRONMENT;FIXTURES;LABELS;RESOURCE_LOCK" ${ARGN})
     add_executable(${name} ${T_SOURCES})
+    # horomi_tests builds every test program and nothing else: what the
+    # sanitizer build's tests need (the test command builds that target).
+    if(NOT TARGET horomi_tests)
+        add_custom_target(horomi_tests)
+    endif()
+    add_dependencies(horomi_tests ${name})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
     if(NOT T_NO_MAIN)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)

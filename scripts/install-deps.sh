@@ -8,6 +8,8 @@ packages=(
     build-essential cmake ninja-build pkg-config
     # compiler cache: a rebuild of unchanged sources is read back, not compiled
     ccache
+    # a linker several times faster than the default one (used when present)
+    mold
     # core libraries and tests
     libjpeg62-turbo-dev zlib1g-dev libpng-dev libgtest-dev libbenchmark-dev
     # the window and printing

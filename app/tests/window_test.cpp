@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <functional>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -18,116 +19,36 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
-#include <QPageSize>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSet>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
-#include "app/error_report.h"
 #include "app/login_dialog.h"
 #include "app/preview_dialog.h"
 #include "app/print_run.h"
-#include "app/printer_setup.h"
-#include "app/settings_store.h"
 #include "app/sheet_count_box.h"
-#include "app/tests/recording_error_report.h"
-#include "app/tests/window_parts.h"
-#include "platform/sheet_printer.h"
+#include "app/tests/window_fixture.h"
 #include "printing/error.h"
-#include "printing/pdf_pictures.h"
-#include "printing/testing/pdf_test_support.h"
-#include "printing/testing/recording_printer.h"
 #include "printing/testing/sheet_reading.h"
 #include "printing/worksheet_layout.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/problem_families.h"
 
 namespace horomi {
 namespace {
-
-// The window's printer for tests: records every job, and reports the page of
-// its settings, so that a choice made in the printer settings reaches the
-// sheets as it does in the program.
-class RecordingSheetPrinter final : public RecordingPrinter, public SheetPrinter {
-public:
-    RecordingSheetPrinter() : m_settings(QPrinter::HighResolution) {
-        m_settings.setOutputFormat(QPrinter::PdfFormat);
-    }
-    QPrinter& settings() override { return m_settings; }
-
-    std::int32_t pageHeight() override {
-        RecordingPrinter::pageHeight();  // its failure switch
-        return m_settings.pageRect(QPrinter::DevicePixel).toRect().height();
-    }
-    std::int32_t pageWidth() override {
-        return m_settings.pageRect(QPrinter::DevicePixel).toRect().width();
-    }
-    void beginCommand(std::int32_t n) override { RecordingPrinter::beginCommand(n); }
-    void stretchDraw(const Rect& rect, const Picture& picture) override {
-        RecordingPrinter::stretchDraw(rect, picture);
-    }
-    void beginDoc() override {
-        if (onBeginDoc) onBeginDoc(static_cast<int>(jobs.size()));
-        RecordingPrinter::beginDoc();
-    }
-    void endDoc() override {
-        std::this_thread::sleep_for(sheetTime);
-        RecordingPrinter::endDoc();
-        sheetDelivered();
-    }
-
-    // How long each sheet takes to reach the printer, and a hook run before
-    // each sheet with its 0-based number, both on the run's thread.
-    std::chrono::milliseconds sheetTime{0};
-    std::function<void(int)> onBeginDoc;
-    void abortDoc() noexcept override { RecordingPrinter::abortDoc(); }
-
-    // Asks for a login the way the window set, and the run's progress while
-    // a run goes: what a real printer reaches from its thread.
-    bool canAskLogin() const { return static_cast<bool>(askLogin()); }
-    std::optional<Login> ask(const LoginQuestion& question) const { return askLogin()(question); }
-    void beginRun(RunProgress& progress) override {
-        run = &progress;
-        SheetPrinter::beginRun(progress);
-    }
-    void endRun() noexcept override {
-        run = nullptr;
-        SheetPrinter::endRun();
-    }
-    RunProgress* run = nullptr;
-
-private:
-    QPrinter m_settings;
-};
-
-class RecordingSetup : public PrinterSetup {
-public:
-    void exec(QWidget*, QPrinter& printer) override {
-        opened.push_back(&printer);
-        if (choice) choice(printer);
-    }
-    std::vector<QPrinter*> opened;
-    std::function<void(QPrinter&)> choice;
-};
 
 // The caption of the family a problem belongs to.
 std::string_view familyCaptionOf(const ProblemRecord& r) {
@@ -152,31 +73,6 @@ std::string_view familyCaptionOf(const ProblemRecord& r) {
     const auto it = index.find({r.num1, r.op1, r.num2, r.op2, r.num3});
     return it == index.end() ? std::string_view("?") : it->second;
 }
-
-class WindowTest : public ::testing::Test, protected WindowParts {
-protected:
-    WindowTest() : form(random, pictures, printer, setup, errors) {
-        form.show();
-        form.activateWindow();
-        QApplication::setActiveWindow(&form);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
-
-    template <typename T = QWidget>
-    T* control(std::string_view name) {
-        T* widget =
-            form.findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    SheetCountBox* box() { return control<SheetCountBox>("SpinEdit5"); }
-    std::size_t problemsOn(std::size_t job) const { return printer.count(job, PictureId::Equals); }
-
-    RecordingSheetPrinter printer;
-    RecordingSetup setup;
-    RecordingErrorReport errors;
-    MainWindow form;
-};
 
 TEST_F(WindowTest, RightAfterStart) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("ホロミ　2010/11/06　Zarvik"));
@@ -364,14 +260,6 @@ TEST_F(WindowTest, APrinterErrorIsReportedOnceAndTheWindowGoesOn) {
     EXPECT_EQ(errors.texts.size(), 1u);
 }
 
-TEST(ErrorReportText, AppendsAFullStopAfterCharactersAboveIt) {
-    EXPECT_EQ(errorReportText(QStringLiteral("abc")), QStringLiteral("abc."));
-    EXPECT_EQ(errorReportText(QStringLiteral("done.")), QStringLiteral("done."));
-    EXPECT_EQ(errorReportText(QStringLiteral("(x)")), QStringLiteral("(x)"));
-    EXPECT_EQ(errorReportText(QStringLiteral("ok!")), QStringLiteral("ok!"));
-    EXPECT_EQ(errorReportText(QString()), QString());
-}
-
 TEST_F(WindowTest, TheSheetCountBoxFollowsItsEditingRules) {
     SheetCountBox* b = box();
     b->setFocus();
@@ -545,16 +433,6 @@ TEST_F(WindowTest, MaximisingEnlargesTheNavyAreaAndKeepsEveryControl) {
     EXPECT_EQ(form.size(), QSize(983, 349));
 }
 
-// The progress dialog of the run under way, once it shows.
-QProgressDialog* progressDialog() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible()) {
-            return dialog;
-        }
-    }
-    return nullptr;
-}
-
 TEST_F(WindowTest, ALongRunShowsItsProgressAndEscapeCancelsItBetweenSheets) {
     printer.sheetTime = std::chrono::milliseconds(40);  // 50 sheets: two seconds
     QString label;
@@ -701,30 +579,6 @@ TEST_F(WindowTest, WhileTheServerHasNoRoomTheProgressSaysTheRunWaitsForItsTurn) 
     EXPECT_EQ(going, QStringLiteral("2 / 5 枚"));
     EXPECT_EQ(printer.jobs.size(), 5u);
     EXPECT_TRUE(errors.texts.empty());
-}
-
-TEST(HowFarText, SaysHowManySheetsWentAndHowManyMayStillPrint) {
-    const struct {
-        const char* name;
-        std::int32_t planned, done, maybe;
-        SheetDestination destination;
-        const char* text;
-    } rows[] = {
-        {"none planned", 0, 0, 0, SheetDestination::PrintServer, ""},
-        {"none sent", 3, 0, 0, SheetDestination::PrintServer, "（3 枚のうち 0 枚を送りました）"},
-        {"some sent", 20, 12, 0, SheetDestination::PrintServer,
-         "（20 枚のうち 12 枚を送りました）"},
-        {"one may print", 20, 12, 1, SheetDestination::PrintServer,
-         "（20 枚のうち 12 枚を送りました。ほかに 1 枚があとで印刷されることがあります）"},
-        {"files", 3, 1, 0, SheetDestination::Files, "（3 枚のうち 1 枚をファイルに書きました）"},
-        {"more done than planned", 2, 5, 0, SheetDestination::PrintServer,
-         "（2 枚のうち 2 枚を送りました）"},
-    };
-    for (const auto& row : rows) {
-        EXPECT_EQ(howFarText(row.planned, row.done, row.maybe, row.destination),
-                  QString::fromUtf8(row.text))
-            << row.name;
-    }
 }
 
 TEST_F(WindowTest, AnErrorAfterTheFirstSheetSaysHowFarTheRunGot) {
@@ -890,111 +744,6 @@ TEST_F(WindowTest, TheLoginDialogStaysAboveTheProgressOfItsRun) {
     EXPECT_EQ(login->user, "hanako");
 }
 
-TEST(LoginDialog, AsksForTheServersLoginAndKeepsNoPassword) {
-    qputenv("USER", "jiro");
-    const struct {
-        const char* name;
-        LoginQuestion question;
-        const char* message;
-        const char* user;
-    } rows[] = {
-        {"first attempt",
-         {"localhost:631", "hanako", 1},
-         "印刷サーバ「localhost:631」がログインを求めています。",
-         "hanako"},
-        {"a wrong password",
-         {"localhost:631", "hanako", 3},
-         "パスワードが違います。印刷サーバ「localhost:631」にもう一度ログインしてください。",
-         "hanako"},
-        {"no user named: the login name",
-         {"<b>x</b>", "", 1},
-         "印刷サーバ「<b>x</b>」がログインを求めています。",
-         "jiro"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        LoginDialog dialog(row.question, nullptr);
-        auto* message = dialog.findChild<QLabel*>(QStringLiteral("LoginMessage"));
-        auto* user = dialog.findChild<QLineEdit*>(QStringLiteral("LoginUser"));
-        auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("LoginPassword"));
-        ASSERT_TRUE(message && user && password);
-        EXPECT_EQ(message->text(), QString::fromUtf8(row.message));
-        EXPECT_EQ(message->textFormat(), Qt::PlainText);
-        EXPECT_EQ(user->text(), QString::fromUtf8(row.user));
-        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(password, QStringLiteral("s3cret"));
-        EXPECT_FALSE(password->displayText().contains(QStringLiteral("s3cret")));
-        const Login login = dialog.takeLogin();
-        EXPECT_EQ(login.user, row.user);
-        EXPECT_EQ(login.password, "s3cret");
-        EXPECT_TRUE(password->text().isEmpty());
-        password->setEchoMode(QLineEdit::Normal);
-        password->undo();
-        EXPECT_TRUE(password->text().isEmpty()) << "the undo history kept the password";
-    }
-    qunsetenv("USER");
-}
-
-TEST(LoginDialog, OkAnswersWithTheLoginAndCancelDeclines) {
-    const struct {
-        const char* name;
-        const char* button;
-        bool answered;
-    } rows[] = {{"OK", "LoginOk", true}, {"キャンセル", "LoginCancel", false}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        LoginDialogPrompt prompt;
-        QTimer::singleShot(50, [&] {
-            auto* dialog = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("LoginPassword")),
-                             QStringLiteral("pw"));
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromUtf8(row.button)),
-                              Qt::LeftButton);
-        });
-        const std::optional<Login> login = prompt.ask(nullptr, {"localhost:631", "hanako", 1});
-        ASSERT_EQ(login.has_value(), row.answered);
-        if (login) {
-            EXPECT_EQ(login->password, "pw");
-        }
-    }
-}
-
-// Answers the file question of a PDF export with a file of the test's own.
-class RecordingPdfFileQuestion final : public PdfFileQuestion {
-public:
-    QString ask(QWidget*) override {
-        ++asked;
-        return answer;
-    }
-    QString answer;
-    int asked = 0;
-};
-
-// Runs act on the preview dialog once it is shown, from inside its modal loop.
-void whenPreviewShows(std::function<void(PreviewDialog&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
-        if (auto* dialog = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(*dialog);
-        }
-    });
-    timer->start();
-}
-
-void click(QWidget& parent, const char* name) {
-    auto* button = parent.findChild<QPushButton*>(QString::fromUtf8(name));
-    ASSERT_NE(button, nullptr) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-QString pageLabel(PreviewDialog& dialog) {
-    return dialog.findChild<QLabel*>(QStringLiteral("PageLabel"))->text();
-}
-
 TEST_F(WindowTest, TheAnswerAndPreviewBoxesStandUntickedAfterTheSheetCount) {
     struct Want {
         const char* name;
@@ -1039,217 +788,6 @@ TEST_F(WindowTest, WithAnswerKeysEachSheetIsFollowedByItsKey) {
     EXPECT_TRUE(errors.texts.empty());
 }
 
-// A second window on the same seed, pressed directly: what the preview
-// prints must be what it prints.
-class PreviewTest : public WindowTest {
-protected:
-    PreviewTest()
-        : twinClock(seed),
-          twinRandom(twinClock),
-          twin(twinRandom, pictures, twinPrinter, setup, errors) {
-        twinRandom.reseedFromClock();
-        form.setPdfFileQuestion(pdfFile);
-        control<QCheckBox>("PreviewBox")->setChecked(true);
-    }
-    // The same presses on both windows, with the same ticks and box text.
-    void pressBoth(const char* name, const char* sheets, bool keys) {
-        control<QCheckBox>("AnswerKeyBox")->setChecked(keys);
-        twin.findChild<QCheckBox*>(QStringLiteral("AnswerKeyBox"))->setChecked(keys);
-        box()->setText(sheets);
-        twin.findChild<SheetCountBox*>(QStringLiteral("SpinEdit5"))->setText(sheets);
-        QTest::mouseClick(twin.findChild<QWidget*>(QString::fromUtf8(name)), Qt::LeftButton);
-        QTest::mouseClick(control(name), Qt::LeftButton);
-    }
-
-    SeededClock twinClock;
-    RandomSource twinRandom;
-    RecordingSheetPrinter twinPrinter;
-    MainWindow twin;
-    RecordingPdfFileQuestion pdfFile;
-};
-
-TEST_F(PreviewTest, PrintFromThePreviewPrintsWhatADirectPressPrints) {
-    std::vector<QString> labels;
-    const auto printFromPreview = [&](PreviewDialog& d) {
-        labels.push_back(pageLabel(d));
-        click(d, "NextPageButton");
-        labels.push_back(pageLabel(d));
-        click(d, "PrintButton");
-    };
-    whenPreviewShows(printFromPreview);
-    pressBoth("BitBtn31", "2", true);
-    whenPreviewShows(printFromPreview);
-    pressBoth("BitBtn27", "3", false);  // mixed sheets, each assembled afresh
-    whenPreviewShows(printFromPreview);
-    pressBoth("BitBtn29", "1", true);
-
-    EXPECT_EQ(labels, (std::vector<QString>{"1 / 4", "2 / 4", "1 / 3", "2 / 3", "1 / 2", "2 / 2"}));
-    ASSERT_EQ(printer.jobs.size(), 4u + 3u + 2u);
-    ASSERT_EQ(printer.jobs.size(), twinPrinter.jobs.size());
-    for (std::size_t job = 0; job < printer.jobs.size(); ++job) {
-        EXPECT_EQ(printer.jobs[job].drawings, twinPrinter.jobs[job].drawings) << job;
-        EXPECT_TRUE(printer.jobs[job].finished);
-    }
-    EXPECT_EQ(box()->text(), "1");
-    EXPECT_EQ(form.worksheets().problems().records(), twin.worksheets().problems().records());
-    EXPECT_TRUE(errors.texts.empty());
-}
-
-TEST_F(PreviewTest, ClosingThePreviewPrintsNothingButKeepsThePress) {
-    whenPreviewShows([](PreviewDialog& d) { click(d, "CloseButton"); });
-    pressBoth("BitBtn31", "2", true);
-    EXPECT_TRUE(printer.jobs.empty());
-    EXPECT_EQ(twinPrinter.jobs.size(), 4u);
-    EXPECT_EQ(form.worksheets().problems().records(), twin.worksheets().problems().records());
-    EXPECT_EQ(pdfFile.asked, 0);
-}
-
-TEST_F(PreviewTest, WithoutAPrinterThePreviewShowsThePaperAndPrintReportsIt) {
-    printer.failOnPageSize = true;
-    printer.failure = "デフォルトプリンタが存在しません";
-    QString label;
-    whenPreviewShows([&](PreviewDialog& d) {
-        label = pageLabel(d);
-        click(d, "PrintButton");
-    });
-    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
-    EXPECT_EQ(label, "1 / 1");
-    EXPECT_EQ(errors.texts,
-              (std::vector<QString>{QStringLiteral("デフォルトプリンタが存在しません.")}));
-    EXPECT_EQ(form.worksheets().problems().count(), 120);
-}
-
-TEST_F(PreviewTest, SavePdfWritesOneFileOfEveryPreviewedPage) {
-    TempDir dir;
-    pdfFile.answer = QString::fromStdString(dir.file("sheets.pdf").string());
-    whenPreviewShows([](PreviewDialog& d) {
-        click(d, "SavePdfButton");
-        click(d, "CloseButton");
-    });
-    pressBoth("BitBtn21", "3", true);  // 80 problems a sheet
-    EXPECT_TRUE(printer.jobs.empty()) << "saving prints nothing";
-    EXPECT_EQ(pdfFile.asked, 1);
-    EXPECT_TRUE(errors.texts.empty())
-        << (errors.texts.empty() ? "" : errors.texts[0].toStdString());
-
-    const std::string file = pdfFile.answer.toStdString();
-    const CommandResult check = runCommand("qpdf --check " + file);
-    EXPECT_EQ(check.exitCode, 0) << check.output;
-    const CommandResult info = runCommand("pdfinfo " + file);
-    EXPECT_NE(info.output.find("Pages:           6\n"), std::string::npos) << info.output;
-    std::map<std::size_t, std::size_t> drawingsPerPage;
-    for (const ImageDrawing& d : imageDrawings(file)) {
-        ++drawingsPerPage[static_cast<std::size_t>(d.page)];
-    }
-    ASSERT_EQ(twinPrinter.jobs.size(), 6u);
-    for (std::size_t job = 0; job < 6; ++job) {
-        EXPECT_EQ(drawingsPerPage[job + 1], twinPrinter.jobs[job].drawings.size()) << job;
-    }
-
-    // A question answered with nothing writes nothing.
-    pdfFile.answer.clear();
-    whenPreviewShows([](PreviewDialog& d) {
-        click(d, "SavePdfButton");
-        click(d, "CloseButton");
-    });
-    QTest::mouseClick(control("BitBtn21"), Qt::LeftButton);
-    EXPECT_EQ(pdfFile.asked, 2);
-    EXPECT_TRUE(errors.texts.empty());
-}
-
-// Notes whether a preview opens from now on, and closes any that does.
-class PreviewWatch {
-public:
-    PreviewWatch() {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* dialog = qobject_cast<PreviewDialog*>(QApplication::activeModalWidget())) {
-                opened = true;
-                dialog->reject();
-            }
-        });
-        m_timer.start();
-    }
-    bool opened = false;
-
-private:
-    QTimer m_timer;
-};
-
-const QRegularExpression kProgressText(QStringLiteral("^[0-9]+ / 20000 枚$"));
-
-TEST_F(PreviewTest, PreparingAPreviewIsARunThatStopsWithoutShowingIt) {
-    struct Case {
-        const char* what;
-        std::function<void(QProgressDialog&)> stop;
-    };
-    const Case cases[] = {
-        {"Escape", [](QProgressDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
-        {"キャンセル",
-         [](QProgressDialog& d) {
-             for (QPushButton* b : d.findChildren<QPushButton*>()) {
-                 if (b->text() == QStringLiteral("キャンセル"))
-                     QTest::mouseClick(b, Qt::LeftButton);
-             }
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // Stopped as soon as the progress shows (after half a second, or
-        // later on a loaded machine).
-        QString label;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QProgressDialog* dialog = progressDialog();
-            if (dialog == nullptr || !dialog->isVisible()) return;
-            poll.stop();
-            label = dialog->labelText();
-            c.stop(*dialog);
-        });
-        poll.start();
-        const PreviewWatch watch;
-        box()->setText("20000");
-        const auto pressed = std::chrono::steady_clock::now();
-        QTest::mouseClick(control("BitBtn29"), Qt::LeftButton);  // mixed sheets of 80
-        const auto spent = std::chrono::steady_clock::now() - pressed;
-        QApplication::processEvents();
-
-        EXPECT_TRUE(kProgressText.match(label).hasMatch()) << label.toStdString();
-        EXPECT_LT(spent, std::chrono::seconds(5)) << "stopped, not run to its end";
-        EXPECT_FALSE(watch.opened);
-        EXPECT_TRUE(errors.texts.empty()) << "a cancel is no error";
-        EXPECT_TRUE(printer.jobs.empty());
-        EXPECT_EQ(progressDialog(), nullptr);
-    }
-}
-
-TEST_F(PreviewTest, ClosingTheWindowWhileAPreviewIsPreparedStopsItAndShowsNothing) {
-    QTimer::singleShot(300, [&] { form.close(); });
-    const PreviewWatch watch;
-    box()->setText("20000");
-    QTest::mouseClick(control("BitBtn29"), Qt::LeftButton);
-    QApplication::processEvents();
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(watch.opened);
-    EXPECT_TRUE(errors.texts.empty());
-}
-
-TEST_F(PreviewTest, MoreSheetsThanAPreviewHoldsAreRefusedBeforeTheFirst) {
-    const PreviewWatch watch;
-    for (const char* count : {"2147483647", "50001"}) {
-        SCOPED_TRACE(count);
-        errors.texts.clear();
-        box()->setText(count);
-        QTest::mouseClick(control("BitBtn25"), Qt::LeftButton);  // mixed: as many sheets as typed
-        ASSERT_EQ(errors.texts.size(), 1u);
-        EXPECT_TRUE(errors.texts[0].startsWith(QStringLiteral("印刷前の確認は 50000 枚までです")))
-            << errors.texts[0].toStdString();
-    }
-    EXPECT_FALSE(watch.opened);
-    EXPECT_TRUE(printer.jobs.empty());
-}
-
 TEST_F(WindowTest, AFailureIsReportedEvenWhenACancelWasAsked) {
     printer.onBeginDoc = [&](int job) {
         if (job != 4) return;
@@ -1264,85 +802,6 @@ TEST_F(WindowTest, AFailureIsReportedEvenWhenACancelWasAsked) {
     EXPECT_EQ(
         errors.texts,
         (std::vector<QString>{QStringLiteral("printer failure（10 枚のうち 4 枚を送りました）.")}));
-}
-
-TEST_F(PreviewTest, ASaveThatIsCancelledOrFailsLeavesNoFile) {
-    struct Case {
-        const char* what;
-        const char* file;  // in the test's folder
-        const char* sheets;
-        bool cancel;
-        bool reported;
-    };
-    const Case cases[] = {
-        {"cancelled", "sheets.pdf", "20000", true, false},
-        {"into a folder that is not there", "missing/sheets.pdf", "1", false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        errors.texts.clear();
-        pdfFile.answer = QString::fromStdString(dir.file(c.file).string());
-        QString label;
-        whenPreviewShows([&](PreviewDialog& d) {
-            if (c.cancel) {
-                QTimer::singleShot(600, [&] {
-                    QProgressDialog* progress = progressDialog();
-                    ASSERT_NE(progress, nullptr) << "no progress shown after 0.6 s";
-                    label = progress->labelText();
-                    QTest::keyClick(&d, Qt::Key_Escape);
-                });
-            }
-            click(d, "SavePdfButton");
-            EXPECT_TRUE(d.isVisible()) << "the preview stays open";
-            click(d, "CloseButton");
-        });
-        box()->setText(c.sheets);
-        QTest::mouseClick(control("BitBtn25"), Qt::LeftButton);
-        if (c.cancel) {
-            EXPECT_TRUE(kProgressText.match(label).hasMatch()) << label.toStdString();
-        }
-        EXPECT_EQ(errors.texts.size(), c.reported ? 1u : 0u);
-        for (const QString& text : errors.texts) {
-            EXPECT_FALSE(text.contains(QStringLiteral("枚のうち")))
-                << "a file written whole or not at all has no sheets that got through: "
-                << text.toStdString();
-        }
-        EXPECT_TRUE(std::filesystem::is_empty(dir.file(""))) << "no file, no part of one";
-        EXPECT_TRUE(printer.jobs.empty());
-    }
-}
-
-TEST_F(PreviewTest, ThePreviewFitsTheScreenItOpensOn) {
-    QRect available;
-    QRect dialogFrame;
-    std::vector<QRect> buttons;
-    whenPreviewShows([&](PreviewDialog& d) {
-        available = d.screen()->availableGeometry();
-        dialogFrame = d.frameGeometry();
-        for (const char* name :
-             {"PageLabel", "PrintButton", "SavePdfButton", "CloseButton", "NextPageButton"}) {
-            auto* w = d.findChild<QWidget*>(QString::fromUtf8(name));
-            buttons.push_back(
-                QRect(w->mapTo(&d, QPoint(0, 0)) + d.geometry().topLeft(), w->size()));
-        }
-        const QWidget* page = d.findChild<QWidget*>(QStringLiteral("PreviewPage"));
-        const QWidget* view = d.findChild<QScrollArea*>(QStringLiteral("PreviewArea"))->viewport();
-        EXPECT_LE(page->height(), view->height()) << "the page is scaled to fit";
-        EXPECT_LE(page->width(), view->width());
-        click(d, "CloseButton");
-    });
-    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
-    ASSERT_FALSE(available.isEmpty());
-    EXPECT_LE(dialogFrame.height(), available.height() * 9 / 10 + 1);
-    const auto text = [](const QRect& r) {
-        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
-               std::to_string(r.width()) + "x" + std::to_string(r.height());
-    };
-    EXPECT_TRUE(available.contains(dialogFrame)) << text(dialogFrame) << " on " << text(available);
-    for (const QRect& b : buttons) {
-        EXPECT_TRUE(available.contains(b)) << text(b) << " on " << text(available);
-    }
 }
 
 // What a screen reader says for a control: its name as Qt's accessibility
@@ -1417,145 +876,6 @@ TEST_F(WindowTest, AScreenReaderNamesEveryControlInTabOrder) {
     box()->setText("50");
     QTest::mouseClick(control("BitBtn25"), Qt::LeftButton);
     EXPECT_EQ(progressUnnamed, QStringList()) << progressUnnamed.join(u'|').toStdString();
-}
-
-// The kept queue of a printer that prints nowhere real: a test says which
-// queue a press found gone.
-class RecordingKeptQueue final : public KeptQueue {
-public:
-    void keepQueue(const std::string& queue) override { kept = queue; }
-    std::string keptQueue() const override { return kept; }
-    std::string takeGoneQueue() override { return std::exchange(gone, std::string()); }
-    std::string kept;
-    std::string gone;
-};
-
-class ChoicesTest : public WindowTest {
-protected:
-    // A second start of the program on the same settings file.
-    struct NextStart {
-        NextStart(ChoicesTest& test)
-            : window(test.random, test.pictures, printer, test.setup, errors) {
-            window.rememberChoices(test.store, queue);
-        }
-        bool ticked(const char* name) {
-            return window.findChild<QCheckBox*>(QString::fromUtf8(name))->isChecked();
-        }
-        RecordingSheetPrinter printer;
-        RecordingErrorReport errors;
-        RecordingKeptQueue queue;
-        MainWindow window;
-    };
-
-    QTemporaryDir config;
-    SettingsStore store{config.filePath(QStringLiteral("horomi/horomi.ini"))};
-    RecordingKeptQueue queue;
-};
-
-TEST_F(ChoicesTest, TheNextStartOpensOnTheChoicesButNotOnTheSheetCount) {
-    form.rememberChoices(store, queue);
-    EXPECT_FALSE(control<QCheckBox>("AnswerKeyBox")->isChecked()) << "no file yet: the defaults";
-    control<QCheckBox>("AnswerKeyBox")->setChecked(true);
-    control<QCheckBox>("PreviewBox")->setChecked(true);
-    const QString file = config.filePath(QStringLiteral("sheet.pdf"));
-    setup.choice = [&](QPrinter& p) {
-        p.setOutputFileName(file);
-        p.setPageSize(QPageSize(QPageSize::B5));
-        p.setPageOrientation(QPageLayout::Landscape);
-    };
-    form.openPrinterSettings();
-    box()->setText("7");
-
-    NextStart next(*this);
-    EXPECT_TRUE(next.ticked("AnswerKeyBox"));
-    EXPECT_TRUE(next.ticked("PreviewBox"));
-    EXPECT_EQ(next.printer.settings().outputFileName(), file);
-    EXPECT_EQ(next.printer.settings().pageLayout().pageSize().id(), QPageSize::B5);
-    EXPECT_EQ(next.printer.settings().pageLayout().orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(next.window.findChild<SheetCountBox*>()->text(), "1");
-
-    // A queue chosen instead of the file: kept by name, the settings untouched.
-    control<QCheckBox>("PreviewBox")->setChecked(false);
-    setup.choice = [](QPrinter& p) { p.setOutputFileName(QString()); };
-    queue.kept = "classroom";
-    form.openPrinterSettings();
-    NextStart queueStart(*this);
-    EXPECT_EQ(queueStart.queue.kept, "classroom");
-    EXPECT_EQ(queueStart.printer.settings().outputFileName(), QString());
-    EXPECT_FALSE(queueStart.ticked("PreviewBox"));
-
-    // Only these keys are ever written: nothing of a login, no sheet count.
-    QSettings written(store.file(), QSettings::IniFormat);
-    const QStringList keys = written.allKeys();
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()),
-              (QSet<QString>{"printer/queue", "printer/paper", "printer/orientation",
-                             "window/answerKeys", "window/preview"}));
-}
-
-TEST_F(ChoicesTest, AGoneQueueIsReportedByTheNextPressOnceAndForgotten) {
-    Choices kept;
-    kept.queue = QStringLiteral("gone");
-    kept.answerKeys = true;
-    store.save(kept);
-    form.rememberChoices(store, queue);
-    EXPECT_EQ(queue.kept, "gone");
-    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
-    EXPECT_TRUE(errors.texts.empty()) << "the queue was there for this press";
-
-    queue.kept.clear();  // as the printer does when a sheet finds the queue gone
-    queue.gone = "gone";
-    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
-    QTest::mouseClick(control("BitBtn31"), Qt::LeftButton);
-    ASSERT_EQ(errors.texts.size(), 1u);
-    EXPECT_TRUE(errors.texts[0].contains(QStringLiteral("「gone」")))
-        << errors.texts[0].toStdString();
-    EXPECT_EQ(printer.jobs.size(), 6u) << "every press printed";
-    EXPECT_EQ(store.load().queue, QString());
-    EXPECT_TRUE(store.load().answerKeys);
-}
-
-TEST(SettingsStore, ABrokenOrUnreadableFileGivesTheDefaults) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("horomi.ini"));
-    const struct {
-        const char* what;
-        QByteArray content;
-        QFileDevice::Permissions permissions;
-    } cases[] = {
-        {"not INI", QByteArray::fromHex("00ff5b5b5b0a3d0a01ff"),
-         QFile::ReadOwner | QFile::WriteOwner},
-        {"unreadable", "[window]\nanswerKeys=true\n", QFile::WriteOwner},
-        {"values of the wrong kind",
-         "[printer]\npaper=Z99\norientation=sideways\nqueue=a, b\n[window]\npreview=1, 2\n",
-         QFile::ReadOwner | QFile::WriteOwner},
-        {"a folder in its place", {}, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile::remove(file);
-        QDir(dir.path()).rmdir(QStringLiteral("horomi.ini"));
-        if (c.permissions == QFileDevice::Permissions()) {
-            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("horomi.ini")));
-        } else {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.content);
-            f.close();
-            f.setPermissions(c.permissions);
-            if (!(c.permissions & QFile::ReadOwner) && f.open(QIODevice::ReadOnly)) {
-                continue;  // an administrator reads it all the same
-            }
-        }
-        const SettingsStore store(file);
-        EXPECT_EQ(store.load(), Choices());
-        // The next change is stored where a file can be written.
-        Choices a5;
-        a5.paper = QStringLiteral("A5");
-        store.save(a5);
-        if (c.permissions != QFileDevice::Permissions()) {
-            EXPECT_EQ(store.load().paper, "A5");
-        }
-    }
 }
 
 }  // namespace
