@@ -14,6 +14,10 @@ enum class Cause : std::uint8_t {
     Unexpected,
     OutOfMemory,
     Cancelled,
+    // The browser page's own failures: a sheet picture that did not load, a
+    // worker that ended in the middle of its work.
+    PicturesNotLoaded,
+    WorkStopped,
 
     // A job of a printer.
     JobAlreadyOpen,

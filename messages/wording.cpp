@@ -25,8 +25,12 @@ struct Row {
 constexpr std::array kRows = {
     Row{Cause::Words, "{words}"},
     Row{Cause::Unexpected, "予期しないエラーが起きました"},
-    Row{Cause::OutOfMemory, "メモリが足りません。枚数を減らしてください。"},
+    Row{Cause::OutOfMemory, "メモリが足りません。枚数を減らしてください。",
+        "メモリが足りないため、シートを用意できませんでした。枚数を減らしてください"},
     Row{Cause::Cancelled, "印刷を取り消しました"},
+    Row{Cause::PicturesNotLoaded,
+        "シートの絵を読み込めませんでした。ページを読み込み直してください"},
+    Row{Cause::WorkStopped, "処理が途中で止まりました。もう一度押してください"},
 
     Row{Cause::JobAlreadyOpen, "印刷ジョブがすでに開いています"},
     Row{Cause::JobNotOpen, "印刷ジョブが開いていません"},

@@ -32,6 +32,11 @@ const std::vector<Case>& cases() {
         {"Unexpected", Cause::Unexpected, {}, "予期しないエラーが起きました"},
         {"OutOfMemory", Cause::OutOfMemory, {}, "メモリが足りません。枚数を減らしてください。"},
         {"Cancelled", Cause::Cancelled, {}, "印刷を取り消しました"},
+        {"PicturesNotLoaded",
+         Cause::PicturesNotLoaded,
+         {},
+         "シートの絵を読み込めませんでした。ページを読み込み直してください"},
+        {"WorkStopped", Cause::WorkStopped, {}, "処理が途中で止まりました。もう一度押してください"},
         {"JobAlreadyOpen", Cause::JobAlreadyOpen, {}, "印刷ジョブがすでに開いています"},
         {"JobNotOpen", Cause::JobNotOpen, {}, "印刷ジョブが開いていません"},
         {"JobNotStarted", Cause::JobNotStarted, {}, "印刷ジョブを開始できません"},
@@ -196,7 +201,7 @@ TEST_P(WordingTest, WordsTheCauseWithItsFacts) {
 
 TEST_P(WordingTest, BrowserSaysTheSameUnlessItHasItsOwnRow) {
     const Case& row = GetParam();
-    if (row.cause != Cause::PageLimit) {
+    if (row.cause != Cause::PageLimit && row.cause != Cause::OutOfMemory) {
         EXPECT_EQ(wording(row.cause, row.facts, Edition::Browser), row.text);
     }
 }
@@ -223,6 +228,11 @@ TEST(WordingTableTest, EveryCauseHasARowAndATextHere) {
 TEST(WordingTableTest, BrowserHasItsOwnPageLimit) {
     EXPECT_EQ(wording(Cause::PageLimit, {.count = 50000}, Edition::Browser),
               "一度に用意できるのは 50000 枚までです。枚数を減らしてください");
+}
+
+TEST(WordingTableTest, BrowserSaysWhatRanShortOfMemory) {
+    EXPECT_EQ(wording(Cause::OutOfMemory, {}, Edition::Browser),
+              "メモリが足りないため、シートを用意できませんでした。枚数を減らしてください");
 }
 
 TEST(WordingTableTest, BracketedFactsVanishWhenAbsent) {

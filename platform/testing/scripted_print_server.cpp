@@ -26,7 +26,7 @@ struct IppDelete {
 using Message = std::unique_ptr<ipp_t, IppDelete>;
 
 // A request as read off the connection.
-struct Request {
+struct HttpRequest {
     std::string method;
     std::string resource;
     std::string authorization;
@@ -38,14 +38,14 @@ public:
     Connection(int fd, int wakeup) : m_fd(fd), m_wakeup(wakeup) {}
 
     // The next request; nullopt when the client went or the server stops.
-    std::optional<Request> next() {
+    std::optional<HttpRequest> next() {
         std::size_t end = 0;
         while ((end = m_buffer.find("\r\n\r\n")) == std::string::npos) {
             if (!readMore()) {
                 return std::nullopt;
             }
         }
-        Request request;
+        HttpRequest request;
         const std::string head = m_buffer.substr(0, end + 2);
         m_buffer.erase(0, end + 4);
         const std::size_t space = head.find(' ');
@@ -223,7 +223,7 @@ void ScriptedPrintServer::run() {
 void ScriptedPrintServer::serve(int client) {
     Connection connection(client, m_wakeup.fd());
     const std::string login = basicAuthorization(m_setup.user, m_setup.password);
-    while (std::optional<Request> request = connection.next()) {
+    while (std::optional<HttpRequest> request = connection.next()) {
         Reply reply;
         if (m_setup.mode == ScriptedMode::BasicLogin && request->authorization != login) {
             ++m_refusedLogins;

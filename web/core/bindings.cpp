@@ -217,6 +217,11 @@ std::string controlsJson() {
     }
     out += "],\"defaultPaper\":" + quoted(kDefaultPaper.key);
     out += ",\"pageLimit\":" + std::to_string(PageRecorder::kMaxPages);
+    // The page's own failures, worded by the one table.
+    out += ",\"messages\":{\"outOfMemory\":" +
+           quoted(wording(Cause::OutOfMemory, {}, Edition::Browser)) + ",\"picturesNotLoaded\":" +
+           quoted(wording(Cause::PicturesNotLoaded, {}, Edition::Browser)) +
+           ",\"workStopped\":" + quoted(wording(Cause::WorkStopped, {}, Edition::Browser)) + "}";
     out += ",\"pictures\":[";
     for (std::size_t i = 0; i < kSheetPictures.size(); ++i) {
         out += (i == 0 ? "" : ",");

@@ -42,9 +42,10 @@ const kWarmPages = 200;
 // so that a thousand sheets waiting to print cost little memory.
 const kEagerPages = 200;
 const kStoreKey = 'horomi';
-const kOutOfMemory = 'メモリが足りないため、シートを用意できませんでした。枚数を減らしてください';
-const kPictureLost = 'シートの絵を読み込めませんでした。ページを読み込み直してください';
-const kWorkerLost = '処理が途中で止まりました。もう一度押してください';
+// The page's own failures, worded by the core's table (site data).
+const kOutOfMemory = site.messages.outOfMemory;
+const kPictureLost = site.messages.picturesNotLoaded;
+const kWorkerLost = site.messages.workStopped;
 
 const papers = new Map(site.papers.map((paper) => [paper.key, paper]));
 
@@ -298,7 +299,8 @@ function startWorker() {
         };
     });
     const seed = new URLSearchParams(location.search).get('seed') ?? '';
-    started.postMessage({ type: 'init', seed: /^[0-9]{1,20}$/.test(seed) ? seed : '', state: savedState });
+    started.postMessage({ type: 'init', seed: /^[0-9]{1,20}$/.test(seed) ? seed : '', state: savedState,
+        outOfMemory: kOutOfMemory });
     return workerReady;
 }
 

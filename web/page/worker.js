@@ -2,7 +2,7 @@
 // answers out; the page terminates the worker to cancel and starts a fresh
 // one from the last saved state.
 //
-// in:  {type:'init', seed, state}
+// in:  {type:'init', seed, state, outOfMemory}
 //      {type:'press', button, countText, answerKeys, paper, chunkPages}
 //      {type:'pdf', paper}
 //      {type:'step', text, delta}
@@ -14,18 +14,20 @@
 //      {type:'pdf', bytes} | {type:'stepped', text} | {type:'failed', message}
 import createHoromiCore from './horomi-core.mjs';
 
-const kOutOfMemory = 'メモリが足りないため、シートを用意できませんでした。枚数を減らしてください';
+// The page's wording of a worker that ran short of memory (init hands it over).
+let outOfMemory = '';
 
 let core = null;
 let session = null;
 
 function failureText(error) {
     return error instanceof RangeError || String(error).includes('memory')
-        ? kOutOfMemory
+        ? outOfMemory
         : String(error?.message ?? error);
 }
 
-async function init({ seed, state }) {
+async function init({ seed, state, outOfMemory: words }) {
+    outOfMemory = String(words ?? '');
     try {
         core = await createHoromiCore();
         session = new core.WebSession(seed ?? '');
@@ -53,7 +55,7 @@ function press({ button, countText, answerKeys, paper, chunkPages }) {
         const count = Math.min(chunkPages, total - first);
         const items = session.pageItems(first, count);
         if (items.length === 0) {
-            throw new Error(session.lastMessage() || kOutOfMemory);
+            throw new Error(session.lastMessage() || outOfMemory);
         }
         const isAnswer = new Uint8Array(count);
         for (let i = 0; i < count; ++i) {
@@ -72,7 +74,7 @@ function pdf({ paper }) {
     core.preparePictures();
     const bytes = session.pdf(paper);
     if (bytes.length === 0) {
-        throw new Error(session.lastMessage() || kOutOfMemory);
+        throw new Error(session.lastMessage() || outOfMemory);
     }
     postMessage({ type: 'pdf', bytes }, [bytes.buffer]);
 }

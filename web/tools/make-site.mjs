@@ -96,6 +96,7 @@ function siteData() {
         papers: controls.papers,
         defaultPaper: controls.defaultPaper,
         pageLimit: controls.pageLimit,
+        messages: controls.messages,
         pictures: controls.pictures.map((p) => p.id),
     }).replace(/</g, '\\u003c');  // never ends the script element it stands in
 }
