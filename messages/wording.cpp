@@ -152,12 +152,21 @@ std::string secondsOf(std::int64_t milliseconds) {
     const auto tenths = (milliseconds + 50) / 100;
     std::string text = std::to_string(tenths / 10);
     if (tenths % 10 != 0) {
-        text += "." + std::to_string(tenths % 10);
+        text += '.';
+        text += std::to_string(tenths % 10);
     }
     return text;
 }
 
-std::string bracketed(const std::string& text) { return text.empty() ? text : "（" + text + "）"; }
+std::string bracketed(const std::string& text) {
+    if (text.empty()) {
+        return text;
+    }
+    std::string out = "（";
+    out += text;
+    out += "）";
+    return out;
+}
 
 std::string fact(std::string_view name, const Facts& facts);
 
@@ -224,7 +233,10 @@ std::string fact(std::string_view name, const Facts& facts) {
     if (name == "?reason") {
         return {};
     }
-    return "{" + std::string(name) + "}";
+    std::string unknown = "{";
+    unknown += name;
+    unknown += '}';
+    return unknown;
 }
 
 }  // namespace
@@ -260,8 +272,11 @@ std::string systemReason(int error) {
             return "同じ名前のファイルが多すぎます";
         case EIO:
             return "ディスクの読み書きに失敗しました";
-        default:
-            return "システムのエラー " + std::to_string(error);
+        default: {
+            std::string text = "システムのエラー ";
+            text += std::to_string(error);
+            return text;
+        }
     }
 }
 
