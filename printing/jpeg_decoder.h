@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <span>
 
-#include "printing/picture.h"
+#include "printing/bitmap.h"
 
 namespace horomi {
 

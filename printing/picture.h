@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "printing/bitmap.h"
+
 namespace horomi {
 
 // The pictures a sheet is drawn from. Their files in assets/ keep the names
@@ -65,14 +67,6 @@ inline std::string pictureFileName(PictureId id) {
     const std::optional<std::size_t> index = sheetPictureIndex(id);
     return index ? std::string(kSheetPictureFiles[*index]) : std::string();
 }
-
-// A decoded picture: 8-bit RGB, three bytes a pixel, rows top to bottom
-// without padding.
-struct Bitmap {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::vector<std::uint8_t> rgb;
-};
 
 // A JPEG picture carried inside the program. It is decoded on its first use
 // and the bitmap is kept for every later one; several threads may ask for it
