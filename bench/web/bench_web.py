@@ -195,6 +195,13 @@ def main():
             clicked = browser.js("return window.__horomiClicks[arguments[0]]", clicks)
             printed = browser.js("return window.__horomiPrintCalls.at(-1)")
             presses.append((printed - clicked) / 1000)
+            # Where the press's time went, by the page's own marks.
+            marks = browser.js(
+                "const m = {}; for (const e of performance.getEntriesByType('mark'))"
+                " m[e.name] = e.startTime; return m;")
+            print("  press: " + ", ".join(
+                "%s %+.0f ms" % (name, marks[name] - clicked) for name in
+                ("press", "pressed", "built", "pictures", "laid-out") if name in marks))
         if presses:
             rows.append(("press 100 mixed-80 with keys", statistics.median(presses),
                          "median %.0f ms (%s)" % (statistics.median(presses) * 1000,

@@ -234,14 +234,13 @@ function sheetElement(items, paper, copy) {
     }
     const sheet = document.createElement('div');
     sheet.className = 'sheet';
-    const style = sheet.style;
-    style.width = `${paper.widthMm}mm`;
-    style.height = `${paper.heightMm}mm`;
+    // One declaration block, parsed once.
+    let css = `width:${paper.widthMm}mm;height:${paper.heightMm}mm`;
     if (n > 0) {
-        style.backgroundImage = images.join(',');
-        style.backgroundPosition = places.join(',');
-        style.backgroundSize = sizes.join(',');
+        css += `;background-image:${images.join(',')};background-position:${places.join(',')}` +
+            `;background-size:${sizes.join(',')}`;
     }
+    sheet.style.cssText = css;
     return sheet;
 }
 
