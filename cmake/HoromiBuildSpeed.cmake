@@ -55,7 +55,6 @@ if(BUILD_TESTING AND NOT HOROMI_SANITIZE)
 endif()
 set(HOROMI_UNITY_APART_SOURCES
     commands_test commands/tests/random_presses_test.cpp
-    api_test api/tests/recorded_pages_test.cpp
     horomi_app app/preview_dialog.cpp)
 function(_horomi_unity_apart)
     foreach(target IN LISTS HOROMI_UNITY_APART_TARGETS)

@@ -9,6 +9,7 @@
 
 #include "api/papers.h"
 #include "api/session.h"
+#include "commands/testing/button_lookup.h"
 #include "printing/error.h"
 #include "printing/testing/case_names.h"
 #include "printing/testing/pdf_test_support.h"
@@ -17,13 +18,6 @@
 
 namespace horomi {
 namespace {
-
-std::size_t indexOf(std::string_view name) {
-    for (std::size_t i = 0; i < kButtons.size(); ++i) {
-        if (kButtons[i].name == name) return i;
-    }
-    throw std::out_of_range(std::string(name));
-}
 
 struct PagesCase {
     const char* name;
@@ -57,12 +51,12 @@ TEST_P(RecordedPagesTest, ItemsAreTheDrawingsOfThePressOnThePapersArea) {
     SeededClock clock(seed);
     Session session(clock, glyphs);
     RecordedPages pages(paper());
-    session.press(indexOf(c.button), c.count, RunOptions{c.answerKeys}, pages.printer());
+    session.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, pages.printer());
 
     SeededClock sameClock(seed);
     Session same(sameClock, glyphs);
     RecordingPrinter drawn(area.width(), area.height());
-    same.press(indexOf(c.button), c.count, RunOptions{c.answerKeys}, drawn);
+    same.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, drawn);
 
     ASSERT_EQ(pages.pageCount(), drawn.jobs.size());
     for (std::size_t page = 0; page < pages.pageCount(); ++page) {
@@ -88,13 +82,13 @@ TEST_P(RecordedPagesTest, PdfIsTheOneDocumentOfThePressOnAPdfPrinter) {
     SeededClock clock(seed);
     Session session(clock, glyphs);
     RecordedPages pages(paper());
-    session.press(indexOf(c.button), c.count, RunOptions{c.answerKeys}, pages.printer());
+    session.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, pages.printer());
 
     SeededClock sameClock(seed);
     Session same(sameClock, glyphs);
     BufferSink sink;
     PdfPrinter printer(paper().geometry, pictures, sink, PdfDocuments::OnePerCommand);
-    same.press(indexOf(c.button), c.count, RunOptions{c.answerKeys}, printer);
+    same.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, printer);
 
     ASSERT_EQ(sink.documents.size(), 1u);
     EXPECT_EQ(pdfOfPages(pages.recorder(), paper(), pictures), sink.documents[0]);
@@ -110,7 +104,7 @@ TEST(RecordedPagesLimits, APressOverThePreviewsPageLimitIsRefusedBeforeItsFirstP
     RecordedPages pages(kDefaultPaper);
     const std::int32_t sheets = PageRecorder::kMaxPages / 2 + 1;
     try {
-        session.press(indexOf("BitBtn29"), std::to_string(sheets), RunOptions{true},
+        session.press(buttonIndex("BitBtn29"), std::to_string(sheets), RunOptions{true},
                       pages.printer());
         FAIL() << "no refusal";
     } catch (const Error& error) {

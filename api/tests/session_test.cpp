@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/count_text.h"
+#include "commands/testing/button_lookup.h"
 #include "commands/worksheet_settings.h"
 #include "printing/error.h"
 #include "printing/testing/case_names.h"
@@ -16,13 +17,6 @@
 
 namespace horomi {
 namespace {
-
-std::size_t indexOf(std::string_view name) {
-    for (std::size_t i = 0; i < kButtons.size(); ++i) {
-        if (kButtons[i].name == name) return i;
-    }
-    throw std::out_of_range(std::string(name));
-}
 
 struct PressStep {
     std::string_view button;
@@ -60,7 +54,7 @@ const PressCase kPressCases[] = {
 TEST(SessionButtons, TheTableNamesTheButtonsThePressesUse) {
     for (const PressCase& c : kPressCases) {
         for (const PressStep& step : c.steps) {
-            EXPECT_NO_THROW(indexOf(step.button)) << step.button;
+            EXPECT_NO_THROW(buttonIndex(step.button)) << step.button;
         }
     }
 }
@@ -86,7 +80,7 @@ TEST_P(SessionPress, MakesTheSheetsOfWorksheetsForTheSameSeed) {
     for (const PressStep& step : GetParam().steps) {
         RecordingPrinter viaSession;
         RecordingPrinter viaWorksheets;
-        const std::size_t index = indexOf(step.button);
+        const std::size_t index = buttonIndex(step.button);
         const std::string after =
             session.press(index, step.countText, RunOptions{step.answerKeys}, viaSession);
         const Command& command = kButtons[index].command;
@@ -120,9 +114,9 @@ TEST(SessionPressErrors, APrinterFailurePropagatesAndTheCountTextRuleStillHolds)
     Session session(clock, glyphs);
     RecordingPrinter printer;
     printer.failOnEndDoc = 0;
-    EXPECT_THROW(session.press(indexOf("BitBtn4"), "2", {}, printer), Error);
-    EXPECT_EQ(countTextAfter(kButtons[indexOf("BitBtn29")].command, "５"), "1");
-    EXPECT_EQ(countTextAfter(kButtons[indexOf("BitBtn4")].command, "５"), "5");
+    EXPECT_THROW(session.press(buttonIndex("BitBtn4"), "2", {}, printer), Error);
+    EXPECT_EQ(countTextAfter(kButtons[buttonIndex("BitBtn29")].command, "５"), "1");
+    EXPECT_EQ(countTextAfter(kButtons[buttonIndex("BitBtn4")].command, "５"), "5");
 }
 
 class SessionState : public ::testing::Test {
@@ -132,16 +126,16 @@ protected:
         // A state with a list, a filled mix buffer, settings of a worksheet
         // button, a glyph selected and slots past the list written.
         session.worksheets().fillTestProblems();
-        session.press(indexOf("BitBtn29"), "1", {}, printer);
-        session.press(indexOf("BitBtn4"), "1", {}, printer);
+        session.press(buttonIndex("BitBtn29"), "1", {}, printer);
+        session.press(buttonIndex("BitBtn4"), "1", {}, printer);
         session.worksheets().selectGlyph();
     }
 
     // The sheets of the same further presses on a session.
     std::vector<RecordingPrinter::Job> nextSheets(Session& s) {
         RecordingPrinter printer;
-        s.press(indexOf("BitBtn4"), "1", RunOptions{true}, printer);
-        s.press(indexOf("BitBtn27"), "2", RunOptions{true}, printer);
+        s.press(buttonIndex("BitBtn4"), "1", RunOptions{true}, printer);
+        s.press(buttonIndex("BitBtn27"), "2", RunOptions{true}, printer);
         return printer.jobs;
     }
 
@@ -220,12 +214,12 @@ TEST_P(SessionBrokenState, RestoresNothing) {
     SeededClock clock(42);
     Session saved(clock, glyphs);
     RecordingPrinter printer;
-    saved.press(indexOf("BitBtn29"), "1", {}, printer);
+    saved.press(buttonIndex("BitBtn29"), "1", {}, printer);
     const std::string broken = GetParam().breakState(saved.saveState());
 
     SeededClock otherClock(43);
     Session target(otherClock, glyphs);
-    target.press(indexOf("BitBtn4"), "1", {}, printer);
+    target.press(buttonIndex("BitBtn4"), "1", {}, printer);
     const std::string before = target.saveState();
     EXPECT_FALSE(target.restoreState(broken));
     EXPECT_EQ(target.saveState(), before);
