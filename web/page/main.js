@@ -10,11 +10,10 @@
 //                (input is taken again); a view of more than kEagerPages
 //                pages builds its sheets as it prints
 // document.body.dataset.presses counts the presses ended (made, refused or
-// cancelled); dataset.pages is the number of sheets in the print view;
-// dataset.warm is "true" once the pictures a press of up to kWarmPages pages
-// uses are loaded from the service worker's cache. A press leaves the
-// performance marks press, pressed (the core made the pages), built (every
-// page arrived), pictures and laid-out, for measuring where its time goes.
+// cancelled); dataset.pages is the number of sheets in the print view. A
+// press leaves the performance marks press, pressed (the core made the pages),
+// built (every page arrived), pictures and laid-out, for measuring where its
+// time goes.
 
 const site = JSON.parse(document.getElementById('site-data').textContent);
 const byId = (id) => document.getElementById(id);
@@ -27,16 +26,6 @@ const printView = byId('print-view');
 
 const kProgressDelayMs = 500;
 const kChunkPages = 20;
-// A picture referenced by many background layers makes style work grow with
-// the square of its references, so every few pages take their own copy of
-// each picture (the same file under another query).
-const kPagesPerPictureCopy = 4;
-// Each copy costs memory while it is loaded: a larger view shares copies
-// among more pages instead.
-const kMostCopies = 100;
-// The copies a press of up to this many pages finds loaded, once the service
-// worker serves them from its cache (never from the network on its behalf).
-const kWarmPages = 200;
 // A view of up to this many pages is built as its pages arrive; a larger one
 // keeps only its pages' numbers and is built while it prints (beforeprint),
 // so that a thousand sheets waiting to print cost little memory.
@@ -104,47 +93,26 @@ function fitWindow() {
 
 // ---- pictures ----
 
-const pictureLoads = new Map();
+let picturesLoading = null;
 
-function pictureUrl(id, copy) {
-    return copy === 0 ? `pictures/${id}.jpg` : `pictures/${id}.jpg?c=${copy}`;
-}
-
-// url(…) of each picture id in a copy.
-const copyUrls = new Map();
-
-function pictureUrls(copy) {
-    let urls = copyUrls.get(copy);
-    if (!urls) {
-        urls = [];
-        for (const id of site.pictures) {
-            urls[id] = `url(${pictureUrl(id, copy)})`;
-        }
-        copyUrls.set(copy, urls);
-    }
-    return urls;
-}
-
-// Loads every picture of a copy once; the promise settles when all are in.
-// The images are kept, so that the browser keeps their files at hand for a
-// view built only when it prints.
-function loadPictureCopy(copy, decode) {
-    let loading = pictureLoads.get(copy);
-    if (!loading) {
+// Loads every picture once; the promise settles when all are in. The images
+// are kept, so that the browser keeps their files at hand for a view built
+// only when it prints.
+function loadPictures(decode) {
+    if (!picturesLoading) {
         const images = site.pictures.map((id) => {
             const image = new Image();
-            image.src = pictureUrl(id, copy);
+            image.src = `pictures/${id}.jpg`;
             return image;
         });
-        loading = Promise.all(images.map((image) => (decode ? image.decode()
+        picturesLoading = Promise.all(images.map((image) => (decode ? image.decode()
             : new Promise((resolve, reject) => {
                 image.onload = resolve;
                 image.onerror = () => reject(new Error(kPictureLost));
             })))).then(() => images);
-        pictureLoads.set(copy, loading);
-        loading.catch(() => pictureLoads.delete(copy));  // asked for again next time
+        picturesLoading.catch(() => { picturesLoading = null; });  // asked for again next time
     }
-    return loading;
+    return picturesLoading;
 }
 
 // ---- the print view ----
@@ -154,20 +122,41 @@ const view = {
     total: 0,
     built: 0,
     items: [],        // Int32Array of each page: n, then n × (picture, left, top, width, height)
-    copies: new Set(),
     lazy: false,      // built only while printing
-    pagesPerCopy: kPagesPerPictureCopy,
 };
 
-// The paper of the view, for the print dialog. Set through the CSS object
-// model: the page's policy allows no style written into the page itself.
-function pageRule(paper) {
-    if (!('adoptedStyleSheets' in document)) {
-        return;  // an older browser prints on the paper its dialog chooses
+// The sheets' shared rules, and the paper of the view for the print dialog.
+// Both are set through the CSS object model (the page's policy allows no
+// style written into the page itself): in sheets of their own where the
+// browser can adopt them, else in the page's own style sheet, the paper's
+// rule first and the sheets' rules after the rest.
+const rules = (() => {
+    if ('adoptedStyleSheets' in document) {
+        const layers = new CSSStyleSheet();
+        const paper = new CSSStyleSheet();
+        document.adoptedStyleSheets = [layers, paper];
+        return {
+            layers,
+            setPaper: (text) => paper.replaceSync(text),
+        };
     }
-    const sheet = new CSSStyleSheet();
-    sheet.replaceSync(`@page { size: ${paper.widthMm}mm ${paper.heightMm}mm; margin: 0 }`);
-    document.adoptedStyleSheets = [sheet];
+    const own = [...document.styleSheets]
+        .find((sheet) => sheet.ownerNode?.getAttribute('href') === 'style.css');
+    let paperSet = false;
+    return {
+        layers: own,
+        setPaper: (text) => {
+            if (paperSet) {
+                own.deleteRule(0);
+            }
+            own.insertRule(text, 0);
+            paperSet = true;
+        },
+    };
+})();
+
+function pageRule(paper) {
+    rules.setPaper(`@page { size: ${paper.widthMm}mm ${paper.heightMm}mm; margin: 0 }`);
 }
 
 function resetView() {
@@ -176,7 +165,6 @@ function resetView() {
     view.total = 0;
     view.built = 0;
     view.items = [];
-    view.copies.clear();
     view.lazy = false;
     body.dataset.pages = '0';
 }
@@ -184,7 +172,7 @@ function resetView() {
 function sheetsOf(first, end) {
     const fragment = document.createDocumentFragment();
     for (let page = first; page < end; ++page) {
-        fragment.append(sheetElement(view.items[page], view.paper, copyOfPage(page)));
+        fragment.append(sheetElement(view.items[page], view.paper));
     }
     return fragment;
 }
@@ -218,34 +206,53 @@ function mm(pixels, resolution) {
     return text;
 }
 
-// One sheet: an element of the paper's size whose background layers are the
-// page's pictures, each at (area + item) × 25.4 / resolution millimetres.
-function sheetElement(items, paper, copy) {
+// The class of a layer that draws one picture `count` times at one size: a
+// shared rule names the picture once per background layer. Every sheet's
+// layers of that picture and count share the rule's images, so the browser
+// resolves each image once, not once a layer of every sheet; a sheet's own
+// style holds only where each copy goes.
+const layerClasses = new Map();
+
+function layerClass(picture, count, width, height, resolution) {
+    const key = `${picture} ${count} ${width} ${height} ${resolution}`;
+    let name = layerClasses.get(key);
+    if (name === undefined) {
+        name = `layer-${layerClasses.size}`;
+        const images = new Array(count).fill(`url(pictures/${picture}.jpg)`).join(',');
+        rules.layers.insertRule(`.${name} { background-image: ${images};` +
+            ` background-size: ${mm(width, resolution)} ${mm(height, resolution)} }`,
+        rules.layers.cssRules.length);
+        layerClasses.set(key, name);
+    }
+    return name;
+}
+
+// One sheet: an element of the paper's size holding a layer for each picture
+// and size the page draws, its background layers at (area + item) × 25.4 /
+// resolution millimetres.
+function sheetElement(items, paper) {
     const n = items[0];
     const { resolution, area } = paper;
-    const images = new Array(n);
-    const places = new Array(n);
-    const sizes = new Array(n);
-    const urls = pictureUrls(copy);
+    const layers = new Map();
     for (let i = 0, at = 1; i < n; ++i, at += 5) {
-        images[i] = urls[items[at]];
-        places[i] = `${mm(area.left + items[at + 1], resolution)} ${mm(area.top + items[at + 2], resolution)}`;
-        sizes[i] = `${mm(items[at + 3], resolution)} ${mm(items[at + 4], resolution)}`;
+        const key = `${items[at]} ${items[at + 3]} ${items[at + 4]}`;
+        let layer = layers.get(key);
+        if (!layer) {
+            layer = { picture: items[at], width: items[at + 3], height: items[at + 4], places: [] };
+            layers.set(key, layer);
+        }
+        layer.places.push(`${mm(area.left + items[at + 1], resolution)} ${mm(area.top + items[at + 2], resolution)}`);
     }
     const sheet = document.createElement('div');
     sheet.className = 'sheet';
-    // One declaration block, parsed once.
-    let css = `width:${paper.widthMm}mm;height:${paper.heightMm}mm`;
-    if (n > 0) {
-        css += `;background-image:${images.join(',')};background-position:${places.join(',')}` +
-            `;background-size:${sizes.join(',')}`;
+    sheet.style.cssText = `width:${paper.widthMm}mm;height:${paper.heightMm}mm`;
+    for (const { picture, width, height, places } of layers.values()) {
+        const layer = document.createElement('div');
+        layer.className = `sheet-layer ${layerClass(picture, places.length, width, height, resolution)}`;
+        layer.style.backgroundPosition = places.join(',');
+        sheet.append(layer);
     }
-    sheet.style.cssText = css;
     return sheet;
-}
-
-function copyOfPage(page) {
-    return Math.floor(page / view.pagesPerCopy);
 }
 
 // Splits a chunk from the worker into its pages and adds their sheets.
@@ -254,11 +261,6 @@ function addPages(first, items) {
     for (let at = 0; at < items.length; ++page) {
         const length = 1 + 5 * items[at];
         view.items.push(items.subarray(at, at + length));
-        const copy = copyOfPage(page);
-        if (!view.copies.has(copy)) {
-            view.copies.add(copy);
-            loadPictureCopy(copy, false);
-        }
         at += length;
     }
     if (!view.lazy) {
@@ -421,7 +423,7 @@ byId('message').addEventListener('close', () => setState(afterMessage));
 // ---- a press ----
 
 function waitForPictures() {
-    return Promise.all([...view.copies].map((copy) => loadPictureCopy(copy, false)));
+    return loadPictures(false);
 }
 
 function failPress(message) {
@@ -467,7 +469,6 @@ function press(button) {
                     view.paper = paper;
                     view.total = data.result.pages;
                     view.lazy = view.total > kEagerPages;
-                    view.pagesPerCopy = Math.max(kPagesPerPictureCopy, Math.ceil(view.total / kMostCopies));
                     pageRule(paper);
                     updateProgress();
                     break;
@@ -540,7 +541,7 @@ const preview = { page: 0 };
 function showPreviewPage(page) {
     preview.page = Math.max(0, Math.min(page, view.items.length - 1));
     const area = byId('preview-area');
-    const sheet = sheetElement(view.items[preview.page], view.paper, copyOfPage(preview.page));
+    const sheet = sheetElement(view.items[preview.page], view.paper);
     area.replaceChildren(sheet);
     const mmToPx = 96 / 25.4;
     const fit = Math.min((area.clientWidth - 16) / (view.paper.widthMm * mmToPx),
@@ -747,7 +748,7 @@ resetView();
 body.dataset.presses = '0';
 // Ready once the core is: the pictures load meanwhile, and a press waits
 // for any it still lacks before its view counts as ready to print.
-loadPictureCopy(0, true).catch(() => {});
+loadPictures(true).catch(() => {});
 startWorker().then(() => {
     setState('ready');
     if (document.activeElement === document.body) {
@@ -755,16 +756,6 @@ startWorker().then(() => {
     }
     registerServiceWorker();
 }, (message) => showMessage(String(message ?? kWorkerLost), 'loading'));
-
-// Loads the copies of the pictures ahead of a press, one copy at a time
-// while the page waits for input.
-async function warmPictureCopies() {
-    for (let copy = 1; copy <= Math.ceil(kWarmPages / kPagesPerPictureCopy); ++copy) {
-        await new Promise((resolve) => setTimeout(resolve, run ? 200 : 0));
-        await loadPictureCopy(copy, false).catch(() => {});
-    }
-    body.dataset.warm = 'true';
-}
 
 // Registered once the page is ready, so that filling its cache does not
 // slow the first load.
@@ -775,10 +766,4 @@ function registerServiceWorker() {
     navigator.serviceWorker.register('sw.js').catch(() => {
         // Without it the page still works; it only cannot work offline.
     });
-    if (navigator.serviceWorker.controller) {
-        warmPictureCopies();
-    } else {
-        navigator.serviceWorker.addEventListener('controllerchange', () => warmPictureCopies(),
-            { once: true });
-    }
 }

@@ -20,24 +20,9 @@ self.addEventListener('activate', (event) => {
         .then(() => self.clients.claim()));
 });
 
-// The sheets name each picture under many queries (see main.js): the bytes of
-// a file asked for with a query are kept in memory and answered from there.
-const queried = new Map();
-
+// A file asked for with a query (the page's ?seed=) is the same file.
 function fromCache(request) {
     return caches.open(kCache).then((cache) => cache.match(request, { ignoreSearch: true }));
-}
-
-function answerQueried(url, request) {
-    let body = queried.get(url.pathname);
-    if (!body) {
-        body = fromCache(request)
-            .then((hit) => hit ?? fetch(url.pathname))
-            .then((response) => response.blob());
-        queried.set(url.pathname, body);
-        body.catch(() => queried.delete(url.pathname));
-    }
-    return body.then((blob) => new Response(blob, { headers: { 'Content-Type': blob.type } }));
 }
 
 self.addEventListener('fetch', (event) => {
@@ -46,7 +31,5 @@ self.addEventListener('fetch', (event) => {
     if (request.method !== 'GET' || url.origin !== self.location.origin) {
         return;
     }
-    event.respondWith(url.search
-        ? answerQueried(url, request)
-        : fromCache(request).then((hit) => hit ?? fetch(request)));
+    event.respondWith(fromCache(request).then((hit) => hit ?? fetch(request)));
 });

@@ -221,6 +221,45 @@ class T1Presses(BrowserCase):
                           printout))
         self.check_sheets(cases)
 
+    def test_a_view_too_large_to_keep_built_prints_every_sheet(self):
+        # Past 200 pages the page keeps only what each page draws and builds
+        # the sheets as it prints: the print-out must still hold them all.
+        page = fresh_page()
+        page.set_checked(PREVIEW, False)
+        page.set_checked(ANSWER_KEYS, True)
+        page.set_count("101")
+        words = "混合 20問"
+        printout = self.press_and_print(page, words)
+        self.assertEqual(len(printout.pages), 202)
+        self.assertEqual(Run.browser.js("return document.getElementById('print-view')"
+                                        ".childElementCount"), 0,
+                         "the sheets are dropped again after printing")
+        self.check_sheets([("lazy-101-sheets-keys", "A4", [(index_of(words), 101, True)],
+                            printout)])
+
+    def test_a_browser_that_cannot_adopt_style_sheets_prints_the_same(self):
+        # Older Safari on iPads: the sheets' rules and the paper's go into the
+        # page's own style sheet, the paper's replaced when it changes.
+        hook = Run.browser.cdp("Page.addScriptToEvaluateOnNewDocument",
+                               {"source": "delete Document.prototype.adoptedStyleSheets;"})
+        try:
+            page = fresh_page()
+            self.assertFalse(Run.browser.js("return 'adoptedStyleSheets' in document"))
+            page.set_checked(PREVIEW, False)
+            page.set_checked(ANSWER_KEYS, True)
+            history, cases = [], []
+            for key, words in (("A4", "たし算とひき算 80問"), ("B5", "ひき算とひき算 45問")):
+                choose_paper(page, key)
+                page.set_count("1")
+                printout = self.press_and_print(page, words, key)
+                history.append((index_of(words), 1, True))
+                cases.append(("unadopted-" + key, key, list(history), printout))
+        finally:
+            Run.browser.cdp("Page.removeScriptToEvaluateOnNewDocument",
+                            {"identifier": hook["identifier"]})
+            choose_paper(fresh_page(), "A4")
+        self.check_sheets(cases)
+
     def test_enter_and_space_press_the_focused_button(self):
         page = fresh_page()
         page.set_checked(PREVIEW, False)
