@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser edition into build/web/: the core as a WebAssembly module
 # (horomi-core.mjs + horomi-core.wasm) with Debian's emscripten, then the site
-# around it when web/tools/make-site.mjs is there.
+# around it (web/tools/make-site.mjs).
 #
 # zlib and libjpeg for WebAssembly are built from Debian's own source
 # packages, fetched by apt-get through a sources list of this build's own
@@ -136,7 +136,5 @@ mkdir -p "$out"
 cp "$tree/core/horomi-core.mjs" "$tree/core/horomi-core.wasm" "$out/"
 "${node_run[@]}" "$root/web/core/smoke.mjs" "$out"
 
-if [ -f "$root/web/tools/make-site.mjs" ]; then
-    "${node_run[@]}" "$root/web/tools/make-site.mjs" "$out"
-fi
+"${node_run[@]}" "$root/web/tools/make-site.mjs" "$out"
 echo "build-web: $out"

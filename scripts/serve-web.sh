@@ -14,7 +14,8 @@ stale() {
     [ -f "$out/index.html" ] || return 0
     local newer
     newer=$(find "$root/web/core" "$root/web/page" "$root/web/tools" "$root/web/CMakeLists.txt" \
-        "$root/api" "$root/problems" "$root/printing" "$root/commands" "$root/assets" \
+        "$root/api" "$root/problems" "$root/messages" "$root/printing" "$root/commands" \
+        "$root/assets" "$root/cmake" \
         "$root/packaging/icons" "$root/scripts/build-web.sh" \
         -newer "$out/index.html" -type f -print -quit 2>/dev/null)
     [ -n "$newer" ]

@@ -5,8 +5,6 @@
 //   core.pictureBytes(id)          a sheet picture's embedded JPEG (Uint8Array)
 //   core.windowPictureBytes(name)  "Image16.png", "printer.png", "icon.png" as embedded
 //   core.normalizeCountText(t) / readSheetCount(t) / stepCountText(t, d)
-//   core.preparePictures()         encodes the pictures now, so that the first
-//                                  PDF does not wait for it (false on failure)
 //   new core.WebSession(seedText)  "" reads the browser's clock; decimal text
 //                                  replays the tests' seeded clock
 //
@@ -210,8 +208,6 @@ std::string controlsJson() {
         out += (i == 0 ? "" : ",");
         out += "{\"key\":" + quoted(paper.key) + ",\"caption\":" + quoted(paper.caption) +
                ",\"widthMm\":" + number(paper.widthMm) + ",\"heightMm\":" + number(paper.heightMm) +
-               ",\"widthPt\":" + number(paper.geometry.paperWidth) +
-               ",\"heightPt\":" + number(paper.geometry.paperHeight) +
                ",\"resolution\":" + std::to_string(paper.geometry.resolution) + ",\"area\":{" +
                box(area.left, area.top, area.width(), area.height()) + "}}";
     }
@@ -225,8 +221,7 @@ std::string controlsJson() {
     out += ",\"pictures\":[";
     for (std::size_t i = 0; i < kSheetPictures.size(); ++i) {
         out += (i == 0 ? "" : ",");
-        out += "{\"id\":" + std::to_string(static_cast<std::int32_t>(kSheetPictures[i])) +
-               ",\"name\":" + quoted(pictureName(kSheetPictures[i])) + "}";
+        out += std::to_string(static_cast<std::int32_t>(kSheetPictures[i]));
     }
     return out + "]}";
 }
@@ -249,15 +244,6 @@ val pictureBytes(std::int32_t id) {
 }
 
 val windowPictureBytes(const std::string& name) { return uint8Array(assets::find(name)); }
-
-bool preparePictures() {
-    try {
-        pictures().encodeAll();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 std::string normalize(const std::string& text) { return normalizeCountText(text); }
 std::int32_t readCount(const std::string& text) { return readSheetCount(text); }
@@ -319,11 +305,6 @@ public:
 
     std::int32_t pageCount() const {
         return m_pages ? static_cast<std::int32_t>(m_pages->pageCount()) : 0;
-    }
-
-    bool isAnswerPage(std::int32_t page) const {
-        return page >= 0 && page < pageCount() &&
-               m_pages->isAnswerPage(static_cast<std::size_t>(page));
     }
 
     val pageItems(std::int32_t first, std::int32_t count) {
@@ -396,7 +377,6 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
     function("controlsJson", &horomi::controlsJson);
     function("pictureBytes", &horomi::pictureBytes);
     function("windowPictureBytes", &horomi::windowPictureBytes);
-    function("preparePictures", &horomi::preparePictures);
     function("normalizeCountText", &horomi::normalize);
     function("readSheetCount", &horomi::readCount);
     function("stepCountText", &horomi::stepCount);
@@ -404,7 +384,6 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
         .constructor<const std::string&>()
         .function("press", &WebSession::press)
         .function("pageCount", &WebSession::pageCount)
-        .function("isAnswerPage", &WebSession::isAnswerPage)
         .function("pageItems", &WebSession::pageItems)
         .function("pdf", &WebSession::pdf)
         .function("saveState", &WebSession::saveState)

@@ -30,7 +30,7 @@ check('the page limit', controls.pageLimit === 50000);
 check('17 pictures', controls.pictures.length === 17);
 check('the count box is 枚数', controls.countBox.label === '枚数');
 
-const jpeg = core.pictureBytes(controls.pictures[0].id);
+const jpeg = core.pictureBytes(controls.pictures[0]);
 check('a picture is a JPEG', jpeg.length > 100 && jpeg[0] === 0xff && jpeg[1] === 0xd8);
 check('no bytes for an unknown picture', core.pictureBytes(99).length === 0);
 const png = core.windowPictureBytes('Image16.png');
@@ -41,19 +41,14 @@ check('minus sign', core.normalizeCountText('\u22123') === '-3');
 check('reading', core.readSheetCount('３') === 3 && core.readSheetCount('abc') === 0);
 check('step', core.stepCountText('9', 1) === '10' && core.stepCountText('2147483647', 1) === '2147483647');
 
-let started = performance.now();
-check('the pictures encode', core.preparePictures());
-const prepareMs = performance.now() - started;
-
 const mixed80 = controls.buttons.find((b) => b.kind === 'mixed' && b.caption === '80');
 check('a mixed-80 button', mixed80 !== undefined);
 const session = new core.WebSession('12345');
-started = performance.now();
+let started = performance.now();
 const answer = JSON.parse(session.press(mixed80.index, '100', true, 'A4'));
 const pressMs = performance.now() - started;
 check(`a press of 100 sheets with keys: ${JSON.stringify(answer)}`,
     answer.ok && answer.pages === 200 && answer.countText === '1');
-check('answer pages follow their sheets', !session.isAnswerPage(0) && session.isAnswerPage(1));
 started = performance.now();
 const allItems = session.pageItems(0, session.pageCount());
 const itemsMs = performance.now() - started;
@@ -89,7 +84,6 @@ console.log(`smoke: press of 100 mixed-80 sheets with keys ${pressMs.toFixed(0)}
     `the pictures of its pages ${itemsMs.toFixed(0)} ms, ` +
     `its PDF (${(pdf.length / 1e6).toFixed(1)} MB) ${pdfMs.toFixed(0)} ms, ` +
     `${againMs.toFixed(0)} ms again; ` +
-    `the pictures encoded ahead ${prepareMs.toFixed(0)} ms; ` +
     `horomi-core.wasm ${wasm.length} bytes`);
 if (failures > 0) {
     process.exit(1);

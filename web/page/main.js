@@ -98,19 +98,17 @@ let picturesLoading = null;
 // Loads every picture once; the promise settles when all are in. The images
 // are kept, so that the browser keeps their files at hand for a view built
 // only when it prints.
-function loadPictures(decode) {
+function loadPictures() {
     if (!picturesLoading) {
         const images = site.pictures.map((id) => {
             const image = new Image();
             image.src = `pictures/${id}.jpg`;
             return image;
         });
-        picturesLoading = Promise.all(images.map((image) => (decode ? image.decode()
-            : new Promise((resolve, reject) => {
-                image.onload = resolve;
-                image.onerror = () => reject(new Error(kPictureLost));
-            })))).then(() => images);
-        picturesLoading.catch(() => { picturesLoading = null; });  // asked for again next time
+        picturesLoading = Promise.all(images.map((image) => image.decode())).then(() => images, () => {
+            picturesLoading = null;  // asked for again next time
+            throw new Error(kPictureLost);
+        });
     }
     return picturesLoading;
 }
@@ -120,7 +118,6 @@ function loadPictures(decode) {
 const view = {
     paper: null,
     total: 0,
-    built: 0,
     items: [],        // Int32Array of each page: n, then n × (picture, left, top, width, height)
     lazy: false,      // built only while printing
 };
@@ -163,7 +160,6 @@ function resetView() {
     printView.replaceChildren();
     view.paper = null;
     view.total = 0;
-    view.built = 0;
     view.items = [];
     view.lazy = false;
     body.dataset.pages = '0';
@@ -256,18 +252,17 @@ function sheetElement(items, paper) {
 }
 
 // Splits a chunk from the worker into its pages and adds their sheets.
-function addPages(first, items) {
-    let page = first;
-    for (let at = 0; at < items.length; ++page) {
+function addPages(items) {
+    const first = view.items.length;
+    for (let at = 0; at < items.length;) {
         const length = 1 + 5 * items[at];
         view.items.push(items.subarray(at, at + length));
         at += length;
     }
     if (!view.lazy) {
-        printView.append(sheetsOf(first, page));
+        printView.append(sheetsOf(first, view.items.length));
     }
-    view.built = page;
-    body.dataset.pages = String(page);
+    body.dataset.pages = String(view.items.length);
 }
 
 // ---- the worker ----
@@ -422,10 +417,6 @@ byId('message').addEventListener('close', () => setState(afterMessage));
 
 // ---- a press ----
 
-function waitForPictures() {
-    return loadPictures(false);
-}
-
 function failPress(message) {
     endRun();
     resetView();
@@ -473,8 +464,8 @@ function press(button) {
                     updateProgress();
                     break;
                 case 'pages':
-                    addPages(data.first, data.items);
-                    current.done = view.built;
+                    addPages(data.items);
+                    current.done = view.items.length;
                     updateProgress();
                     break;
                 case 'done':
@@ -507,7 +498,7 @@ function press(button) {
 async function pressDone(current) {
     performance.mark('built');
     try {
-        await waitForPictures();
+        await loadPictures();
         performance.mark('pictures');
         if (!view.lazy) {
             printView.getBoundingClientRect();  // styled and laid out, ready to print
@@ -748,7 +739,7 @@ resetView();
 body.dataset.presses = '0';
 // Ready once the core is: the pictures load meanwhile, and a press waits
 // for any it still lacks before its view counts as ready to print.
-loadPictures(true).catch(() => {});
+loadPictures().catch(() => {});
 startWorker().then(() => {
     setState('ready');
     if (document.activeElement === document.body) {

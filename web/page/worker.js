@@ -9,7 +9,7 @@
 // out: {type:'ready', ok, message}
 //      {type:'planned', pages}              before a press, what it will make
 //      {type:'pressed', result, state}      the core's answer and the saved state
-//      {type:'pages', first, items, isAnswer} a chunk of the pages' pictures
+//      {type:'pages', items}                a chunk of the pages' pictures, in order
 //      {type:'done'}                        every chunk sent
 //      {type:'pdf', bytes} | {type:'stepped', text} | {type:'failed', message}
 import createHoromiCore from './horomi-core.mjs';
@@ -57,11 +57,7 @@ function press({ button, countText, answerKeys, paper, chunkPages }) {
         if (items.length === 0) {
             throw new Error(session.lastMessage() || outOfMemory);
         }
-        const isAnswer = new Uint8Array(count);
-        for (let i = 0; i < count; ++i) {
-            isAnswer[i] = session.isAnswerPage(first + i) ? 1 : 0;
-        }
-        postMessage({ type: 'pages', first, items, isAnswer }, [items.buffer, isAnswer.buffer]);
+        postMessage({ type: 'pages', items }, [items.buffer]);
     }
     postMessage({ type: 'done' });
 }
@@ -71,7 +67,6 @@ function step({ text, delta }) {
 }
 
 function pdf({ paper }) {
-    core.preparePictures();
     const bytes = session.pdf(paper);
     if (bytes.length === 0) {
         throw new Error(session.lastMessage() || outOfMemory);

@@ -34,7 +34,7 @@ function layoutCss() {
     const rules = [`.window{width:${controls.client.width}px;height:${controls.client.height}px;` +
         `background:${controls.client.colour}}`];
     const fonts = new Map();
-    const addFont = (face, pixelSize, bold, ink) => {
+    const addFont = (face, pixelSize, bold) => {
         const name = fontClass(face, pixelSize, bold);
         fonts.set(name, `.${name}{font-family:var(--face-${face});font-size:${pixelSize}px;` +
             `font-weight:${bold ? 'bold' : 'normal'}}`);
@@ -92,12 +92,10 @@ function windowMarkup() {
 // What the page's script needs of the table besides the markup.
 function siteData() {
     return JSON.stringify({
-        title: controls.title,
         papers: controls.papers,
         defaultPaper: controls.defaultPaper,
-        pageLimit: controls.pageLimit,
         messages: controls.messages,
-        pictures: controls.pictures.map((p) => p.id),
+        pictures: controls.pictures,
     }).replace(/</g, '\\u003c');  // never ends the script element it stands in
 }
 
@@ -229,7 +227,7 @@ write('layout.css', layoutCss());
 write('index.html', indexHtml());
 write('Image16.png', core.windowPictureBytes('Image16.png'));
 write('printer.png', core.windowPictureBytes('printer.png'));
-for (const { id } of controls.pictures) {
+for (const id of controls.pictures) {
     write(`pictures/${id}.jpg`, core.pictureBytes(id));
 }
 write('manifest.webmanifest', manifest(icons()));
