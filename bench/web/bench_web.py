@@ -26,7 +26,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "web", "tests"))
-from horomi_browser import Chromium, Page, wait_until  # noqa: E402
+from horomi_browser import Chromium, Page, process_children, wait_until  # noqa: E402
 from selenium.common.exceptions import WebDriverException  # noqa: E402
 
 # Runs before the page's scripts: the moment the page first can be pressed,
@@ -36,9 +36,8 @@ TIMING_HOOK = """
   window.__horomiClicks = [];
   addEventListener('click', () => window.__horomiClicks.push(performance.now()), true);
   const probe = () => {
-    const b = document.querySelector('[aria-label="たし算とたし算 20問"]');
-    if (b && !b.disabled && document.readyState === 'complete'
-        && document.documentElement.dataset.ready !== 'false') {
+    const state = document.body && document.body.dataset.state;
+    if (document.readyState === 'complete' && (state === 'ready' || state === 'print-ready')) {
       window.__horomiReadyAt = performance.now();
     } else {
       setTimeout(probe, 2);
@@ -94,16 +93,7 @@ def renderer_memory(browser_pid):
     task manager shows as a tab's memory footprint):
     the tab's (its workers are threads of it), and the others Chromium keeps
     (a spare, its own pages)."""
-    children = {}
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % pid) as f:
-                parent = int(f.read().rsplit(")", 1)[1].split()[1])
-            children.setdefault(parent, []).append(int(pid))
-        except (OSError, ValueError, IndexError):
-            continue
+    children = process_children()
     found = {}
     todo = [browser_pid]
     while todo:

@@ -96,6 +96,21 @@ def fetch(url, timeout=5.0):
         return answer.read()
 
 
+def process_children():
+    """{parent pid: [child pids]} of every process /proc shows."""
+    children = {}
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        children.setdefault(parent, []).append(int(pid))
+    return children
+
+
 class Chromium:
     """One headless Chromium with a fresh profile, driven through WebDriver."""
 
@@ -135,20 +150,14 @@ class Chromium:
     def browser_pid(self):
         """The Chromium process that chromedriver started."""
         driver_pid = self.driver.service.process.pid
-        for pid in os.listdir("/proc"):
-            if not pid.isdigit():
-                continue
+        for pid in process_children().get(driver_pid, []):
             try:
-                with open("/proc/%s/stat" % pid) as f:
-                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
-                if parent != driver_pid:
-                    continue
-                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                with open("/proc/%d/cmdline" % pid, "rb") as f:
                     command = f.read()
-            except (OSError, ValueError, IndexError):
+            except OSError:
                 continue
             if b"chromium" in command and b"--type=" not in command:
-                return int(pid)
+                return pid
         raise AssertionError("no Chromium under chromedriver %d" % driver_pid)
 
     def quit(self):
