@@ -22,11 +22,7 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --build build/default -j "$jobs" --target sheet_check horomi-desktop-pdf
 checker=$root/build/default/web/tests/sheet_check
-desktop_pdf=$(find "$root/build/default" -name horomi-desktop-pdf -type f -perm -u+x | head -n 1)
-if [ -z "$desktop_pdf" ]; then
-    echo "test-web: horomi-desktop-pdf was not built" >&2
-    exit 1
-fi
+desktop_pdf=$root/build/default/api/testing/horomi-desktop-pdf
 
 work=$(mktemp -d "$root/build/web-tests.XXXXXX")
 server=""

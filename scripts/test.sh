@@ -3,8 +3,7 @@
 # build and in a build with AddressSanitizer, UndefinedBehaviorSanitizer and
 # LeakSanitizer, both with warnings as errors. Then the print path of a build
 # without libcups (Qt's native engine, as on Windows), the Debian package, a
-# short fuzzing pass and, where scripts/test-web.sh is there, the browser
-# edition. Ends with the time each step took.
+# short fuzzing pass and the browser edition. Ends with the time each step took.
 #
 # Each build tree is built once. Once the normal build stands, the other
 # builds, the package and the browser edition run beside the tests, at the
@@ -69,13 +68,11 @@ lane() {
 # Shows what a lane wrote and which of its steps failed, and stops there.
 lane_failed() {
     local name=$1 pid=$2 failed=""
-    for file in "$logs"/running.*; do
-        [ -e "$file" ] || continue
-        # The step that was running in that lane's shell when it ended.
-        if [ ! -e "$logs/done.$(tr ' ' _ <"$file")" ]; then
-            failed=$(cat "$file")
-        fi
-    done
+    local file=$logs/running.$pid
+    # The step that was running in that lane's shell when it ended.
+    if [ -e "$file" ] && [ ! -e "$logs/done.$(tr ' ' _ <"$file")" ]; then
+        failed=$(cat "$file")
+    fi
     echo "--- the last lines of $logs/$name.log ---" >&2
     tail -n 80 "$logs/$name.log" >&2
     echo "test: $name failed${failed:+ in: $failed}" >&2
@@ -166,9 +163,7 @@ step "dependencies" scripts/install-deps.sh
 
 step "default build" eval 'configure default && cmake --build --preset default -j "$jobs"'
 lane builds other_builds
-if [ -x scripts/test-web.sh ]; then
-    lane browser browser_edition
-fi
+lane browser browser_edition
 
 step "default tests" run_tests default
 
@@ -189,6 +184,4 @@ await_step builds "sanitize build"
 step "sanitize tests" run_tests sanitize
 
 await_lane builds
-if [ -n "${lane_pids[browser]:-}" ]; then
-    await_lane browser
-fi
+await_lane browser
