@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "api/papers.h"
@@ -13,9 +12,6 @@
 #include "printing/printer.h"
 
 namespace horomi {
-
-// The name a picture goes by outside the program ("Digit1", "NameLabel").
-std::string_view pictureName(PictureId id);
 
 // One picture of a page: which, and where in device pixels of the printable
 // area (the paper's resolution).
@@ -54,9 +50,5 @@ private:
 // recorded size). Nothing recorded gives an empty string.
 std::string pdfOfPages(const PageRecorder& pages, const Paper& paper,
                        const PdfPictureSet& pictures);
-
-// The page of a PDF printer set to paper, for sheets laid out on the
-// recorded width x height.
-PdfPageGeometry pageGeometryFor(const Paper& paper, std::int32_t width, std::int32_t height);
 
 }  // namespace horomi

@@ -80,36 +80,6 @@ void PreviewRecorder::abortDoc() noexcept {
     }
 }
 
-namespace {
-
-// The drawings of one page, as a recorder draws it.
-class DrawingList final : public Printer {
-public:
-    struct Drawing {
-        Rect rect;
-        const Picture* picture;
-    };
-
-    DrawingList(std::int32_t width, std::int32_t height) : m_width(width), m_height(height) {}
-
-    std::int32_t pageHeight() override { return m_height; }
-    std::int32_t pageWidth() override { return m_width; }
-    void beginDoc() override {}
-    void stretchDraw(const Rect& rect, const Picture& picture) override {
-        drawings.push_back({rect, &picture});
-    }
-    void endDoc() override {}
-    void abortDoc() noexcept override {}
-
-    std::vector<Drawing> drawings;
-
-private:
-    std::int32_t m_width;
-    std::int32_t m_height;
-};
-
-}  // namespace
-
 // One recorded page, drawn when shown, at a scale: white paper, each picture
 // scaled into its rectangle. The scaled pictures are kept while the scale
 // stays.
@@ -126,9 +96,7 @@ public:
         if (index != m_index) {
             m_drawings.clear();
             if (index >= 0 && static_cast<std::size_t>(index) < m_pages->pageCount()) {
-                DrawingList page(m_pages->width(), m_pages->height());
-                m_pages->drawPage(static_cast<std::size_t>(index), page);
-                m_drawings = std::move(page.drawings);
+                m_drawings = m_pages->drawingsOf(static_cast<std::size_t>(index));
             }
         }
         m_index = index;
@@ -142,7 +110,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
-        for (const DrawingList::Drawing& d : m_drawings) {
+        for (const PageRecorder::Drawing& d : m_drawings) {
             const int left = scaled(d.rect.left);
             const int top = scaled(d.rect.top);
             const int width = scaled(d.rect.right) - left;
@@ -178,7 +146,7 @@ private:
     const PageRecorder* m_pages;
     int m_index = -1;
     double m_scale = 1;
-    std::vector<DrawingList::Drawing> m_drawings;  // of the page shown
+    std::vector<PageRecorder::Drawing> m_drawings;  // of the page shown
     std::map<const Picture*, QImage> m_decoded;
     std::map<std::tuple<const Picture*, int, int>, QImage> m_scaled;
 };

@@ -44,32 +44,20 @@ if(HOROMI_UNITY_BUILD)
     cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _horomi_unity_apart)
 endif()
 
-# What is compiled file by file all the same. The platform library where the
-# checks of the source tree run (HoromiChecks.cmake): the thread check reads
-# its compile commands a file at a time. And sources that define a name in an
-# anonymous namespace that a neighbour defines too, or give a class of theirs
-# a member of such a type.
+# What is compiled file by file all the same: the platform library where the
+# checks of the source tree run (HoromiChecks.cmake), as the thread check
+# reads its compile commands a file at a time. (Sources of one target share
+# a unit: a name in an anonymous namespace is defined in one file only.)
 set(HOROMI_UNITY_APART_TARGETS "")
 if(BUILD_TESTING AND NOT HOROMI_SANITIZE)
     list(APPEND HOROMI_UNITY_APART_TARGETS horomi_platform)
 endif()
-set(HOROMI_UNITY_APART_SOURCES
-    commands_test commands/tests/random_presses_test.cpp
-    horomi_app app/preview_dialog.cpp)
 function(_horomi_unity_apart)
     foreach(target IN LISTS HOROMI_UNITY_APART_TARGETS)
         if(TARGET ${target})
             set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
         endif()
     endforeach()
-    set(pairs ${HOROMI_UNITY_APART_SOURCES})
-    while(pairs)
-        list(POP_FRONT pairs target file)
-        if(TARGET ${target})
-            set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
-                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-        endif()
-    endwhile()
 endfunction()
 
 # Debian's mold links the test programs several times faster than the default

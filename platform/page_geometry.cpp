@@ -18,10 +18,7 @@ PdfPageGeometry pdfPageGeometry(const QPrinter& settings) {
 }
 
 PdfPageGeometry pdfPageGeometry(const QPrinter& settings, std::int32_t width, std::int32_t height) {
-    PdfPageGeometry geometry = pdfPageGeometry(settings);
-    geometry.printableArea.right = geometry.printableArea.left + width;
-    geometry.printableArea.bottom = geometry.printableArea.top + height;
-    return geometry;
+    return withPrintableSize(pdfPageGeometry(settings), width, height);
 }
 
 }  // namespace horomi

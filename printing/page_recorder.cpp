@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "printing/error.h"
 #include "printing/print_worksheets.h"
@@ -167,6 +168,37 @@ void PageRecorder::drawPage(const Page& page, Printer& printer, bool offerSheet)
 
 void PageRecorder::drawPage(std::size_t page, Printer& printer) const {
     drawPage(m_pages.at(page), printer, false);
+}
+
+namespace {
+
+// Keeps what one page draws instead of drawing it.
+class DrawingList final : public Printer {
+public:
+    DrawingList(std::int32_t width, std::int32_t height) : m_width(width), m_height(height) {}
+
+    std::int32_t pageHeight() override { return m_height; }
+    std::int32_t pageWidth() override { return m_width; }
+    void beginDoc() override {}
+    void stretchDraw(const Rect& rect, const Picture& picture) override {
+        drawings.push_back({rect, &picture});
+    }
+    void endDoc() override {}
+    void abortDoc() noexcept override {}
+
+    std::vector<PageRecorder::Drawing> drawings;
+
+private:
+    std::int32_t m_width;
+    std::int32_t m_height;
+};
+
+}  // namespace
+
+std::vector<PageRecorder::Drawing> PageRecorder::drawingsOf(std::size_t page) const {
+    DrawingList list(m_width, m_height);
+    drawPage(m_pages.at(page), list, false);
+    return std::move(list.drawings);
 }
 
 void PageRecorder::replay(Printer& printer) const {

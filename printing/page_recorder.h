@@ -53,6 +53,13 @@ public:
     // Draws a page onto the open job of printer, for the recorded page size.
     void drawPage(std::size_t page, Printer& printer) const;
 
+    // What a page draws, in drawing order, each picture into its rectangle.
+    struct Drawing {
+        Rect rect;
+        const Picture* picture;
+    };
+    std::vector<Drawing> drawingsOf(std::size_t page) const;
+
     // Prints every page again as one command: beginCommand with the page
     // count, then a job per page, drawn as it was, then endCommand.
     // Throws Error before any job when the printer's page is not the
@@ -61,10 +68,6 @@ public:
 
 private:
     using PackedRecord = std::array<std::int8_t, 6>;
-    struct Drawing {
-        Rect rect;
-        const Picture* picture;
-    };
     struct Page {
         const GlyphSet* glyphs = nullptr;  // none: no sheet was taken
         GlyphSelection selection;

@@ -1,6 +1,5 @@
 #include "printing/pdf_printer.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>

@@ -27,6 +27,15 @@ struct PdfPageGeometry {
     Rect printableArea;
 };
 
+// The geometry with its printable area keeping its corner and taking
+// width x height: the page of sheets laid out for another printer.
+inline PdfPageGeometry withPrintableSize(PdfPageGeometry geometry, std::int32_t width,
+                                         std::int32_t height) {
+    geometry.printableArea.right = geometry.printableArea.left + width;
+    geometry.printableArea.bottom = geometry.printableArea.top + height;
+    return geometry;
+}
+
 // Where finished documents go: a file, a print server's job, a test's buffer.
 class PdfJobSink {
 public:

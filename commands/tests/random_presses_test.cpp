@@ -14,13 +14,11 @@
 #include "printing/testing/recording_printer.h"
 #include "printing/testing/sheet_reading.h"
 #include "printing/worksheet_layout.h"
+#include "problems/testing/problem_key.h"
 #include "problems/testing/scripted_clock.h"
 
 namespace horomi {
 namespace {
-
-using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
-Key keyOf(const ProblemRecord& r) { return {r.num1, r.op1, r.num2, r.op2, r.num3}; }
 
 // The code a glyph shows; -1 for a picture that is no glyph, which no cell
 // holds.
@@ -67,7 +65,7 @@ private:
             at[{d.rect.left, d.rect.top}] = d.picture;
         }
         const std::int64_t sheet = mixed ? 0 : nextSheet++;
-        std::set<Key> distinct;
+        std::set<ProblemKey> distinct;
         std::size_t glyphs = 3;
         for (std::int32_t r = 1; r <= s.rows; ++r) {
             for (std::int32_t c = 1; c <= s.columns; ++c) {

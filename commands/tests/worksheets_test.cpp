@@ -13,28 +13,11 @@
 #include "printing/testing/recording_printer.h"
 #include "printing/testing/sheet_reading.h"
 #include "printing/worksheet_layout.h"
+#include "problems/testing/problem_key.h"
 #include "problems/testing/scripted_clock.h"
 
 namespace horomi {
 namespace {
-
-using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
-Key keyOf(const ProblemRecord& r) { return {r.num1, r.op1, r.num2, r.op2, r.num3}; }
-
-// The caption of the family each problem belongs to.
-const std::map<Key, std::string_view>& familyIndex() {
-    static const std::map<Key, std::string_view> index = [] {
-        std::map<Key, std::string_view> m;
-        for (const ProblemFamily& f : kProblemFamilies) {
-            ProblemList list;
-            f.run(list);
-            for (std::int32_t i = 0; i < list.count(); ++i)
-                m[keyOf(list.records()[static_cast<std::size_t>(i)])] = f.caption;
-        }
-        return m;
-    }();
-    return index;
-}
 
 // The button of the table with that object name.
 const ButtonRow& button(std::string_view name) {
@@ -170,7 +153,8 @@ TEST_F(WorksheetsTest, EveryCommandSetsItsSizeAppendsItsFamiliesAndPrints) {
         EXPECT_EQ(list.counterDisplay(), total + 1);
         std::map<std::string_view, std::int32_t> perFamily;
         for (std::int32_t i = 0; i < list.count(); ++i)
-            ++perFamily[familyIndex().at(keyOf(list.records()[static_cast<std::size_t>(i)]))];
+            ++perFamily[kProblemFamilies.at(familyOf(list.records()[static_cast<std::size_t>(i)]))
+                            .caption];
         for (const Family f : want.families)
             EXPECT_EQ(perFamily[family(f).caption], family(f).count);
         EXPECT_EQ(perFamily.size(), want.families.size());
@@ -231,12 +215,12 @@ TEST_F(WorksheetsTest, MixedCommandsPrintFreshQuotaSheets) {
 
         const ProblemList& list = worksheets.problems();
         ASSERT_EQ(list.count(), quota.total);
-        std::set<Key> distinct;
+        std::set<ProblemKey> distinct;
         std::map<std::string_view, std::int32_t> perFamily;
         for (std::int32_t i = 0; i < list.count(); ++i) {
             const ProblemRecord& r = list.records()[static_cast<std::size_t>(i)];
             distinct.insert(keyOf(r));
-            ++perFamily[familyIndex().at(keyOf(r))];
+            ++perFamily[kProblemFamilies.at(familyOf(r)).caption];
         }
         EXPECT_EQ(distinct.size(), static_cast<std::size_t>(quota.total));
         // The quotas stand in the families' table order.

@@ -1,7 +1,6 @@
 #include "platform/cups/requests.h"
 
 #include <array>
-#include <vector>
 
 namespace horomi::cups {
 namespace {
@@ -17,9 +16,8 @@ void addWanted(ipp_t* request, std::initializer_list<const char*> wanted) {
     if (wanted.size() == 0) {
         return;
     }
-    const std::vector<const char*> names(wanted);
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(names.size()), nullptr, names.data());
+                  static_cast<int>(wanted.size()), nullptr, wanted.begin());
 }
 
 // A request about one queue, named by its URI.

@@ -17,7 +17,7 @@ bool printServerAnswers(std::chrono::milliseconds bound) {
     link.endAllBy(cups::Clock::now() + bound);
     const cups::Message request = cups::defaultQueueRequest(link);
     try {
-        link.exchange(request.get(), "/", {}, {.request = Request::QueueList});
+        link.exchange(request.get(), "/", {}, {.request = Request::DefaultQueue});
         return true;
     } catch (const Error&) {
         return link.refused();

@@ -5,21 +5,11 @@
 #include <set>
 #include <tuple>
 
+#include "problems/testing/problem_key.h"
 #include "problems/testing/scripted_clock.h"
 
 namespace horomi {
 namespace {
-
-std::size_t familyOf(const ProblemRecord& r) {
-    for (std::size_t f = 0; f < kFamilyCount; ++f) {
-        ProblemList probe;
-        kProblemFamilies[f].run(probe);
-        for (std::int32_t i = 0; i < probe.count(); ++i) {
-            if (probe.records()[static_cast<std::size_t>(i)] == r) return f;
-        }
-    }
-    return kFamilyCount;
-}
 
 TEST(MixedWorksheet, QuotaTableInvariants) {
     for (const MixQuota& q : MixQuotaTable) {

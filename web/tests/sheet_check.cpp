@@ -57,6 +57,7 @@
 #include "problems/mixed_worksheet.h"
 #include "problems/problem_families.h"
 #include "problems/random_source.h"
+#include "problems/testing/problem_key.h"
 #include "problems/testing/scripted_clock.h"
 
 namespace horomi {
@@ -136,24 +137,6 @@ std::vector<Case> readCases(std::istream& in) {
     return cases;
 }
 
-using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
-Key keyOf(const ProblemRecord& r) { return {r.num1, r.op1, r.num2, r.op2, r.num3}; }
-
-// The family of every problem there is.
-const std::map<Key, std::size_t>& familyIndex() {
-    static const std::map<Key, std::size_t> index = [] {
-        std::map<Key, std::size_t> m;
-        for (std::size_t f = 0; f < kFamilyCount; ++f) {
-            ProblemList list;
-            kProblemFamilies[f].run(list);
-            for (std::int32_t i = 0; i < list.count(); ++i)
-                m[keyOf(list.records()[static_cast<std::size_t>(i)])] = f;
-        }
-        return m;
-    }();
-    return index;
-}
-
 std::string describe(const ProblemRecord& r) {
     return std::to_string(r.num1) + (r.op1 == CodePlus ? "+" : "-") + std::to_string(r.num2) +
            (r.op2 == CodePlus ? "+" : "-") + std::to_string(r.num3);
@@ -194,8 +177,7 @@ Desktop replay(const Case& c, const GlyphSet& glyphs) {
     }
     const ProblemList& list = worksheets.problems();
     for (std::int32_t i = 0; i < list.count(); ++i) {
-        desktop.families.insert(
-            familyIndex().at(keyOf(list.records()[static_cast<std::size_t>(i)])));
+        desktop.families.insert(familyOf(list.records()[static_cast<std::size_t>(i)]));
     }
     return desktop;
 }
@@ -332,18 +314,17 @@ private:
     void checkFamilies(const std::string& at, const ReadSheet& read, const Desktop& desktop) {
         std::map<std::size_t, std::int32_t> perFamily;
         for (const ProblemRecord& r : read.problems) {
-            const auto found = familyIndex().find(keyOf(r));
-            if (found == familyIndex().end()) {
+            const std::size_t family = familyOf(r);
+            if (family == kFamilyCount) {
                 fail(at + describe(r) + " is no problem of any family");
                 return;
             }
-            if (!desktop.families.contains(found->second)) {
-                fail(at + describe(r) + " (" +
-                     std::string(kProblemFamilies[found->second].caption) +
+            if (!desktop.families.contains(family)) {
+                fail(at + describe(r) + " (" + std::string(kProblemFamilies[family].caption) +
                      ") is not of the families pressed");
                 return;
             }
-            ++perFamily[found->second];
+            ++perFamily[family];
         }
         if (!desktop.mixed) {
             return;
@@ -356,7 +337,7 @@ private:
                      std::to_string(quota.quota(f)));
             }
         }
-        std::set<Key> distinct;
+        std::set<ProblemKey> distinct;
         for (const ProblemRecord& r : read.problems) distinct.insert(keyOf(r));
         if (distinct.size() != read.problems.size()) {
             fail(at + "a mixed sheet shows a problem twice");
