@@ -4,7 +4,8 @@
 
 namespace horomi {
 
-// A session's options with these bounds and everything else as it comes.
+// A session's options with these bounds and everything else as it comes
+// (designated initializers would have to name every member to build clean).
 inline SessionOptions boundedBy(const Timeouts& timeouts) {
     SessionOptions options;
     options.timeouts = timeouts;

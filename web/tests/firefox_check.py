@@ -23,7 +23,8 @@ import time
 import websocket
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from horomi_browser import Pictures, PrintOut, SheetCheck, wait_until  # noqa: E402
+from horomi_browser import (PRINT_HOOK, READY_PROBE, Pictures, PrintOut, SheetCheck,  # noqa: E402
+                            wait_until)
 
 # Nothing leaves the machine: no name is looked up, any other host goes to a
 # proxy port where nothing listens, and the background services are off.
@@ -139,9 +140,8 @@ def check(args, bidi):
     seed = 20261215
     bidi.call("browsingContext.navigate", {
         "context": bidi.context, "url": args.url + "?seed=%d" % seed, "wait": "complete"})
-    bidi.evaluate("window.__horomiPrintCalls = []; window.print = () =>"
-                  " window.__horomiPrintCalls.push(performance.now());")
-    ready = "['ready', 'print-ready'].includes(document.body.dataset.state)"
+    bidi.evaluate(PRINT_HOOK)
+    ready = "(() => {%s})()" % READY_PROBE
     wait_until("the page to be ready in Firefox", lambda: bidi.evaluate(ready)["value"], 15)
     controls = bidi.evaluate(
         "[...document.querySelectorAll('[aria-label]')].map(e => e.getAttribute('aria-label'))"
