@@ -62,14 +62,15 @@ int main(int argc, char* argv[]) {
     writePng(assets, QStringLiteral("Image16.png"), horomi::glyphs::drawDog());
     writePng(assets, QStringLiteral("printer.png"), horomi::glyphs::drawPrinterIcon());
     writePng(assets, QStringLiteral("icon.png"), horomi::glyphs::drawAppIcon());
-    // The desktop's other sizes of the icon, for the package only: beside
-    // assets/, so that the program does not carry them.
+    // The icon's other sizes, for the package and the browser edition's
+    // installed app only: beside assets/, so that the program does not carry
+    // them.
     const QDir icons(assets.filePath(QStringLiteral("../packaging/icons")));
     if (!icons.exists()) {
         std::fprintf(stderr, "no such folder: %s\n", qPrintable(icons.path()));
         return 2;
     }
-    for (const int size : {48, 256}) {
+    for (const int size : {48, 192, 256, 512}) {
         writePng(icons, QStringLiteral("horomi-%1.png").arg(size),
                  horomi::glyphs::drawAppIcon(size));
     }

@@ -11,7 +11,6 @@ import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { loadHoromiCore } from '../core/node-loader.mjs';
-import { readPng, resize, writePng } from './png.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const out = resolve(process.argv[2] ?? join(root, 'build/web'));
@@ -164,24 +163,20 @@ ${papers}
 `;
 }
 
+// The icon at every size the drawing tool makes of it (tools/glyphs), the
+// installed app's launcher sizes among them.
 function icons() {
-    const sources = [
-        [48, readPng(readFileSync(join(root, 'packaging/icons/horomi-48.png')))],
-        [128, readPng(readFileSync(join(root, 'assets/icon.png')))],
-        [256, readPng(readFileSync(join(root, 'packaging/icons/horomi-256.png')))],
-    ];
-    const largest = sources[sources.length - 1][1];
-    const written = [];
-    for (const [size, image] of sources) {
-        write(`icons/icon-${size}.png`, writePng(image));
-        written.push(size);
+    const sources = new Map([
+        [48, 'packaging/icons/horomi-48.png'],
+        [128, 'assets/icon.png'],
+        [192, 'packaging/icons/horomi-192.png'],
+        [256, 'packaging/icons/horomi-256.png'],
+        [512, 'packaging/icons/horomi-512.png'],
+    ]);
+    for (const [size, file] of sources) {
+        write(`icons/icon-${size}.png`, readFileSync(join(root, file)));
     }
-    // The installed app's launcher sizes, drawn from the largest icon.
-    for (const size of [192, 512]) {
-        write(`icons/icon-${size}.png`, writePng(resize(largest, size)));
-        written.push(size);
-    }
-    return written.sort((a, b) => a - b);
+    return [...sources.keys()];
 }
 
 function manifest(iconSizes) {
