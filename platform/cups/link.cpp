@@ -257,7 +257,7 @@ void Link::notConnected(int error, Clock::time_point end) const {
 }
 
 Message Link::exchange(ipp_t* request, const char* resource, std::span<const std::byte> body,
-                       const Facts& asked) {
+                       const ErrorDetails& asked) {
     LoginRound login{m_askLogin, m_server.name(), {}, {}, 0, false};
     for (;;) {
         ensureOpen();
@@ -275,7 +275,7 @@ Message Link::exchange(ipp_t* request, const char* resource, std::span<const std
     }
 }
 
-bool Link::fetch(const char* resource, const Facts& asked) {
+bool Link::fetch(const char* resource, const ErrorDetails& asked) {
     LoginRound login{m_askLogin, m_server.name(), {}, {}, 0, false};
     for (;;) {
         ensureOpen();
@@ -434,7 +434,7 @@ bool Link::usable() const {
     return poll(&idle, 1, 0) == 0;
 }
 
-void Link::failed(const Facts& asked, std::span<const std::byte> body, Answer answer,
+void Link::failed(const ErrorDetails& asked, std::span<const std::byte> body, Answer answer,
                   const LoginRound& login) {
     m_refused = answer == Answer::Status;
     const RequestBound::Outcome outcome = m_bound.outcome();
@@ -444,7 +444,7 @@ void Link::failed(const Facts& asked, std::span<const std::byte> body, Answer an
     if (outcome == RequestBound::Cancelled || cancelled()) {
         throw RunCancelled();
     }
-    Facts facts = asked;
+    ErrorDetails facts = asked;
     facts.server = m_server.name();
     facts.milliseconds = m_timeouts.request.count();
     // libcups marks a login given up as "authorization canceled".

@@ -126,11 +126,11 @@ public:
     // waits for "100 Continue" and whose reconnects ignore the timeout
     // callback and the cancel flag.
     Message exchange(ipp_t* request, const char* resource, std::span<const std::byte> body,
-                     const Facts& asked);
+                     const ErrorDetails& asked);
 
     // Fetches a file of the server and drops it; false when the server said
     // no such file. Throws as exchange does when no answer came.
-    bool fetch(const char* resource, const Facts& asked);
+    bool fetch(const char* resource, const ErrorDetails& asked);
 
 private:
     std::vector<std::string> lookUp(Clock::time_point end);
@@ -143,8 +143,8 @@ private:
     Message post(ipp_t* request, const char* resource, std::span<const std::byte> body,
                  Answer& answer);
     bool usable() const;
-    [[noreturn]] void failed(const Facts& asked, std::span<const std::byte> body, Answer answer,
-                             const LoginRound& login);
+    [[noreturn]] void failed(const ErrorDetails& asked, std::span<const std::byte> body,
+                             Answer answer, const LoginRound& login);
 
     Server m_server;
     Timeouts m_timeouts;
