@@ -13,7 +13,7 @@
 #include <signal.h>
 
 #include "messages/cause.h"
-#include "platform/cups/request_bound.h"
+#include "platform/cups/request_watchdog.h"
 #include "platform/cups/timeouts.h"
 #include "platform/print_login.h"
 
@@ -25,12 +25,10 @@ struct LoginRound;
 // questions (session.cpp, questions.cpp): internal to platform/.
 namespace cups {
 
-using Clock = std::chrono::steady_clock;
-
 struct HttpClose {
     void operator()(http_t* http) const { httpClose(http); }
 };
-using Connection = std::unique_ptr<http_t, HttpClose>;
+using HttpHandle = std::unique_ptr<http_t, HttpClose>;
 
 struct IppDelete {
     void operator()(ipp_t* message) const { ippDelete(message); }
@@ -87,17 +85,17 @@ enum class Answer;
 // Not thread-safe: make it, use it and destroy it on one thread, the one
 // whose libcups settings name the server (Server{} reads them) and which
 // sends every request; libcups' password callback runs on that thread too.
-// It has no mutex of its own: the only state another thread (the bound's
-// watcher) sees is the armed request or connect of its RequestBound,
-// guarded there by RequestBound's own mutex. A SigpipeBlock should be alive
+// It has no mutex of its own: the only state another thread (the watchdog's
+// watcher) sees is the armed request or connect of its RequestWatchdog,
+// guarded there by RequestWatchdog's own mutex. A SigpipeBlock should be alive
 // on that thread while it writes.
-class Link {
+class IppConnection {
 public:
-    Link(Server server, const std::atomic<bool>& cancel, const Timeouts& timeouts,
-         const AskLogin* askLogin = nullptr);
-    ~Link();
-    Link(const Link&) = delete;
-    Link& operator=(const Link&) = delete;
+    IppConnection(Server server, const std::atomic<bool>& cancel, const Timeouts& timeouts,
+                  const AskLogin* askLogin = nullptr);
+    ~IppConnection();
+    IppConnection(const IppConnection&) = delete;
+    IppConnection& operator=(const IppConnection&) = delete;
 
     const Server& server() const { return m_server; }
     void drop() { m_http.reset(); }
@@ -105,7 +103,7 @@ public:
     // The requests that follow look at another cancel flag.
     void watchCancel(const std::atomic<bool>& cancel) { m_cancel = &cancel; }
     // No request ends later than this.
-    void endAllBy(Clock::time_point end) { m_overallEnd = end; }
+    void endAllBy(SteadyClock::time_point end) { m_overallEnd = end; }
     // After a failed exchange: whether the request's body had gone out whole.
     bool bodySent() const { return m_bodySent; }
     // After a failed exchange: whether the server answered it with a refusal
@@ -133,9 +131,9 @@ public:
     bool fetch(const char* resource, const ErrorDetails& asked);
 
 private:
-    std::vector<std::string> lookUp(Clock::time_point end);
-    int connect(http_addrlist_t* addresses, Clock::time_point end);
-    [[noreturn]] void notConnected(int error, Clock::time_point end) const;
+    std::vector<std::string> lookUp(SteadyClock::time_point end);
+    int connect(http_addrlist_t* addresses, SteadyClock::time_point end);
+    [[noreturn]] void notConnected(int error, SteadyClock::time_point end) const;
     void loginWorked();
     void arm();
     void setAuthorization();
@@ -150,13 +148,13 @@ private:
     Timeouts m_timeouts;
     const std::atomic<bool>* m_cancel;
     const AskLogin* m_askLogin;
-    Clock::time_point m_overallEnd = Clock::time_point::max();
+    SteadyClock::time_point m_overallEnd = SteadyClock::time_point::max();
     bool m_bodySent = false;  // the last request's document went out whole
     std::string m_auth;       // the login's authorization, for a new connection
     bool m_rememberOnSuccess = false;
     bool m_refused = false;  // the last failed request got an HTTP refusal
-    RequestBound m_bound;
-    Connection m_http;  // after m_bound, which its callback uses
+    RequestWatchdog m_watchdog;
+    HttpHandle m_http;  // after m_watchdog, which its callback uses
 };
 
 }  // namespace cups
