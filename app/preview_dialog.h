@@ -54,7 +54,7 @@ public:
         recording().beginCommand(plannedSheets);
     }
     void beginDoc() override { recording().beginDoc(); }
-    void beginCompanionDoc() override { recording().beginCompanionDoc(); }
+    void beginAnswerSheetDoc() override { recording().beginAnswerSheetDoc(); }
     bool takeSheet(const SheetContent& sheet) override { return recording().takeSheet(sheet); }
     void stretchDraw(const Rect& rect, const Picture& picture) override {
         recording().stretchDraw(rect, picture);

@@ -48,7 +48,7 @@ bool isInput(QEvent::Type type) {
 // Whether a run began a sheet. An error before that (no printer, the page
 // size) gets no count of the sheets sent: none was meant to go yet. Set on
 // the run's thread, read on the window's thread after it has been joined.
-class SheetBeginWatch final : public ForwardingPrinter {
+class BeginDocTracker final : public ForwardingPrinter {
 public:
     using ForwardingPrinter::ForwardingPrinter;
     void beginDoc() override {
@@ -63,8 +63,8 @@ private:
 
 }  // namespace
 
-QString howFarText(std::int32_t planned, std::int32_t done, std::int32_t maybeDelivered,
-                   SheetDestination destination) {
+QString sheetsDeliveredNote(std::int32_t planned, std::int32_t done, std::int32_t maybeDelivered,
+                            SheetDestination destination) {
     if (planned <= 0) {
         return {};
     }
@@ -131,7 +131,7 @@ PrintRun::~PrintRun() = default;
 
 void PrintRun::exec(const std::function<void(Printer&)>& work) {
     ProgressPrinter progressPrinter(*m_printer, m_progress);
-    SheetBeginWatch printer(progressPrinter);
+    BeginDocTracker printer(progressPrinter);
     std::exception_ptr failure;
 
     QTimer dialogDelay;
@@ -164,26 +164,27 @@ void PrintRun::exec(const std::function<void(Printer&)>& work) {
         } catch (...) {
         }
         if (printer.begun() && m_printer->deliversSheetBySheet()) {
-            rethrowWithHowFar(failure);
+            rethrowWithDeliveredNote(failure);
         }
         std::rethrow_exception(failure);
     }
 }
 
-void PrintRun::rethrowWithHowFar(std::exception_ptr failure) {
+void PrintRun::rethrowWithDeliveredNote(std::exception_ptr failure) {
     // The run is over: the settings are the window's again.
     const SheetDestination destination = m_printer->settings().outputFileName().isEmpty()
                                              ? SheetDestination::PrintServer
                                              : SheetDestination::Files;
-    const QString howFar = howFarText(m_progress.planned.load(), m_progress.done.load(),
-                                      m_progress.maybeDelivered.load(), destination);
-    if (!howFar.isEmpty()) {
+    const QString deliveredNote =
+        sheetsDeliveredNote(m_progress.planned.load(), m_progress.done.load(),
+                            m_progress.maybeDelivered.load(), destination);
+    if (!deliveredNote.isEmpty()) {
         try {
             std::rethrow_exception(failure);
         } catch (const Error& error) {
-            throw Error(error, howFar.toStdString());
+            throw Error(error, deliveredNote.toStdString());
         } catch (const std::exception& error) {
-            throw Error(Error(error.what()), howFar.toStdString());
+            throw Error(Error(error.what()), deliveredNote.toStdString());
         } catch (...) {
         }
     }

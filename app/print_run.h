@@ -51,8 +51,8 @@ enum class SheetDestination { PrintServer, Files };
 // document reached the server but its answer did not. Empty when the run
 // planned no sheet. A run whose error comes before its first sheet begins
 // reports the error alone: no sheet was meant to go yet.
-QString howFarText(std::int32_t planned, std::int32_t done, std::int32_t maybeDelivered,
-                   SheetDestination destination);
+QString sheetsDeliveredNote(std::int32_t planned, std::int32_t done, std::int32_t maybeDelivered,
+                            SheetDestination destination);
 
 // One print run off the window's thread. The work gets a printer that adds up
 // the planned sheets and stops between sheets on cancel; it must touch no
@@ -62,7 +62,7 @@ QString howFarText(std::int32_t planned, std::int32_t done, std::int32_t maybeDe
 // キャンセル, "プリンタの順番待ち（k / N 枚）" while the server has no room
 // for another job; not while another dialog of the run (a login) is open,
 // which would then be hidden under it. An error after the first sheet began
-// ends with howFarText.
+// ends with sheetsDeliveredNote.
 //
 // Belongs to the window's thread. Its progress is shared: the work's thread
 // and the printer's sender write it while the window's thread reads it, so
@@ -92,7 +92,7 @@ public:
 private:
     void showDialog();
     void updateDialog();
-    [[noreturn]] void rethrowWithHowFar(std::exception_ptr failure);
+    [[noreturn]] void rethrowWithDeliveredNote(std::exception_ptr failure);
 
     QWidget* m_window;
     SheetPrinter* m_printer;

@@ -73,8 +73,8 @@ bool QueueSink::take(Item& sending) {
 }
 
 int QueueSink::send(const Item& item, bool sheetAccepted, std::exception_ptr& failure) {
-    const bool companion = item.kind == Document::Companion;
-    if (companion && !sheetAccepted) {
+    const bool answerSheet = item.kind == Document::AnswerSheet;
+    if (answerSheet && !sheetAccepted) {
         return 0;
     }
     int job = 0;
@@ -84,8 +84,8 @@ int QueueSink::send(const Item& item, bool sheetAccepted, std::exception_ptr& fa
         }
         job = m_submitter->submit(item.bytes, item.kind);
     } catch (const Error& error) {
-        failure = companion ? std::make_exception_ptr(AnswerSheetNotPrinted(error, item.sheet))
-                            : std::current_exception();
+        failure = answerSheet ? std::make_exception_ptr(AnswerSheetNotPrinted(error, item.sheet))
+                              : std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }

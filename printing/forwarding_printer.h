@@ -16,7 +16,7 @@ public:
     std::int32_t pageWidth() override { return m_inner->pageWidth(); }
     void beginCommand(std::int32_t plannedSheets) override { m_inner->beginCommand(plannedSheets); }
     void beginDoc() override { m_inner->beginDoc(); }
-    void beginCompanionDoc() override { m_inner->beginCompanionDoc(); }
+    void beginAnswerSheetDoc() override { m_inner->beginAnswerSheetDoc(); }
     void stretchDraw(const Rect& rect, const Picture& picture) override {
         m_inner->stretchDraw(rect, picture);
     }

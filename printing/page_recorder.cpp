@@ -51,9 +51,9 @@ void PageRecorder::beginDoc() {
     m_current.firstDrawing = m_drawings.size();
 }
 
-void PageRecorder::beginCompanionDoc() {
+void PageRecorder::beginAnswerSheetDoc() {
     beginDoc();
-    m_current.companion = true;
+    m_current.answerSheet = true;
 }
 
 void PageRecorder::requireOpen() const {
@@ -211,8 +211,8 @@ void PageRecorder::replay(Printer& printer) const {
     }
     printer.beginCommand(static_cast<std::int32_t>(m_pages.size()));
     for (const Page& page : m_pages) {
-        if (page.companion) {
-            printer.beginCompanionDoc();
+        if (page.answerSheet) {
+            printer.beginAnswerSheetDoc();
         } else {
             printer.beginDoc();
         }

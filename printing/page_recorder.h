@@ -39,7 +39,7 @@ public:
     // the recorder's limit.
     void beginCommand(std::int32_t plannedSheets) override;
     void beginDoc() override;
-    void beginCompanionDoc() override;
+    void beginAnswerSheetDoc() override;
     bool takeSheet(const SheetContent& sheet) override;
     void stretchDraw(const Rect& rect, const Picture& picture) override;
     void endDoc() override;
@@ -48,7 +48,7 @@ public:
     // The finished jobs, one page each, in the order they were printed.
     std::size_t pageCount() const { return m_pages.size(); }
     // Whether a page completes the one before it (an answer sheet).
-    bool isCompanion(std::size_t page) const { return m_pages.at(page).companion; }
+    bool isAnswerSheet(std::size_t page) const { return m_pages.at(page).answerSheet; }
 
     // Draws a page onto the open job of printer, for the recorded page size.
     void drawPage(std::size_t page, Printer& printer) const;
@@ -79,7 +79,7 @@ private:
         std::int32_t columns = 0;
         bool wide = false;
         bool answers = false;
-        bool companion = false;
+        bool answerSheet = false;
     };
 
     void requireOpen() const;

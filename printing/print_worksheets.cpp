@@ -182,7 +182,7 @@ public:
 // answer sheet completes the sheet before it.
 void printJob(Sheet& sheet, const ProblemList& list, std::int64_t number, bool answers) {
     if (answers) {
-        sheet.printer.beginCompanionDoc();
+        sheet.printer.beginAnswerSheetDoc();
     } else {
         sheet.printer.beginDoc();
     }

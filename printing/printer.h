@@ -42,7 +42,7 @@ public:
     // Starts a job that completes the one before it (a sheet's answer
     // sheet): a run being cancelled still prints it, so that a sheet never
     // goes out without it.
-    virtual void beginCompanionDoc() { beginDoc(); }
+    virtual void beginAnswerSheetDoc() { beginDoc(); }
     // Draws the whole picture scaled to fill the rectangle, opaque.
     virtual void stretchDraw(const Rect& rect, const Picture& picture) = 0;
     // Offers the open job's worksheet whole, before it is drawn. A printer

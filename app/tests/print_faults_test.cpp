@@ -308,11 +308,11 @@ void expectPress(const FaultCase& c, Station& station, const PressOutcome& expec
         EXPECT_EQ(text, kNoDefaultPrinter);
     } else {
         // How far the press got, after the cause.
-        const QString howFar =
-            howFarText(planned, expected.accepted, 0,
-                       c.fault == Fault::FileNotWritable ? SheetDestination::Files
-                                                         : SheetDestination::PrintServer);
-        EXPECT_TRUE(text.endsWith(howFar + u'.')) << text.toStdString();
+        const QString deliveredNote =
+            sheetsDeliveredNote(planned, expected.accepted, 0,
+                                c.fault == Fault::FileNotWritable ? SheetDestination::Files
+                                                                  : SheetDestination::PrintServer);
+        EXPECT_TRUE(text.endsWith(deliveredNote + u'.')) << text.toStdString();
     }
     if (c.fault == Fault::FileNotWritable) {
         EXPECT_TRUE(text.contains(QLatin1String("plain-file/sheet.pdf"))) << text.toStdString();

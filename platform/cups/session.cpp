@@ -130,8 +130,8 @@ struct CupsSession::Impl {
     }
 
     int submit(std::span<const std::byte> pdf, Document kind) {
-        // A companion goes even once cancel is requested.
-        connection.watchCancel(kind == Document::Companion ? kNeverCancelled : *cancel);
+        // An answer sheet goes even once cancel is requested.
+        connection.watchCancel(kind == Document::AnswerSheet ? kNeverCancelled : *cancel);
         if (kind == Document::Sheet && cancel->load()) {
             throw RunCancelled();
         }

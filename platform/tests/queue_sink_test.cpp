@@ -96,7 +96,7 @@ std::unique_ptr<QueueSink> sinkOn(FakeQueue& queue) {
 
 // Hands a document on: a sheet ('S') or the answer sheet ('A') of sheet n.
 void put(QueueSink& sink, char kind, int n) {
-    sink.nextIs(kind == 'S' ? Document::Sheet : Document::Companion, n);
+    sink.nextIs(kind == 'S' ? Document::Sheet : Document::AnswerSheet, n);
     const std::byte pdf[] = {static_cast<std::byte>(n)};
     sink.write(pdf);
 }
