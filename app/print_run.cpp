@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 
 #include <QApplication>
-#include <QEvent>
-#include <QEventLoop>
-#include <QKeyEvent>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -16,34 +12,14 @@
 
 #include "api/window_layout.h"
 #include "app/qt_glue.h"
-#include "messages/wording.h"
+#include "app/sheets_delivered_note.h"
+#include "app/wait_off_thread.h"
 #include "platform/sheet_printer.h"
 #include "printing/error.h"
 #include "printing/forwarding_printer.h"
 
 namespace horomi {
 namespace {
-
-bool isInput(QEvent::Type type) {
-    switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::InputMethod:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            return true;
-        default:
-            return false;
-    }
-}
 
 // Whether a run began a sheet. An error before that (no printer, the page
 // size) gets no count of the sheets sent: none was meant to go yet. Set on
@@ -62,67 +38,6 @@ private:
 };
 
 }  // namespace
-
-QString sheetsDeliveredNote(std::int32_t planned, std::int32_t done, std::int32_t maybeDelivered,
-                            SheetDestination destination) {
-    if (planned <= 0) {
-        return {};
-    }
-    done = std::clamp(done, 0, planned);
-    Cause cause = Cause::SentToServer;
-    if (destination == SheetDestination::Files) {
-        cause = Cause::WrittenToFiles;
-    } else if (maybeDelivered > 0) {
-        cause = Cause::SentToServerSomeMayPrint;
-    }
-    return QString::fromStdString(
-        wording(cause, {.count = maybeDelivered, .planned = planned, .done = done}));
-}
-
-WindowInputBlock::WindowInputBlock(QWidget& window, std::function<void()> onEscape)
-    : m_window(&window), m_onEscape(std::move(onEscape)) {
-    qApp->installEventFilter(this);
-}
-
-WindowInputBlock::~WindowInputBlock() { qApp->removeEventFilter(this); }
-
-bool WindowInputBlock::eventFilter(QObject* watched, QEvent* event) {
-    if (!isInput(event->type())) {
-        return false;
-    }
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget->window() != m_window) {
-        return false;
-    }
-    if (m_onEscape && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        m_onEscape();
-    }
-    return true;
-}
-
-void waitOffThread(QWidget& window, const std::function<void()>& work,
-                   std::function<void()> onEscape) {
-    const WindowInputBlock block(window, std::move(onEscape));
-    QEventLoop loop;
-    // Written by the worker before it posts the quit, read after the join.
-    std::exception_ptr failure;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();  // thrown here, it would end the program
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // Input is delivered, to be dropped by the block: excluded input would
-    // wait in the queue and replay afterwards.
-    loop.exec();
-    worker.join();
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-}
 
 PrintRun::PrintRun(QWidget& window, SheetPrinter& printer)
     : m_window(&window), m_printer(&printer) {}

@@ -35,9 +35,9 @@
 
 #include "app/login_dialog.h"
 #include "app/main_window.h"
-#include "app/print_run.h"
 #include "app/printer_setup.h"
 #include "app/sheet_count_box.h"
+#include "app/sheets_delivered_note.h"
 #include "app/tests/counting_printer.h"
 #include "app/tests/recording_error_report.h"
 #include "app/tests/window_parts.h"

@@ -1,4 +1,4 @@
-#include "app/print_run.h"
+#include "app/sheets_delivered_note.h"
 
 #include <gtest/gtest.h>
 
