@@ -55,7 +55,7 @@ public:
     }
     void beginDoc() override { recording().beginDoc(); }
     void beginAnswerSheetDoc() override { recording().beginAnswerSheetDoc(); }
-    bool takeSheet(const SheetContent& sheet) override { return recording().takeSheet(sheet); }
+    SheetKeeper* sheetKeeper() override { return &recording(); }
     void stretchDraw(const Rect& rect, const Picture& picture) override {
         recording().stretchDraw(rect, picture);
     }

@@ -20,10 +20,10 @@ public:
     void stretchDraw(const Rect& rect, const Picture& picture) override {
         m_inner->stretchDraw(rect, picture);
     }
-    bool takeSheet(const SheetContent& sheet) override { return m_inner->takeSheet(sheet); }
     void endDoc() override { m_inner->endDoc(); }
     void abortDoc() noexcept override { m_inner->abortDoc(); }
     void endCommand() override { m_inner->endCommand(); }
+    SheetKeeper* sheetKeeper() override { return m_inner->sheetKeeper(); }
 
 private:
     Printer* m_inner;

@@ -7,6 +7,7 @@
 
 #include "printing/glyph_set.h"
 #include "printing/printer.h"
+#include "printing/sheet_keeper.h"
 #include "problems/problem_list.h"
 
 namespace horomi {
@@ -21,7 +22,7 @@ namespace horomi {
 // outlive the recording. Not thread-safe while recording; once recorded, any
 // thread may read or replay it. A preview records on a print run's thread and
 // hands the recorder back to the window's thread once that thread has ended.
-class PageRecorder final : public Printer {
+class PageRecorder final : public Printer, public SheetKeeper {
 public:
     // More pages than a preview is for; a run that plans more is refused
     // before its first page, so that a mistyped count cannot fill memory.
@@ -40,7 +41,8 @@ public:
     void beginCommand(std::int32_t plannedSheets) override;
     void beginDoc() override;
     void beginAnswerSheetDoc() override;
-    bool takeSheet(const SheetContent& sheet) override;
+    bool keepSheet(const SheetContent& sheet) override;
+    SheetKeeper* sheetKeeper() override { return this; }
     void stretchDraw(const Rect& rect, const Picture& picture) override;
     void endDoc() override;
     void abortDoc() noexcept override;
