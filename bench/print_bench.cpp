@@ -12,7 +12,7 @@
 //    timed from the run's start until every sheet was accepted:
 //     window: through QtPrinter in one run as the window makes it (the run
 //       on a thread of its own behind a ProgressPrinter);
-//     sender thread: the same sheets drawn by a PdfPrinter into a QueueSink,
+//     sender thread: the same sheets drawn by a PdfPrinter into a QueueSender,
 //       which sends each on a thread of its own while the next is drawn;
 //     press thread: drawn and sent one after the other on the run's thread,
 //       straight into a CupsSession;
@@ -54,7 +54,7 @@
 #include "platform/cups/session.h"
 #include "platform/page_geometry.h"
 #include "platform/qt_printer.h"
-#include "platform/queue_sink.h"
+#include "platform/queue_sender.h"
 #include "platform/system_clock.h"
 #include "printing/forwarding_printer.h"
 #include "printing/glyph_set.h"
@@ -219,7 +219,7 @@ private:
     CupsSession* m_session;
 };
 
-// A press drawn by a PdfPrinter on a run's thread, sent by a QueueSink's
+// A press drawn by a PdfPrinter on a run's thread, sent by a QueueSender's
 // thread or by the run's thread itself. Returns its seconds; throws unless
 // every sheet was accepted.
 double pipelinePress(const PdfPageGeometry& geometry, const PdfPictureSet& pictures,
@@ -232,7 +232,7 @@ double pipelinePress(const PdfPageGeometry& geometry, const PdfPictureSet& pictu
     std::thread worker([&] {
         try {
             if (senderThread) {
-                QueueSink sink(
+                QueueSender sink(
                     [&] {
                         return std::make_unique<CupsSession>(bench::kBenchQueue,
                                                              progress.cancelRequested);

@@ -50,20 +50,20 @@ bool busyForNow(ipp_t* response) {
 }
 
 // Sets a flag for as long as it lives.
-class FlagWhile {
+class ScopedFlag {
 public:
-    explicit FlagWhile(std::atomic<bool>* flag) : m_flag(flag) {
+    explicit ScopedFlag(std::atomic<bool>* flag) : m_flag(flag) {
         if (m_flag != nullptr) {
             m_flag->store(true);
         }
     }
-    ~FlagWhile() {
+    ~ScopedFlag() {
         if (m_flag != nullptr) {
             m_flag->store(false);
         }
     }
-    FlagWhile(const FlagWhile&) = delete;
-    FlagWhile& operator=(const FlagWhile&) = delete;
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
 
 private:
     std::atomic<bool>* m_flag;
@@ -139,7 +139,7 @@ struct CupsSession::Impl {
             checkQueue();
             checked = true;
         }
-        std::optional<FlagWhile> waiting;
+        std::optional<ScopedFlag> waiting;
         milliseconds pause = options.firstPause;
         for (;;) {
             Message request = cups::printJobRequest(connection, name);
