@@ -140,14 +140,14 @@ std::string serverWords(ipp_t* response) {
     return text != nullptr ? std::string(text) : std::string();
 }
 
-std::string Server::name() const {
+std::string ServerAddress::name() const {
     if (host.starts_with('/') || port == IPP_PORT) {
         return host;
     }
     return host + ":" + std::to_string(port);
 }
 
-bool Server::isName() const {
+bool ServerAddress::isName() const {
     if (isSocket() || host == "localhost") {
         return false;
     }
@@ -182,7 +182,7 @@ bool SigpipeBlock::pending() {
     return sigismember(&set, SIGPIPE) == 1;
 }
 
-IppConnection::IppConnection(Server server, const std::atomic<bool>& cancel,
+IppConnection::IppConnection(ServerAddress server, const std::atomic<bool>& cancel,
                              const Timeouts& timeouts, const AskLogin* askLogin)
     : m_server(std::move(server)), m_timeouts(timeouts), m_cancel(&cancel), m_askLogin(askLogin) {
     if (std::optional<RememberedLogin> login = rememberedLogin(m_server.name())) {

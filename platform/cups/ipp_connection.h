@@ -42,7 +42,7 @@ bool isFailure(ipp_status_t status);
 std::string serverWords(ipp_t* response);
 
 // Where the server is, as the constructing thread's libcups settings say.
-struct Server {
+struct ServerAddress {
     std::string host = cupsServer();
     int port = ippPort();
     http_encryption_t encryption = cupsEncryption();
@@ -83,7 +83,7 @@ enum class Answer;
 // the rest of the program.
 //
 // Not thread-safe: make it, use it and destroy it on one thread, the one
-// whose libcups settings name the server (Server{} reads them) and which
+// whose libcups settings name the server (ServerAddress{} reads them) and which
 // sends every request; libcups' password callback runs on that thread too.
 // It has no mutex of its own: the only state another thread (the watchdog's
 // watcher) sees is the armed request or connect of its RequestWatchdog,
@@ -91,13 +91,13 @@ enum class Answer;
 // on that thread while it writes.
 class IppConnection {
 public:
-    IppConnection(Server server, const std::atomic<bool>& cancel, const Timeouts& timeouts,
+    IppConnection(ServerAddress server, const std::atomic<bool>& cancel, const Timeouts& timeouts,
                   const AskLogin* askLogin = nullptr);
     ~IppConnection();
     IppConnection(const IppConnection&) = delete;
     IppConnection& operator=(const IppConnection&) = delete;
 
-    const Server& server() const { return m_server; }
+    const ServerAddress& server() const { return m_server; }
     void drop() { m_http.reset(); }
     bool cancelled() const { return m_cancel->load(); }
     // The requests that follow look at another cancel flag.
@@ -144,7 +144,7 @@ private:
     [[noreturn]] void failed(const ErrorDetails& asked, std::span<const std::byte> body,
                              Answer answer, const LoginRound& login);
 
-    Server m_server;
+    ServerAddress m_server;
     Timeouts m_timeouts;
     const std::atomic<bool>* m_cancel;
     const AskLogin* m_askLogin;

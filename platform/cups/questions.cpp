@@ -18,7 +18,7 @@ namespace {
 using cups::IppConnection;
 using cups::isFailure;
 using cups::Message;
-using cups::Server;
+using cups::ServerAddress;
 using cups::serverWords;
 using cups::SigpipeBlock;
 using std::chrono::milliseconds;
@@ -82,14 +82,14 @@ void askPrinterSettings(IppConnection& connection, const std::string& name) {
 std::optional<std::string> defaultQueue(const Timeouts& timeouts, const std::atomic<bool>& cancel,
                                         const AskLogin& askLogin) {
     SigpipeBlock sigpipe;
-    IppConnection connection(Server{}, cancel, timeouts, &askLogin);
+    IppConnection connection(ServerAddress{}, cancel, timeouts, &askLogin);
     return askDefault(connection);
 }
 
 std::optional<bool> queueExists(const std::string& queue, const Timeouts& timeouts,
                                 const std::atomic<bool>& cancel, const AskLogin& askLogin) {
     SigpipeBlock sigpipe;
-    IppConnection connection(Server{}, cancel, timeouts, &askLogin);
+    IppConnection connection(ServerAddress{}, cancel, timeouts, &askLogin);
     const std::string name = queueWithoutInstance(queue);
     Message request = cups::printerAttributesRequest(connection, name, {"printer-name"});
     try {
@@ -110,7 +110,7 @@ std::optional<bool> queueExists(const std::string& queue, const Timeouts& timeou
 
 bool printerSettingsAnswered(milliseconds bound) {
     SigpipeBlock sigpipe;
-    IppConnection connection(Server{}, kNeverCancelled,
+    IppConnection connection(ServerAddress{}, kNeverCancelled,
                              Timeouts{bound, bound, std::min(bound, milliseconds(50))});
     connection.endAllBy(SteadyClock::now() + bound);
     try {

@@ -21,7 +21,7 @@ namespace {
 using cups::IppConnection;
 using cups::isFailure;
 using cups::Message;
-using cups::Server;
+using cups::ServerAddress;
 using cups::serverWords;
 using cups::SigpipeBlock;
 using std::chrono::milliseconds;
@@ -77,7 +77,7 @@ struct CupsSession::Impl {
           queue(std::move(queueText)),
           name(queueWithoutInstance(queue)),
           cancel(&cancelFlag),
-          connection(Server{}, cancelFlag, options.timeouts, &options.askLogin),
+          connection(ServerAddress{}, cancelFlag, options.timeouts, &options.askLogin),
           resource(cups::printerResource(name)) {}
 
     // words: the server's reason, or empty.

@@ -12,7 +12,7 @@ namespace horomi {
 bool printServerAnswers(std::chrono::milliseconds bound) {
     using std::chrono::milliseconds;
     const cups::SigpipeBlock sigpipe;
-    cups::IppConnection connection(cups::Server{}, kNeverCancelled,
+    cups::IppConnection connection(cups::ServerAddress{}, kNeverCancelled,
                                    Timeouts{bound, bound, std::min(bound, milliseconds(50))});
     connection.endAllBy(SteadyClock::now() + bound);
     const cups::Message request = cups::defaultQueueRequest(connection);
