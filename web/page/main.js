@@ -223,9 +223,12 @@ function layerClass(picture, count, width, height, resolution) {
     return name;
 }
 
-// One sheet: an element of the paper's size holding a layer for each picture
-// and size the page draws, its background layers at (area + item) × 25.4 /
-// resolution millimetres.
+// One sheet: an element of the paper's width and a CSS pixel short of its
+// height (an engine that cuts pages at whole CSS pixels would otherwise put
+// the paper's last fraction of a pixel on a page of its own; no picture comes
+// near the bottom edge), holding a layer for each picture and size the page
+// draws, its background layers at (area + item) × 25.4 / resolution
+// millimetres.
 function sheetElement(items, paper) {
     const n = items[0];
     const { resolution, area } = paper;
@@ -241,7 +244,7 @@ function sheetElement(items, paper) {
     }
     const sheet = document.createElement('div');
     sheet.className = 'sheet';
-    sheet.style.cssText = `width:${paper.widthMm}mm;height:${paper.heightMm}mm`;
+    sheet.style.cssText = `width:${paper.widthMm}mm;height:calc(${paper.heightMm}mm - 1px)`;
     for (const { picture, width, height, places } of layers.values()) {
         const layer = document.createElement('div');
         layer.className = `sheet-layer ${layerClass(picture, places.length, width, height, resolution)}`;
