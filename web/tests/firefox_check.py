@@ -112,6 +112,7 @@ def main():
     parser.add_argument("--url", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--checker", required=True)
+    parser.add_argument("-k", dest="pattern", default="")  # for the other engines' cases
     args = parser.parse_args()
 
     profile = tempfile.mkdtemp(prefix="horomi-firefox-")

@@ -304,6 +304,26 @@ const byText = all.filter(e => (e.matches('button, a, [role], summary, option') 
 return [...new Set([...byLabel, ...byLabels, ...byIds, ...byText])];
 """
 
+# For engines whose driver cannot give an element's accessible name: a
+# function of a name giving the shown controls so named, by the page's own
+# reading of the name as a browser computes it for this page's controls
+# (aria-labelledby, aria-label, its labels, a button's text).
+NAMED = """(name) => {
+  const text = e => (e.textContent || '').replace(/\\s+/g, ' ').trim();
+  const shown = e => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+  const named = e => {
+    if (e.hasAttribute('aria-labelledby')) {
+      return e.getAttribute('aria-labelledby').split(/\\s+/)
+          .map(id => document.getElementById(id)).filter(Boolean).map(text).join(' ');
+    }
+    if (e.hasAttribute('aria-label')) return e.getAttribute('aria-label');
+    if (e.labels && e.labels.length) return [...e.labels].map(text).join(' ');
+    return e.matches('button, a, summary, option') ? text(e) : '';
+  };
+  return [...document.querySelectorAll('button, input, select, a, [role], summary, option')]
+      .filter(e => shown(e) && named(e) === name);
+}"""
+
 # True once the page takes input: its core loaded, no press under way.
 READY_PROBE = """
 const state = document.body && document.body.dataset.state;
@@ -417,6 +437,7 @@ class SheetCheck:
         self.program = program
         self.cases = []
         self.moved = 0
+        self.moves = {}  # case name -> its largest move of an edge
 
     def buttons(self):
         """The desktop's button table: (index, object name, kind, spoken name)."""
@@ -463,6 +484,7 @@ class SheetCheck:
                 results.setdefault(name, [])
                 moved = rest.split()
                 if len(moved) >= 3 and moved[2].isdigit():
+                    self.moves[name] = int(moved[2])
                     self.moved = max(self.moved, int(moved[2]))
             elif line.startswith("FAIL "):
                 name, _, why = line[5:].partition(": ")

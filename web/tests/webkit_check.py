@@ -1,0 +1,381 @@
+"""The page in a third engine: WebKitGTK, the engine of Safari on iPads and
+Macs, driven from Python (webkit_browser.py) under a private X server.
+
+    webkit_check.py --url URL --work DIR --checker PROGRAM --server-pid PID [-k PATTERN]
+
+Controls are found by their accessible names and pressed with clicks and
+keys through the X server; the page's window.print() prints through WebKit's
+own print operation to a PDF on the chosen paper with no margins, read back
+and checked by the native checker like Chromium's print-outs. Each case
+starts from a fresh ephemeral context; every wait is bounded.
+"""
+
+import argparse
+import os
+import signal
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from horomi_browser import (NAMED, READY_PROBE, Pictures, PrintOut, SheetCheck,  # noqa: E402
+                            fetch)
+from webkit_browser import Gdk, WebKit  # noqa: E402
+
+ANSWER_KEYS = "こたえも印刷"
+PREVIEW = "印刷前に確認"
+COUNT = "枚数"
+PRINTER_SETTINGS = "プリンタ設定"
+PAPER_SIZES_MM = {"A4": (210, 297), "B5": (182, 257), "Letter": (215.9, 279.4)}
+
+# Where to click each shown control of a name.
+FIND = """
+return (%s)(%%s).map(e => {
+  const r = e.getBoundingClientRect();
+  return {x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height, id: e.id};
+});
+""" % NAMED
+
+
+class Run:
+    args = None
+    seed = 4242
+    pictures = None
+    checker = None
+    buttons = []
+    papers = {}
+    moved = {}  # (paper, keys) -> largest move of an edge, device pixels
+    pages = {}  # (paper, keys) -> (sheets pressed, pages printed)
+
+
+def index_of(words):
+    for index, _, _, said in Run.buttons:
+        if said == words:
+            return index
+    raise KeyError(words)
+
+
+def js_string(text):
+    import json
+    return json.dumps(text)
+
+
+class Page:
+    """The page in one WebKit view: its controls by accessible name."""
+
+    def __init__(self, width=1366, height=768):
+        self.browser = WebKit(Run.args.work, width, height)
+
+    def close(self):
+        self.browser.close()
+
+    def js(self, body):
+        return self.browser.js(body)
+
+    def load(self, query=None):
+        self.browser.load(Run.args.url + ("?seed=%d" % Run.seed if query is None else query))
+        self.browser.spin(lambda: self.js(READY_PROBE), 15.0, "the page to be ready")
+
+    def reload(self):
+        self.browser.reload()
+        self.browser.spin(lambda: self.js(READY_PROBE), 15.0, "the page to be ready again")
+
+    def find(self, name):
+        found = self.js(FIND % js_string(name))
+        if not found:
+            raise AssertionError("no control named %r on the page" % name)
+        return found[0]
+
+    def has(self, name):
+        return bool(self.js(FIND % js_string(name)))
+
+    def click(self, name):
+        where = self.find(name)
+        self.browser.click_at(where["x"], where["y"])
+
+    def checked(self, name):
+        where = self.find(name)
+        return self.js("return document.getElementById(%s).checked" % js_string(where["id"]))
+
+    def set_checked(self, name, on):
+        if self.checked(name) != on:
+            self.click(name)
+            self.browser.spin(lambda: self.checked(name) == on, 2.0, "%s to change" % name)
+
+    def count_text(self):
+        return self.js("return document.getElementById('count').value")
+
+    def set_count(self, text):
+        """Clicks into the count box, selects what it holds and types text."""
+        self.click(COUNT)
+        self.browser.spin(lambda: self.js("return document.activeElement.id") == "count", 2.0,
+                          "the count box to take the focus")
+        self.browser.key(Gdk.KEY_a, Gdk.ModifierType.CONTROL_MASK)
+        self.browser.key(Gdk.KEY_BackSpace)
+        self.browser.type_text(text)
+        self.browser.spin(lambda: self.count_text() == text, 2.0, lambda: (
+            "the box to show %r (it shows %r, focus on %r, the page %s)" % (text, *self.js(
+                "return [document.getElementById('count').value, document.activeElement.id,"
+                " document.body.dataset.state]"))))
+
+    def choose_paper(self, key):
+        self.browser.paper = key
+        self.click(PRINTER_SETTINGS)
+        caption = Run.papers[key]["caption"]
+        self.browser.spin(lambda: self.has(caption), 3.0, "the paper %s offered" % caption)
+        self.click(caption)
+        self.click("OK")
+        self.browser.spin(lambda: not self.js("return document.querySelector('dialog[open]')"),
+                          3.0, "the printer settings to close")
+
+    def presses(self):
+        return int(self.js("return document.body.dataset.presses || 0"))
+
+    def press_and_print(self, words, timeout=60.0):
+        """Clicks the button and returns WebKit's print-out of the press."""
+        before = len(self.browser.prints)
+        self.click(words)
+        return self.browser.wait_printed(before + 1, timeout)
+
+
+class WebKitCase(unittest.TestCase):
+    maxDiff = None
+
+    def setUp(self):
+        self.page = Page()
+        self.addCleanup(self.page.close)
+
+    def read(self, data, key, what):
+        printout = PrintOut(data, Run.pictures, Run.papers[key])
+        width, height = PAPER_SIZES_MM[key]
+        for number, (w, h) in enumerate(printout.sizes_mm, 1):
+            self.assertAlmostEqual(w, width, delta=0.5, msg="%s: page %d width" % (what, number))
+            self.assertAlmostEqual(h, height, delta=0.5, msg="%s: page %d height" % (what, number))
+        self.assertEqual(printout.strangers, [], "%s: only sheets are printed" % what)
+        return printout
+
+    def check_sheets(self, cases):
+        """cases: (name, paper key, presses, printout)."""
+        texts = [SheetCheck.case_text(name, Run.papers[key], presses, printout, Run.seed,
+                                      tolerance(Run.papers[key]))
+                 for name, key, presses, printout in cases]
+        results = Run.checker.check(texts, Run.args.work)
+        for name, _, _, _ in cases:
+            with self.subTest(name):
+                self.assertIn(name, results, "the checker did not answer")
+                self.assertEqual(results[name], [], "seed %d" % Run.seed)
+
+
+def tolerance(paper):
+    """WebKit, like Chromium, paints a printed picture on whole CSS pixels;
+    its PDF rounds once more."""
+    return -(-paper["resolution"] // 96) + 1
+
+
+class W1Printing(WebKitCase):
+    def test_every_paper_prints_a_page_a_sheet_with_and_without_keys(self):
+        # paper, button, sheets, keys: N sheets print N pages, 2N with keys.
+        table = [("A4", "混合 20問", 3, False),
+                 ("A4", "9-2-2 の 20問", 2, True),
+                 ("B5", "混合 80問", 2, True),
+                 ("B5", "ひき算とたし算 45問", 3, False),
+                 ("Letter", "たし算とひき算 60問", 2, True),
+                 ("Letter", "10-3+2 の 30問", 2, False)]
+        cases = []
+        for key, words, sheets, keys in table:
+            name = "webkit-%s-%s-%d%s" % (key, words.replace(" ", ""), sheets,
+                                          "-keys" if keys else "")
+            with self.subTest(name):
+                page = self.page
+                page.load()
+                page.js("localStorage.clear(); return 1")
+                page.reload()
+                page.choose_paper(key)
+                page.set_checked(PREVIEW, False)
+                page.set_checked(ANSWER_KEYS, keys)
+                page.set_count(str(sheets))
+                printout = self.read(page.press_and_print(words), key, name)
+                Run.pages[(key, keys)] = (sheets, len(printout.pages))
+                self.assertEqual(len(printout.pages), sheets * (2 if keys else 1),
+                                 "%s: a page a sheet%s" % (name, " and a page a key" * keys))
+                cases.append((name, key, [(index_of(words), sheets, keys)], printout))
+        self.check_sheets(cases)
+        for name, key, presses, _ in cases:
+            move = Run.checker.moves.get(name)
+            if move is not None:
+                slot = (key, presses[0][2])
+                Run.moved[slot] = max(Run.moved.get(slot, 0), move)
+
+    def test_a_press_then_another_prints_each_on_its_own_pages(self):
+        # Presses accumulate as on the desktop; the second print-out holds
+        # only the second press's sheets, from a page of its own each.
+        page = self.page
+        page.load()
+        page.set_checked(PREVIEW, False)
+        page.set_checked(ANSWER_KEYS, False)
+        presses, cases = [], []
+        for step, words in enumerate(("ひき算とひき算 30問", "混合 45問"), 1):
+            page.set_count("2")
+            printout = self.read(page.press_and_print(words), "A4", words)
+            self.assertEqual(len(printout.pages), 2)
+            presses.append((index_of(words), 2, False))
+            cases.append(("webkit-step-%d" % step, "A4", list(presses), printout))
+        self.check_sheets(cases)
+
+
+class W2Window(WebKitCase):
+    def test_the_window_fits_each_screen_with_nothing_cut_off(self):
+        page = self.page
+        page.load()
+        names = [b[3] for b in Run.buttons] + [COUNT, ANSWER_KEYS, PREVIEW]
+        for width, height, what in ((1024, 768, "an iPad in landscape"),
+                                    (1366, 768, "a laptop")):
+            with self.subTest(what):
+                page.browser.resize(width, height)
+                page.browser.spin(lambda: page.js(
+                    "return innerWidth === %d && innerHeight === %d" % (width, height)), 5.0,
+                    "the view %dx%d" % (width, height))
+                page.browser.idle(0.2)
+                outside = []
+                for name in names:
+                    r = page.find(name)
+                    left, top = r["x"] - r["w"] / 2, r["y"] - r["h"] / 2
+                    if (left < 0 or top < 0 or left + r["w"] > width or top + r["h"] > height
+                            or r["w"] < 4 or r["h"] < 4):
+                        outside.append(name)
+                self.assertEqual(outside, [], "controls cut off at %dx%d" % (width, height))
+                scroll = page.js("const s = document.scrollingElement;"
+                                 "return [s.scrollWidth, s.scrollHeight]")
+                self.assertLessEqual(scroll[0], width, "no sideways scrolling")
+                self.assertLessEqual(scroll[1], height, "no scrolling down")
+
+    def test_the_count_box_keeps_its_rules(self):
+        # typed, what the box shows, sheets printed (0: the press prints none)
+        table = [("a decimal point", "1.5", "1.5", 0),
+                 ("a negative count", "-2", "-2", 0),
+                 ("letters are refused", "2ab", "2", 2),
+                 ("an empty box", "", "", 0)]
+        page = self.page
+        page.load()
+        page.set_checked(PREVIEW, False)
+        page.set_checked(ANSWER_KEYS, False)
+        words = "たし算とたし算 20問"
+        for name, typed, shown, sheets in table:
+            with self.subTest(name):
+                page.click(COUNT)
+                page.browser.key(Gdk.KEY_a, Gdk.ModifierType.CONTROL_MASK)
+                page.browser.key(Gdk.KEY_BackSpace)
+                page.browser.type_text(typed)
+                page.browser.spin(lambda: page.count_text() == shown, 2.0,
+                                  "the box to show %r" % shown)
+                before, printed = page.presses(), len(page.browser.prints)
+                page.click(words)
+                page.browser.spin(lambda: page.presses() > before, 10.0, "the press to end")
+                if sheets == 0:
+                    page.browser.idle(0.2)
+                    self.assertEqual(len(page.browser.prints), printed, "nothing printed")
+                else:
+                    printout = self.read(page.browser.wait_printed(printed + 1), "A4", name)
+                    self.assertEqual(len(printout.pages), sheets)
+                self.assertEqual(page.count_text(), shown, "a worksheet press keeps the box")
+        # Up and Down step the count.
+        page.set_count("1")
+        page.browser.key(Gdk.KEY_Up)
+        page.browser.key(Gdk.KEY_Up)
+        page.browser.spin(lambda: page.count_text() == "3", 2.0, "Up twice to show 3")
+        page.browser.key(Gdk.KEY_Down)
+        page.browser.spin(lambda: page.count_text() == "2", 2.0, "Down to show 2")
+
+    def test_the_buttons_and_the_count_box_are_set_for_touch(self):
+        # What WebKit reads of the touch rules: no double-tap zoom on any
+        # button, no text selection by a long press; the count box asks for
+        # the numeric keyboard. WebKitGTK has no touch events to tap with and
+        # no callouts (-webkit-touch-callout is Safari's on iPads alone).
+        page = self.page
+        page.load()
+        styles = page.js("""
+            return [...document.querySelectorAll('button')].map(b => {
+              const s = getComputedStyle(b);
+              return [b.id || b.textContent.trim(), s.touchAction,
+                      s.webkitUserSelect || s.userSelect];
+            });""")
+        wrong = [s for s in styles if s[1] != "manipulation" or s[2] != "none"]
+        self.assertEqual(wrong, [], "buttons: touch-action manipulation, user-select none")
+        self.assertEqual(page.js("return document.getElementById('count').inputMode"), "numeric")
+
+
+class W3Offline(WebKitCase):
+    def test_after_the_first_visit_the_page_reloads_without_the_network(self):
+        page = self.page
+        page.load()
+        if not page.js("return 'serviceWorker' in navigator"):
+            self.skipTest("this WebKitGTK has no service workers")
+        page.browser.spin(lambda: page.js("return !!navigator.serviceWorker.controller")
+                          or page.reload() or False, 15.0,
+                          "the service worker to control the page")
+        os.kill(Run.args.server_pid, signal.SIGUSR1)
+        try:
+            end = time.monotonic() + 5
+            while server_answers():
+                self.assertLess(time.monotonic(), end, "the server left the network")
+                time.sleep(0.05)
+            page.reload()
+            page.set_checked(PREVIEW, False)
+            page.set_checked(ANSWER_KEYS, True)
+            page.set_count("1")
+            printout = self.read(page.press_and_print("混合 60問"), "A4", "offline")
+            self.assertEqual(len(printout.pages), 2)
+            self.check_sheets([("webkit-offline", "A4", [(index_of("混合 60問"), 1, True)],
+                                printout)])
+        finally:
+            os.kill(Run.args.server_pid, signal.SIGUSR2)
+            end = time.monotonic() + 5
+            while not server_answers() and time.monotonic() < end:
+                time.sleep(0.05)
+
+
+def server_answers():
+    try:
+        fetch(Run.args.url, timeout=1.0)
+        return True
+    except OSError:
+        return False
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--url", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--checker", required=True)
+    parser.add_argument("--server-pid", type=int, required=True)
+    parser.add_argument("-k", dest="pattern", default="")
+    Run.args = parser.parse_args()
+    Run.seed = int(os.environ.get("HOROMI_TEST_SEED") or (time.time_ns() % 10**12))
+    print("webkit: seed %d (HOROMI_TEST_SEED=%d replays it)" % (Run.seed, Run.seed))
+    Run.checker = SheetCheck(Run.args.checker)
+    Run.buttons = Run.checker.buttons()
+    Run.pictures = Pictures(Run.args.url)
+    page = Page()
+    try:
+        page.load()
+        import json
+        Run.papers = {p["key"]: p for p in json.loads(page.js(
+            "return document.getElementById('site-data').textContent"))["papers"]}
+    finally:
+        page.close()
+    loader = unittest.TestLoader()
+    if Run.args.pattern:
+        loader.testNamePatterns = ["*%s*" % Run.args.pattern]
+    suite = unittest.TestSuite(loader.loadTestsFromTestCase(c)
+                               for c in (W1Printing, W2Window, W3Offline))
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    for (key, keys), (sheets, pages) in sorted(Run.pages.items()):
+        print("webkit: %s%s: %d sheets printed %d pages, edges within %s px of the desktop's"
+              " layout (%d dpi)" % (key, " with keys" if keys else "", sheets, pages,
+                                    Run.moved.get((key, keys), "?"),
+                                    Run.papers[key]["resolution"]))
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
