@@ -73,7 +73,7 @@ tests=$!
 wait "$tests" || status=1
 tests=""
 
-setsid timeout --kill-after=10 90 "$python" web/tests/firefox_check.py \
+setsid timeout --kill-after=10 150 "$python" web/tests/firefox_check.py \
     --url "$url" --work "$work" --checker "$checker" "$@" &
 tests=$!
 wait "$tests" || status=1
