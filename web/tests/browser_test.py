@@ -190,9 +190,13 @@ class T1Presses(BrowserCase):
                 self.assertTrue(results.get(fault.replace(" ", "-")), "the check passed it")
 
     def test_each_paper_prints_at_the_desktops_layout_for_it(self):
+        # Every paper with and without keys: a page a sheet, and a page a key.
         table = [("A4", "混合 80問", 1, True),
+                 ("A4", "9-3+2 の 30問", 2, False),
                  ("B5", "たし算とひき算 80問", 2, True),
-                 ("Letter", "ひき算とたし算 45問", 1, False)]
+                 ("B5", "混合 20問", 3, False),
+                 ("Letter", "ひき算とたし算 45問", 1, False),
+                 ("Letter", "10-2-2 の 20問", 2, True)]
         cases = []
         for key, words, sheets, keys in table:
             page = fresh_page()
@@ -201,9 +205,14 @@ class T1Presses(BrowserCase):
             page.set_checked(ANSWER_KEYS, keys)
             page.set_count(str(sheets))
             printout = self.press_and_print(page, words, key)
-            cases.append(("paper-" + key, key, [(index_of(words), sheets, keys)], printout))
+            self.assertEqual(len(printout.pages), sheets * (2 if keys else 1), words)
+            cases.append(("paper-%s-%d%s" % (key, sheets, "-keys" if keys else ""), key,
+                          [(index_of(words), sheets, keys)], printout))
         choose_paper(Run.page, "A4")
         self.check_sheets(cases)
+        for name, key, _, printout in cases:
+            print("  (%s: %d page(s), edges within %s px of the desktop's layout)" % (
+                name, len(printout.pages), Run.checker.moves.get(name, "?")))
 
     def test_presses_accumulate_and_reset_as_on_the_desktop(self):
         # 366 problems a press: the fifth does not fit and starts afresh;
