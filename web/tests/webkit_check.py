@@ -7,7 +7,9 @@ Controls are found by their accessible names and pressed with clicks and
 keys through the X server; the page's window.print() prints through WebKit's
 own print operation to a PDF on the chosen paper with no margins, read back
 and checked by the native checker like Chromium's print-outs. Each case
-starts from a fresh ephemeral context; every wait is bounded.
+starts from a fresh ephemeral context. WebKitWebDriver (webkit2gtk-driver)
+then shows the accessible names WebKit itself computes, and presses with
+its own clicks, taps and keys. Every wait is bounded.
 """
 
 import argparse
@@ -18,8 +20,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from horomi_browser import (NAMED, READY_PROBE, Pictures, PrintOut, SheetCheck,  # noqa: E402
-                            fetch)
+from horomi_browser import (NAMED, PRINT_HOOK, READY_PROBE, Pictures, PrintOut,  # noqa: E402
+                            SheetCheck, fetch, wait_until)
 from webkit_browser import Gdk, WebKit  # noqa: E402
 
 ANSWER_KEYS = "こたえも印刷"
@@ -334,6 +336,89 @@ class W3Offline(WebKitCase):
                 time.sleep(0.05)
 
 
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+WEBKIT_WEBDRIVER = "/usr/bin/WebKitWebDriver"
+
+
+class W4WebDriver(unittest.TestCase):
+    """WebKit's own reading of the page through WebKitWebDriver (its
+    MiniBrowser, private, every host but 127.0.0.1 sent to a dead proxy
+    port): the accessible names it computes, and its clicks, taps and keys.
+    It has no print command; the tests' print hook notes window.print()."""
+
+    @classmethod
+    def setUpClass(cls):
+        from selenium import webdriver
+        options = webdriver.WebKitGTKOptions()
+        options.binary_location = MINIBROWSER
+        for argument in ("--automation", "--private", "--proxy=http://127.0.0.1:9",
+                         "--ignore-host=127.0.0.1"):
+            options.add_argument(argument)
+        cls.driver = webdriver.WebKitGTK(executable_path=WEBKIT_WEBDRIVER, options=options)
+        cls.driver.set_page_load_timeout(20)
+        cls.driver.set_script_timeout(20)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def load(self):
+        self.driver.get(Run.args.url + "?seed=%d" % Run.seed)
+        self.js("localStorage.clear()")
+        self.driver.refresh()
+        wait_until("the page to be ready in MiniBrowser", lambda: self.js(READY_PROBE), 15.0)
+        self.js(PRINT_HOOK)
+
+    def control(self, name):
+        found = self.js("return (%s)(arguments[0])" % NAMED, name)
+        self.assertTrue(found, "no control named %r" % name)
+        return found[0]
+
+    def presses(self):
+        return int(self.js("return document.body.dataset.presses || 0"))
+
+    def test_webkit_names_every_control_as_the_desktop_speaks_it(self):
+        self.load()
+        names = [b[3] for b in Run.buttons] + [COUNT, ANSWER_KEYS, PREVIEW]
+        heard = [self.control(name).accessible_name for name in names]
+        self.assertEqual(heard, names)
+
+    def test_a_click_and_a_tap_press_once_and_the_box_reads_full_width_digits(self):
+        from selenium.webdriver.common.actions import interaction
+        from selenium.webdriver.common.actions.action_builder import ActionBuilder
+        from selenium.webdriver.common.actions.pointer_input import PointerInput
+        from selenium.webdriver.common.keys import Keys
+        self.load()
+        box = self.control(COUNT)
+        for typed, shown in (("１２", "12"), ("－２", "-2"), ("2ab", "2"), ("1", "1")):
+            # Selected by the page, not by Ctrl+A: WebKitWebDriver keeps a
+            # chord's Control down for the keys after it.
+            self.js("arguments[0].select()", box)
+            box.send_keys(Keys.BACKSPACE, typed)
+            wait_until("the box to show %r for %r" % (shown, typed),
+                       lambda: box.get_property("value") == shown, 2.0)
+        button = self.control("混合 20問")
+
+        def tap():
+            finger = ActionBuilder(self.driver,
+                                   mouse=PointerInput(interaction.POINTER_TOUCH, "finger"))
+            finger.pointer_action.move_to(button).pointer_down().pointer_up()
+            finger.perform()
+        for how, act in (("a click", button.click), ("a tap", tap)):
+            with self.subTest(how):
+                presses = self.presses()
+                printed = self.js("return window.__horomiPrintCalls.length")
+                act()
+                wait_until("the press after %s" % how, lambda: self.presses() > presses, 10.0)
+                time.sleep(0.5)  # time for a second press, were there one
+                self.assertEqual(self.presses(), presses + 1, "one press")
+                self.assertEqual(self.js("return window.__horomiPrintCalls.length"),
+                                 printed + 1, "one print")
+
+
 def server_answers():
     try:
         fetch(Run.args.url, timeout=1.0)
@@ -367,7 +452,7 @@ def main():
     if Run.args.pattern:
         loader.testNamePatterns = ["*%s*" % Run.args.pattern]
     suite = unittest.TestSuite(loader.loadTestsFromTestCase(c)
-                               for c in (W1Printing, W2Window, W3Offline))
+                               for c in (W1Printing, W2Window, W3Offline, W4WebDriver))
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     for (key, keys), (sheets, pages) in sorted(Run.pages.items()):
         print("webkit: %s%s: %d sheets printed %d pages, edges within %s px of the desktop's"
