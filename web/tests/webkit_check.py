@@ -427,6 +427,36 @@ def server_answers():
         return False
 
 
+def measure(runs):
+    """The time from a click on 混合 80問 for 100 sheets with keys to the
+    page's print call, as WebKit raises it, then to the finished PDF."""
+    for run in range(1, runs + 1):
+        page = Page()
+        try:
+            page.load()
+            page.set_checked(PREVIEW, False)
+            page.set_checked(ANSWER_KEYS, True)
+            page.set_count("100")
+            where = page.find("混合 80問")
+            clicked = time.monotonic()
+            page.browser.click_at(where["x"], where["y"])
+            data = page.browser.wait_printed(1, 120.0)
+            job = page.browser.prints[0]
+            finished = time.monotonic()
+            printout = PrintOut(data, Run.pictures, Run.papers["A4"])
+            marks = page.js("const m = performance.getEntriesByType('mark');"
+                            "const start = m.find(e => e.name === 'press');"
+                            "return m.filter(e => e.startTime >= start.startTime)"
+                            ".map(e => e.name + ' ' + (e.startTime - start.startTime).toFixed(0))")
+            print("webkit: run %d: the page's marks, ms after its press: %s" % (
+                run, ", ".join(marks)))
+            print("webkit: run %d: 100 sheets of 混合 80問 with keys: the print call %.2f s"
+                  " after the click, %d pages printed %.2f s after it" % (
+                      run, job["called"] - clicked, len(printout.pages), finished - clicked))
+        finally:
+            page.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
@@ -434,6 +464,8 @@ def main():
     parser.add_argument("--checker", required=True)
     parser.add_argument("--server-pid", type=int, required=True)
     parser.add_argument("-k", dest="pattern", default="")
+    parser.add_argument("--measure", type=int, default=0, metavar="RUNS",
+                        help="only time a press of 100 mixed-80 sheets with keys to its print")
     Run.args = parser.parse_args()
     Run.seed = int(os.environ.get("HOROMI_TEST_SEED") or (time.time_ns() % 10**12))
     print("webkit: seed %d (HOROMI_TEST_SEED=%d replays it)" % (Run.seed, Run.seed))
@@ -448,6 +480,9 @@ def main():
             "return document.getElementById('site-data').textContent"))["papers"]}
     finally:
         page.close()
+    if Run.args.measure:
+        measure(Run.args.measure)
+        return 0
     loader = unittest.TestLoader()
     if Run.args.pattern:
         loader.testNamePatterns = ["*%s*" % Run.args.pattern]
