@@ -1,9 +1,10 @@
 """Driving the browser edition in WebKitGTK from Python (python3-gi with
 gir1.2-webkit2-4.1), under a private X server (xvfb-run): one web view with
-a fresh ephemeral context, real clicks and keys through the X server (XTest,
-as Gdk.test_simulate_button and Gdk.test_simulate_key send them), and the
-page's window.print() printed through WebKit's own print operation to a PDF
-on the paper the test names, with no margins.
+a fresh ephemeral context, clicks and keys that the X server hands to the
+window as its own events (Gdk.test_simulate_button and test_simulate_key,
+taken by GTK and WebKit as any other input), and the page's window.print()
+printed through WebKit's own print operation to a PDF on the paper the test
+names, with no margins.
 
 The view sends nothing but to 127.0.0.1: every other host goes to a proxy
 port of 127.0.0.1 where nothing listens, so no name is looked up. Every wait
@@ -172,4 +173,4 @@ class WebKit:
 
     def close(self):
         self.window.destroy()
-        self.spin(lambda: True, 1, "")
+        self.idle(0.05)

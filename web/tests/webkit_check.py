@@ -13,6 +13,7 @@ its own clicks, taps and keys. Every wait is bounded.
 """
 
 import argparse
+import json
 import os
 import signal
 import sys
@@ -57,11 +58,6 @@ def index_of(words):
     raise KeyError(words)
 
 
-def js_string(text):
-    import json
-    return json.dumps(text)
-
-
 class Page:
     """The page in one WebKit view: its controls by accessible name."""
 
@@ -83,13 +79,13 @@ class Page:
         self.browser.spin(lambda: self.js(READY_PROBE), 15.0, "the page to be ready again")
 
     def find(self, name):
-        found = self.js(FIND % js_string(name))
+        found = self.js(FIND % json.dumps(name))
         if not found:
             raise AssertionError("no control named %r on the page" % name)
         return found[0]
 
     def has(self, name):
-        return bool(self.js(FIND % js_string(name)))
+        return bool(self.js(FIND % json.dumps(name)))
 
     def click(self, name):
         where = self.find(name)
@@ -97,7 +93,7 @@ class Page:
 
     def checked(self, name):
         where = self.find(name)
-        return self.js("return document.getElementById(%s).checked" % js_string(where["id"]))
+        return self.js("return document.getElementById(%s).checked" % json.dumps(where["id"]))
 
     def set_checked(self, name, on):
         if self.checked(name) != on:
@@ -107,16 +103,18 @@ class Page:
     def count_text(self):
         return self.js("return document.getElementById('count').value")
 
-    def set_count(self, text):
-        """Clicks into the count box, selects what it holds and types text."""
+    def set_count(self, text, shown=None):
+        """Clicks into the count box, selects what it holds and types text;
+        then the box must show shown (text when None)."""
+        shown = text if shown is None else shown
         self.click(COUNT)
         self.browser.spin(lambda: self.js("return document.activeElement.id") == "count", 2.0,
                           "the count box to take the focus")
         self.browser.key(Gdk.KEY_a, Gdk.ModifierType.CONTROL_MASK)
         self.browser.key(Gdk.KEY_BackSpace)
         self.browser.type_text(text)
-        self.browser.spin(lambda: self.count_text() == text, 2.0, lambda: (
-            "the box to show %r (it shows %r, focus on %r, the page %s)" % (text, *self.js(
+        self.browser.spin(lambda: self.count_text() == shown, 2.0, lambda: (
+            "the box to show %r (it shows %r, focus on %r, the page %s)" % (shown, *self.js(
                 "return [document.getElementById('count').value, document.activeElement.id,"
                 " document.body.dataset.state]"))))
 
@@ -264,12 +262,7 @@ class W2Window(WebKitCase):
         words = "たし算とたし算 20問"
         for name, typed, shown, sheets in table:
             with self.subTest(name):
-                page.click(COUNT)
-                page.browser.key(Gdk.KEY_a, Gdk.ModifierType.CONTROL_MASK)
-                page.browser.key(Gdk.KEY_BackSpace)
-                page.browser.type_text(typed)
-                page.browser.spin(lambda: page.count_text() == shown, 2.0,
-                                  "the box to show %r" % shown)
+                page.set_count(typed, shown)
                 before, printed = page.presses(), len(page.browser.prints)
                 page.click(words)
                 page.browser.spin(lambda: page.presses() > before, 10.0, "the press to end")
@@ -475,7 +468,6 @@ def main():
     page = Page()
     try:
         page.load()
-        import json
         Run.papers = {p["key"]: p for p in json.loads(page.js(
             "return document.getElementById('site-data').textContent"))["papers"]}
     finally:
