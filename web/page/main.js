@@ -173,12 +173,16 @@ function sheetsOf(first, end) {
     return fragment;
 }
 
-// The sheets of a lazy view exist only while the page prints.
-window.addEventListener('beforeprint', () => {
+// The sheets of a lazy view exist only while the page prints. The page's own
+// print calls build them first, styled and laid out: WebKit prints sheets
+// that were not styled before its print call began without their pictures.
+function buildLazyView() {
     if (view.lazy && printView.childElementCount === 0 && view.items.length > 0) {
         printView.append(sheetsOf(0, view.items.length));
+        printView.getBoundingClientRect();
     }
-});
+}
+window.addEventListener('beforeprint', buildLazyView);
 window.addEventListener('afterprint', () => {
     if (view.lazy) {
         printView.replaceChildren();
@@ -524,6 +528,7 @@ async function pressDone(current) {
     if (previewBox.checked) {
         openPreview();
     } else {
+        buildLazyView();
         window.print();
     }
 }
@@ -558,6 +563,7 @@ byId('preview-next').addEventListener('click', () => showPreviewPage(preview.pag
 byId('preview-close').addEventListener('click', () => byId('preview').close());
 byId('preview-print').addEventListener('click', () => {
     byId('preview').close();
+    buildLazyView();
     window.print();
 });
 byId('preview').addEventListener('keydown', (event) => {

@@ -223,6 +223,24 @@ class W1Printing(WebKitCase):
         self.check_sheets(cases)
 
 
+    def test_a_view_too_large_to_keep_built_prints_every_sheet(self):
+        # Past 200 pages the page keeps only what each page draws and builds
+        # the sheets as it prints: WebKit must print them with their pictures.
+        page = self.page
+        page.load()
+        page.set_checked(PREVIEW, False)
+        page.set_checked(ANSWER_KEYS, True)
+        page.set_count("101")
+        words = "混合 20問"
+        printout = self.read(page.press_and_print(words, 120.0), "A4", words)
+        self.assertEqual(len(printout.pages), 202)
+        self.check_sheets([("webkit-lazy-101-keys", "A4", [(index_of(words), 101, True)],
+                            printout)])
+        page.browser.spin(lambda: page.js(
+            "return document.getElementById('print-view').childElementCount === 0"), 10.0,
+            "the sheets to be dropped again after printing")
+
+
 class W2Window(WebKitCase):
     def test_the_window_fits_each_screen_with_nothing_cut_off(self):
         page = self.page
