@@ -173,12 +173,16 @@ function sheetsOf(first, end) {
     return fragment;
 }
 
-// The sheets of a lazy view exist only while the page prints.
-window.addEventListener('beforeprint', () => {
+// The sheets of a lazy view exist only while the page prints. The page's own
+// print calls build them first, styled and laid out: WebKit prints sheets
+// that were not styled before its print call began without their pictures.
+function buildLazyView() {
     if (view.lazy && printView.childElementCount === 0 && view.items.length > 0) {
         printView.append(sheetsOf(0, view.items.length));
+        printView.getBoundingClientRect();
     }
-});
+}
+window.addEventListener('beforeprint', buildLazyView);
 window.addEventListener('afterprint', () => {
     if (view.lazy) {
         printView.replaceChildren();
@@ -223,9 +227,12 @@ function layerClass(picture, count, width, height, resolution) {
     return name;
 }
 
-// One sheet: an element of the paper's size holding a layer for each picture
-// and size the page draws, its background layers at (area + item) × 25.4 /
-// resolution millimetres.
+// One sheet: an element of the paper's width and a CSS pixel short of its
+// height (an engine that cuts pages at whole CSS pixels would otherwise put
+// the paper's last fraction of a pixel on a page of its own; no picture comes
+// near the bottom edge), holding a layer for each picture and size the page
+// draws, its background layers at (area + item) × 25.4 / resolution
+// millimetres.
 function sheetElement(items, paper) {
     const n = items[0];
     const { resolution, area } = paper;
@@ -241,7 +248,7 @@ function sheetElement(items, paper) {
     }
     const sheet = document.createElement('div');
     sheet.className = 'sheet';
-    sheet.style.cssText = `width:${paper.widthMm}mm;height:${paper.heightMm}mm`;
+    sheet.style.cssText = `width:${paper.widthMm}mm;height:calc(${paper.heightMm}mm - 1px)`;
     for (const { picture, width, height, places } of layers.values()) {
         const layer = document.createElement('div');
         layer.className = `sheet-layer ${layerClass(picture, places.length, width, height, resolution)}`;
@@ -521,6 +528,7 @@ async function pressDone(current) {
     if (previewBox.checked) {
         openPreview();
     } else {
+        buildLazyView();
         window.print();
     }
 }
@@ -555,6 +563,7 @@ byId('preview-next').addEventListener('click', () => showPreviewPage(preview.pag
 byId('preview-close').addEventListener('click', () => byId('preview').close());
 byId('preview-print').addEventListener('click', () => {
     byId('preview').close();
+    buildLazyView();
     window.print();
 });
 byId('preview').addEventListener('keydown', (event) => {
