@@ -15,6 +15,8 @@
 // built (every page arrived), pictures and laid-out, for measuring where its
 // time goes.
 
+import { WordedFailure, failureText } from './failure.js';
+
 const site = JSON.parse(document.getElementById('site-data').textContent);
 const byId = (id) => document.getElementById(id);
 const body = document.body;
@@ -31,8 +33,8 @@ const kChunkPages = 20;
 // so that a thousand sheets waiting to print cost little memory.
 const kEagerPages = 200;
 const kStoreKey = 'horomi';
-// The page's own failures, worded by the core's table (site data).
-const kOutOfMemory = site.messages.outOfMemory;
+// The page's own failures, worded by the core's table (site data), as the
+// message box shows them; so are the worker's.
 const kPictureLost = site.messages.picturesNotLoaded;
 const kWorkerLost = site.messages.workStopped;
 
@@ -40,12 +42,6 @@ const papers = new Map(site.papers.map((paper) => [paper.key, paper]));
 
 function setState(state) {
     body.dataset.state = state;
-}
-
-// The desktop's message text: a "." is added when the last character comes
-// after "." in the character table.
-function reportText(message) {
-    return message.length > 0 && message.at(-1) > '.' ? `${message}.` : message;
 }
 
 // ---- remembered choices: the paper and the two boxes, nothing else ----
@@ -107,7 +103,7 @@ function loadPictures() {
         });
         picturesLoading = Promise.all(images.map((image) => image.decode())).then(() => images, () => {
             picturesLoading = null;  // asked for again next time
-            throw new Error(kPictureLost);
+            throw new WordedFailure(kPictureLost);
         });
     }
     return picturesLoading;
@@ -294,9 +290,9 @@ function startWorker() {
             onWorkerMessage({ type: 'failed', message: kWorkerLost, lost: true });
         };
     });
+    // The core decides what a seed is: any other text reads the clock.
     const seed = new URLSearchParams(location.search).get('seed') ?? '';
-    started.postMessage({ type: 'init', seed: /^[0-9]{1,20}$/.test(seed) ? seed : '', state: savedState,
-        outOfMemory: kOutOfMemory });
+    started.postMessage({ type: 'init', seed, state: savedState, messages: site.messages });
     return workerReady;
 }
 
@@ -406,7 +402,7 @@ let afterMessage = 'ready';
 
 function showMessage(message, after = 'ready') {
     afterMessage = after;
-    byId('message-text').textContent = reportText(message);
+    byId('message-text').textContent = message;
     setState('message');
     byId('message').showModal();
     byId('message-ok').focus();
@@ -481,8 +477,7 @@ function press(button) {
                     break;
             }
         } catch (error) {
-            failPress(error instanceof RangeError || /memory/i.test(String(error)) ? kOutOfMemory
-                : String(error?.message ?? error));
+            failPress(failureText(error, site.messages));
         }
     };
     worker.postMessage({
@@ -506,7 +501,7 @@ async function pressDone(current) {
         performance.mark('laid-out');
     } catch (error) {
         if (run === current) {
-            failPress(String(error?.message ?? error));
+            failPress(failureText(error, site.messages));
         }
         return;
     }
@@ -629,15 +624,15 @@ byId('printer-settings-cancel').addEventListener('click', () => settingsDialog.c
 
 // ---- the count box: the desktop's rules ----
 
-const kFullWidth = { '＋': '+', '－': '-', '\u2212': '-' };
+// The core's character rules (api/count_text.h), as a table in the site data.
+const countText = site.countText;
 
 function asciiOf(text) {
-    return text.replace(/[０-９＋－\u2212]/g, (c) =>
-        kFullWidth[c] ?? String.fromCharCode(c.charCodeAt(0) - 0xff10 + 0x30));
+    return Array.from(text, (c) => countText.ascii[c] ?? c).join('');
 }
 
 function accepted(text) {
-    return /^[0-9+\-.]*$/.test(asciiOf(text));
+    return Array.from(text).every((c) => countText.accepted.includes(c));
 }
 
 // Typed text of any other character is refused; whatever arrives is made ASCII.
