@@ -102,14 +102,14 @@ export interface PagesAnswer {
      * For each page in order: n, then n × (picture, left, top, width, height)
      * in device pixels of the printable area. Empty on failure.
      */
-    items: Int32Array;
+    items: Int32Array<ArrayBuffer>;
     /** Why it failed; empty on success. */
     message: string;
 }
 
 export interface PdfAnswer {
     /** The PDF, the bytes of the desktop's PDFに保存; empty on failure. */
-    bytes: Uint8Array;
+    bytes: Uint8Array<ArrayBuffer>;
     message: string;
 }
 
@@ -130,9 +130,9 @@ export interface HoromiCore {
     controls(): Controls;
     countTextRules(): CountTextRules;
     /** A sheet picture's embedded JPEG; empty for an id that names none. */
-    pictureBytes(id: number): Uint8Array;
+    pictureBytes(id: number): Uint8Array<ArrayBuffer>;
     /** "Image16.png", "printer.png" or "icon.png" as embedded; empty for others. */
-    windowPictureBytes(name: string): Uint8Array;
+    windowPictureBytes(name: string): Uint8Array<ArrayBuffer>;
     normalizeCountText(text: string): string;
     readSheetCount(text: string): number;
     stepCountText(text: string, delta: number): string;

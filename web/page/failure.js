@@ -4,7 +4,16 @@
 // here only.
 
 /** A failure whose message is already as the message box shows it. */
-export class WordedFailure extends Error {}
+export class WordedFailure extends Error {
+    /**
+     * @param {string} message
+     * @param {{ fatal?: boolean }} [options]  fatal: the core may be unusable after it
+     */
+    constructor(message, { fatal = false } = {}) {
+        super(message);
+        this.fatal = fatal;
+    }
+}
 
 /**
  * @param {unknown} error

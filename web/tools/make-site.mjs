@@ -13,6 +13,7 @@ import { fileURLToPath } from 'node:url';
 import { loadHoromiCore } from '../core/node-loader.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const page = join(root, 'web/page');
 const out = resolve(process.argv[2] ?? join(root, 'build/web'));
 const core = await loadHoromiCore(out);
 const controls = core.controls();
@@ -27,6 +28,38 @@ const escapeHtml = (text) => text.replace(/[&<>"]/g, (c) => kEscapes.get(c) ?? c
 const box = (c) => `left:${c.left}px;top:${c.top}px;width:${c.width}px;height:${c.height}px`;
 /** @param {Font} font */
 const fontClass = ({ face, pixelSize, bold }) => `f-${face}-${pixelSize}${bold ? 'b' : ''}`;
+
+/**
+ * The page's scripts and style sheets (its tests beside them are not served).
+ * @param {string} name
+ */
+function isPageFile(name) {
+    return /^[\w-]+\.(js|css)$/.test(name);
+}
+
+/**
+ * The modules entry imports, directly or not, entry first: the page names
+ * them all at once, so that the browser fetches them side by side.
+ * @param {string} entry
+ * @returns {string[]}
+ */
+function moduleGraph(entry) {
+    /** @type {Set<string>} */
+    const seen = new Set();
+    /** @param {string} name */
+    const visit = (name) => {
+        if (seen.has(name)) {
+            return;
+        }
+        seen.add(name);
+        const text = readFileSync(join(page, name), 'utf8');
+        for (const [, imported] of text.matchAll(/^import [^;]* from '\.\/([\w-]+\.js)';$/gm)) {
+            visit(imported);
+        }
+    };
+    visit(entry);
+    return [...seen];
+}
 
 /**
  * @param {string} name
@@ -112,6 +145,7 @@ function indexHtml() {
 <link rel="stylesheet" href="style.css">
 <link rel="stylesheet" href="layout.css">
 <script type="application/json" id="site-data">${siteData()}</script>
+${moduleGraph('main.js').slice(1).map((name) => `<link rel="modulepreload" href="${name}">`).join('\n')}
 <script type="module" src="main.js"></script>
 </head>
 <body data-state="loading">
@@ -212,12 +246,11 @@ function listFiles(folder) {
 for (const stale of ['pictures', 'icons']) {
     rmSync(join(out, stale), { recursive: true, force: true });
 }
-
-const page = join(root, 'web/page');
-for (const name of readdirSync(page)) {
-    if (name !== 'sw.js') {
-        copyFileSync(join(page, name), join(out, name));
-    }
+for (const name of readdirSync(out).filter(isPageFile)) {
+    rmSync(join(out, name));
+}
+for (const name of readdirSync(page).filter((name) => isPageFile(name) && name !== 'sw.js')) {
+    copyFileSync(join(page, name), join(out, name));
 }
 write('layout.css', layoutCss());
 write('index.html', indexHtml());
