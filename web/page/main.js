@@ -1,22 +1,13 @@
-// The window's behaviour in the browser: this module wires the page's parts
-// together. The page's thread only renders and takes input; presses, their
-// pages and PDFs are made by the core in a worker (worker-client.js).
+// The window's behaviour in the browser. The page's thread only renders and
+// takes input; presses, their pages and PDFs are made by the core in a
+// worker. The worker starts first, so that the core compiles while the
+// page's parts load (page.js wires them):
 //
-//   worker-client.js  the calls to the core       core-service.js, worker.js  its side
-//   press.js          a press and its PDF          print-view.js, sheet-layers.js  the sheets
-//   preview.js        the look before printing     modal-work.js  progress and cancel
-//   count-box.js      枚数, count-text.js its rules  choices.js  what is remembered
-//   message-box.js    failures                     page-state.js  body.dataset for the tests
-import { Choices } from './choices.js';
-import { CountBox } from './count-box.js';
-import { failureText } from './failure.js';
-import { MessageBox } from './message-box.js';
-import { ModalWork } from './modal-work.js';
-import { pageState } from './page-state.js';
-import { Pictures } from './pictures.js';
-import { Presses } from './press.js';
-import { Preview } from './preview.js';
-import { PrintView } from './print-view.js';
+//   worker-client.js  the calls to the core     core-service.js, worker.js  its side
+//   press.js          a press and its PDF        print-view.js, sheet-layers.js  the sheets
+//   preview.js        the look before printing   modal-work.js  progress and cancel
+//   count-box.js      枚数; count-text.js its rules  choices.js  what is remembered
+//   message-box.js    the message box            page-state.js  body.dataset for the tests
 import { CoreWorker } from './worker-client.js';
 
 /**
@@ -29,109 +20,15 @@ import { CoreWorker } from './worker-client.js';
  * @property {import('./horomi-core.mjs').CountTextRules} countText
  */
 
-/**
- * @template {HTMLElement} T
- * @param {string} id
- * @param {new () => T} type
- * @returns {T}
- */
-function part(id, type) {
-    const element = document.getElementById(id);
-    if (!(element instanceof type)) {
-        throw new Error(`the page has no ${type.name} #${id}`);
-    }
-    return element;
-}
-
 /** @type {SiteData} */
-const site = JSON.parse(part('site-data', HTMLScriptElement).text);
-const windowArea = part('window', HTMLElement);
+const site = JSON.parse(document.getElementById('site-data')?.textContent ?? 'null');
 
 // The core decides what a seed is: any other text reads the clock.
 const core = new CoreWorker(() => new Worker('worker.js', { type: 'module' }), {
     seed: new URLSearchParams(location.search).get('seed') ?? '',
     messages: site.messages,
 });
-const work = new ModalWork({
-    window: windowArea,
-    dialog: part('progress', HTMLDialogElement),
-    text: part('progress-text', HTMLElement),
-    bar: part('progress-bar', HTMLProgressElement),
-    cancel: part('progress-cancel', HTMLButtonElement),
-});
-const messageBox = new MessageBox(part('message', HTMLDialogElement), part('message-text', HTMLElement),
-    part('message-ok', HTMLButtonElement));
-const choices = new Choices({
-    papers: site.papers,
-    defaultPaper: site.defaultPaper,
-    answerKeys: part('AnswerKeyBoxInput', HTMLInputElement),
-    preview: part('PreviewBoxInput', HTMLInputElement),
-    settings: part('printer-settings', HTMLDialogElement),
-    ok: part('printer-settings-ok', HTMLButtonElement),
-    cancel: part('printer-settings-cancel', HTMLButtonElement),
-});
-const countBox = new CountBox(part('count', HTMLInputElement),
-    /** @type {NodeListOf<HTMLButtonElement>} */ (document.querySelectorAll('.spin button')),
-    site.countText, (text, delta) => core.stepCount(text, delta), () => work.busy);
-const view = new PrintView(part('print-view', HTMLElement));
-const pictures = new Pictures(site.pictures, site.messages.picturesNotLoaded);
-const preview = new Preview(view, {
-    dialog: part('preview', HTMLDialogElement),
-    area: part('preview-area', HTMLElement),
-    page: part('preview-page', HTMLElement),
-    previous: part('preview-previous', HTMLButtonElement),
-    next: part('preview-next', HTMLButtonElement),
-    print: part('preview-print', HTMLButtonElement),
-    pdf: part('preview-pdf', HTMLButtonElement),
-    close: part('preview-close', HTMLButtonElement),
-}, () => presses.savePdf());
-const presses = new Presses({ core, work, view, preview, countBox, choices, pictures, messageBox,
-    messages: site.messages });
+core.ready().catch(() => {});  // started now; page.js says how it went
 
-for (const button of document.querySelectorAll('button.command')) {
-    if (!(button instanceof HTMLButtonElement)) {
-        continue;
-    }
-    const { kind, index } = button.dataset;
-    button.addEventListener('click', () => {
-        if (kind !== 'printerSettings') {
-            presses.press({ index: Number(index), mixed: kind === 'mixed' });
-        } else if (!work.busy) {
-            choices.openPrinterSettings();
-        }
-    });
-}
-
-// The window fitted into the browser's.
-function fitWindow() {
-    const room = Math.min((window.innerWidth - 8) / windowArea.offsetWidth,
-        (window.innerHeight - 8) / windowArea.offsetHeight);
-    part('stage', HTMLElement).style.setProperty('--scale', String(Math.max(0.1, Math.min(1, room))));
-}
-window.addEventListener('resize', fitWindow);
-fitWindow();
-view.reset();
-document.body.dataset.presses = '0';
-
-// Ready once the core is: the pictures load meanwhile, and a press waits
-// for any it still lacks before its view counts as ready to print.
-pictures.load().catch(() => {});
-core.ready().then(() => {
-    pageState.set('ready');
-    const first = document.querySelector('button.command');
-    if (document.activeElement === document.body && first instanceof HTMLElement) {
-        first.focus();
-    }
-    registerServiceWorker();
-}, (error) => messageBox.show(failureText(error, site.messages), 'loading'));
-
-// Registered once the page is ready, so that filling its cache does not
-// slow the first load.
-function registerServiceWorker() {
-    if (!('serviceWorker' in navigator) || location.protocol === 'file:') {
-        return;
-    }
-    navigator.serviceWorker.register('sw.js').catch(() => {
-        // Without it the page still works; it only cannot work offline.
-    });
-}
+const { wirePage } = await import('./page.js');
+wirePage(site, core);

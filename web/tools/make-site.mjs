@@ -38,8 +38,9 @@ function isPageFile(name) {
 }
 
 /**
- * The modules entry imports, directly or not, entry first: the page names
- * them all at once, so that the browser fetches them side by side.
+ * The modules entry imports, directly or not (import() included), entry
+ * first: the page names them all at once, so that the browser fetches them
+ * side by side.
  * @param {string} entry
  * @returns {string[]}
  */
@@ -53,7 +54,7 @@ function moduleGraph(entry) {
         }
         seen.add(name);
         const text = readFileSync(join(page, name), 'utf8');
-        for (const [, imported] of text.matchAll(/^import [^;]* from '\.\/([\w-]+\.js)';$/gm)) {
+        for (const [, , imported] of text.matchAll(/^(import [^;]* from |.*await import\()'\.\/([\w-]+\.js)'/gm)) {
             visit(imported);
         }
     };
