@@ -28,7 +28,8 @@ const core = new CoreWorker(() => new Worker('worker.js', { type: 'module' }), {
     seed: new URLSearchParams(location.search).get('seed') ?? '',
     messages: site.messages,
 });
-core.ready().catch(() => {});  // started now; page.js says how it went
+const ready = core.ready();  // started now; page.js says how it went
+ready.catch(() => {});
 
 const { wirePage } = await import('./page.js');
-wirePage(site, core);
+wirePage(site, core, ready);

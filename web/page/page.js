@@ -29,11 +29,12 @@ function part(id, type) {
 
 /**
  * Makes the page's parts and wires them; the page is ready to press once
- * core is.
+ * the core is.
  * @param {SiteData} site
  * @param {CoreWorker} core
+ * @param {Promise<void>} ready  the core's start
  */
-export function wirePage(site, core) {
+export function wirePage(site, core, ready) {
     const windowArea = part('window', HTMLElement);
     const work = new ModalWork({
         window: windowArea,
@@ -100,7 +101,7 @@ export function wirePage(site, core) {
     // Ready once the core is: the pictures load meanwhile, and a press waits
     // for any it still lacks before its view counts as ready to print.
     pictures.load().catch(() => {});
-    core.ready().then(() => {
+    ready.then(() => {
         pageState.set('ready');
         const first = document.querySelector('button.command');
         if (document.activeElement === document.body && first instanceof HTMLElement) {

@@ -38,9 +38,10 @@ function isPageFile(name) {
 }
 
 /**
- * The modules entry imports, directly or not (import() included), entry
- * first: the page names them all at once, so that the browser fetches them
- * side by side.
+ * The modules entry imports statically, directly or not, entry first. The
+ * page names main.js's at once, so that the browser fetches them side by
+ * side and the core's worker starts soon; the rest (what main.js imports
+ * with import()) loads while the core compiles, not competing before it.
  * @param {string} entry
  * @returns {string[]}
  */
@@ -54,7 +55,7 @@ function moduleGraph(entry) {
         }
         seen.add(name);
         const text = readFileSync(join(page, name), 'utf8');
-        for (const [, , imported] of text.matchAll(/^(import [^;]* from |.*await import\()'\.\/([\w-]+\.js)'/gm)) {
+        for (const [, imported] of text.matchAll(/^import [^;]* from '\.\/([\w-]+\.js)';$/gm)) {
             visit(imported);
         }
     };
