@@ -15,6 +15,7 @@ root=$PWD
 python=/usr/bin/python3  # Debian's, which has python3-selenium and python3-fitz
 
 scripts/install-deps.sh
+scripts/check-page.sh
 scripts/build-web.sh
 
 if [ ! -f build/default/CMakeCache.txt ]; then
