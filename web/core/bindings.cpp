@@ -189,7 +189,7 @@ public:
     }
 };
 
-std::string browserText(Cause cause, const Facts& facts = {}) {
+std::string browserText(Cause cause, const ErrorDetails& facts = {}) {
     return reportText(wording(cause, facts, Edition::Browser));
 }
 
