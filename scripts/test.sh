@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the normal
-# build (the default preset), the print path of a build without libcups
-# (Qt's native engine, as on Windows), a build with AddressSanitizer,
-# UndefinedBehaviorSanitizer and LeakSanitizer, and the build a packager
-# runs (no preset, Debian's flags, with its tests), from which the Debian
-# package is made and checked. Then a short fuzzing pass and the browser
-# edition. Ends with the time each step took.
+# Installs what is missing, then builds and runs every test: the build a
+# packager runs (no preset, Debian's flags) with its tests and the checks of
+# the source tree, the Debian package made from it, the print path of a build
+# without libcups (Qt's native engine, as on Windows), a build with
+# AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, a short
+# fuzzing pass, and the browser edition beside them. Ends with the time each
+# step took.
 #
-# The presets' builds treat warnings as errors; the packager's build shows
+# The sanitizer build treats warnings as errors; the packager's builds show
 # them, as a distribution's would. Compilations go through ccache when it is
 # installed: its cache outlives the build folders, and the build without
-# libcups reads most of its objects back from the normal build.
+# libcups reads most of its objects back from the packager's build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/packager-configure.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 unset PRINTER LPDEST
@@ -23,15 +24,15 @@ current=""
 # step NAME COMMAND...: runs COMMAND and notes its start, duration and
 # processor time (user and system, of the processes it ran) for the table.
 step() {
-    local name=$1 start=$SECONDS before after
+    local name=$1 start=$SECONDS cpu=$steps.$BASHPID before after
     shift
     echo "=== $name ==="
     current=$name
-    times >"$steps.cpu"
-    before=$(children_cpu "$steps.cpu")
+    times >"$cpu"
+    before=$(children_cpu "$cpu")
     "$@"
-    times >"$steps.cpu"
-    after=$(children_cpu "$steps.cpu")
+    times >"$cpu"
+    after=$(children_cpu "$cpu")
     printf '%6d %6d %6d  %s\n' "$start" $((SECONDS - start)) $((after - before)) "$name" >>"$steps"
     current=""
 }
@@ -48,13 +49,15 @@ children_cpu() {
 
 finish() {
     local status=$?
+    [ -z "${web:-}" ] || kill -TERM -- "-$web" 2>/dev/null || true
+    wait 2>/dev/null || true
     echo "=== time per step (seconds from the start; processor time, user and system) ==="
     printf '%6s %6s %6s  %s\n' start took cpu step
-    cat "$steps"
+    sort -n "$steps"
     [ -z "$current" ] || printf '%6s %6s %6s  %s (failed)\n' "" "" "" "$current"
     times >"$steps.cpu"
     printf '%6s %6d %6d  in all\n' "" "$SECONDS" "$(children_cpu "$steps.cpu")"
-    rm -f "$steps" "$steps.cpu"
+    rm -f "$steps" "$steps".*
     [ "$status" -eq 0 ] || echo "test: FAILED${current:+ in: $current}" >&2
     exit "$status"
 }
@@ -70,13 +73,13 @@ run_tests() {
     ctest "$@" --output-on-failure --no-tests=error -LE '^(wallclock|checks)$' -j 6
 }
 
-# The build without libcups builds only the program and the tests of the
-# print path: the rest does not change.
+# The build without libcups, with the packager's flags so that it shares
+# their objects, builds only the program and the tests of the print path.
 nocups_tests=(native_print_test kept_choices_test)
 nocups_build() {
-    cmake --preset nocups >/dev/null
-    cmake --build --preset nocups -j "$jobs" --target horomi "${nocups_tests[@]}"
-    if readelf -d build/nocups/app/horomi | grep -q 'NEEDED.*libcups'; then
+    packager_configure build/package-nocups -DHOROMI_USE_CUPS=OFF -DBUILD_TESTING=ON
+    cmake --build build/package-nocups -j "$jobs" --target horomi "${nocups_tests[@]}"
+    if readelf -d build/package-nocups/app/horomi | grep -q 'NEEDED.*libcups'; then
         echo "the program of the build without libcups links libcups" >&2
         return 1
     fi
@@ -84,30 +87,43 @@ nocups_build() {
 # Their cases take turns (a resource lock): the native printing test counts
 # every job that appears on the one shared server as its own.
 nocups_run() {
-    ctest --test-dir build/nocups --output-on-failure --no-tests=error \
+    ctest --test-dir build/package-nocups --output-on-failure --no-tests=error \
         -L "^($(IFS="|"; echo "${nocups_tests[*]}"))\$"
 }
 
 step "dependencies" scripts/install-deps.sh all
 
-step "default build" eval 'cmake --preset default >/dev/null &&
-    cmake --build --preset default -j "$jobs"'
-step "default tests" run_tests --preset default
-step "checks of the source tree" ctest --preset default -L '^checks$'
+# The browser edition runs beside the rest, at the lowest priority, in the
+# processor time the builds and tests leave idle. Its output goes to
+# $web_log, shown if it fails.
+web_log=build/test-web.log
+set -m  # a process group of its own, so that stopping it stops all of it
+( step "the browser edition" nice -n 19 scripts/test-web.sh ) >"$web_log" 2>&1 &
+web=$!
+set +m
+echo "=== started beside: the browser edition (output in $web_log) ==="
+
+step "packager's build" scripts/package.sh --with-tests
+step "packager's build: tests" run_tests --test-dir build/package
+step "checks of the source tree" ctest --test-dir build/package --output-on-failure -L '^checks$'
+step "the Debian package" scripts/check-package.sh build/package/horomi_*.deb
 
 step "without libcups: build" nocups_build
 step "without libcups: sheets through Qt's native engine" nocups_run
 
-# The sanitizer build (the "fast" preset's unity build and mold) needs only
-# the test programs.
+# The sanitizer build (the "fast" preset's unity build and mold, warnings as
+# errors) needs only the test programs.
 step "sanitize build" eval 'cmake --preset sanitize >/dev/null &&
     cmake --build --preset sanitize -j "$jobs" --target horomi_tests'
 step "sanitize tests" run_tests --preset sanitize
 
-step "packager's build" scripts/package.sh --with-tests
-step "packager's build: tests" run_tests --test-dir build/package
-step "the Debian package" scripts/check-package.sh build/package/horomi_*.deb
-
 step "fuzzing the sheet-count text (short pass)" scripts/fuzz.sh 300000
 
-step "the browser edition" scripts/test-web.sh
+echo "=== waiting for: the browser edition ==="
+current="the browser edition"
+if ! wait "$web"; then
+    tail -n 80 "$web_log" >&2
+    exit 1
+fi
+web=""
+current=""
