@@ -66,11 +66,11 @@ trap 'exit 130' INT TERM
 
 # run_tests CTEST-ARGS...: the cases held to a wall-clock bound first, three
 # at a time and with no other case beside them (each counts as six
-# processors); then the rest, six at a time, the longest first. The checks
-# of the source tree are a step of their own.
+# processors); then the rest, six at a time, the longest first, with the
+# checks of the source tree where the tree has them.
 run_tests() {
     ctest "$@" --output-on-failure --no-tests=error -L '^wallclock$' -j 18
-    ctest "$@" --output-on-failure --no-tests=error -LE '^(wallclock|checks)$' -j 6
+    ctest "$@" --output-on-failure --no-tests=error -LE '^wallclock$' -j 6
 }
 
 # The build without libcups, with the packager's flags so that it shares
@@ -104,8 +104,7 @@ set +m
 echo "=== started beside: the browser edition (output in $web_log) ==="
 
 step "packager's build" scripts/package.sh --with-tests
-step "packager's build: tests" run_tests --test-dir build/package
-step "checks of the source tree" ctest --test-dir build/package --output-on-failure -L '^checks$'
+step "packager's build: tests and checks" run_tests --test-dir build/package
 step "the Debian package" scripts/check-package.sh build/package/horomi_*.deb
 
 step "without libcups: build" nocups_build
