@@ -8,9 +8,10 @@ namespace horomi::handwriting {
 
 namespace {
 
-// A digit is read only when the network gives it at least this probability;
-// anything less is a guess, and the answer is unreadable.
-constexpr float kSureEnough = 0.6f;
+// A digit is read only when the network finds it at least as likely as
+// everything else together; anything less is a guess, and the answer is
+// unreadable.
+constexpr float kSureEnough = 0.5f;
 
 Answer unreadable() { return Answer{Reading::Unreadable, -1, 0, {}}; }
 

@@ -1,6 +1,7 @@
 #include "handwriting/testing/trace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -75,8 +76,12 @@ void thin(Grid& grid) {
 
 unsigned bit(std::size_t direction) { return 1u << direction; }
 
+// The skeleton's pixels per bitmap pixel.
+constexpr int kFiner = 2;
+
+// A skeleton pixel's centre in the bitmap's pixels.
 std::array<float, 2> centreOf(int x, int y) {
-    return {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+    return {(static_cast<float>(x) + 0.5f) / kFiner, (static_cast<float>(y) + 0.5f) / kFiner};
 }
 
 int degree(const Grid& grid, int x, int y) {
@@ -90,17 +95,31 @@ int degree(const Grid& grid, int x, int y) {
 }  // namespace
 
 std::vector<Polyline> traceStrokes(const Raster& bitmap) {
-    Grid grid(bitmap.width, bitmap.height);
-    for (int y = 0; y < bitmap.height; ++y) {
-        for (int x = 0; x < bitmap.width; ++x) {
-            grid.set(x, y, bitmap.at(x, y) >= 0.5f ? 1 : 0);
+    // The bitmap at twice its resolution (bilinear between pixel centres),
+    // so that the small holes of MNIST's loops stay open when thinned.
+    Grid grid(kFiner * bitmap.width, kFiner * bitmap.height);
+    const auto coverage = [&](int x, int y) {
+        return bitmap.at(std::clamp(x, 0, bitmap.width - 1), std::clamp(y, 0, bitmap.height - 1));
+    };
+    for (int y = 0; y < grid.height(); ++y) {
+        const float fy = (static_cast<float>(y) + 0.5f) / kFiner - 0.5f;
+        const int y0 = static_cast<int>(std::floor(fy));
+        const float wy = fy - static_cast<float>(y0);
+        for (int x = 0; x < grid.width(); ++x) {
+            const float fx = (static_cast<float>(x) + 0.5f) / kFiner - 0.5f;
+            const int x0 = static_cast<int>(std::floor(fx));
+            const float wx = fx - static_cast<float>(x0);
+            const float value =
+                (1 - wy) * ((1 - wx) * coverage(x0, y0) + wx * coverage(x0 + 1, y0)) +
+                wy * ((1 - wx) * coverage(x0, y0 + 1) + wx * coverage(x0 + 1, y0 + 1));
+            grid.set(x, y, value >= 0.5f ? 1 : 0);
         }
     }
     thin(grid);
 
     // Edges between neighbouring skeleton pixels, walked once each: the
     // pixel's bit i marks the edge towards kAround[i] as walked.
-    Grid walked(bitmap.width, bitmap.height);
+    Grid walked(grid.width(), grid.height());
     const auto walk = [&](int x, int y, std::size_t direction) {
         const int nx = x + kAround[direction][0];
         const int ny = y + kAround[direction][1];

@@ -10,7 +10,7 @@ namespace horomi::handwriting::testing {
 using Polyline = std::vector<std::array<float, 2>>;
 
 // Pen strokes that retrace a bitmap of ink: the ink (coverage of at least
-// one half) thinned to its one-pixel skeleton, and the skeleton walked
+// one half, at twice the bitmap's resolution) thinned to its skeleton, and the skeleton walked
 // into polylines through pixel centres, from its ends first, then around
 // its loops. Points are in the bitmap's pixels.
 std::vector<Polyline> traceStrokes(const Raster& bitmap);
