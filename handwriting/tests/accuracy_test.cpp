@@ -75,13 +75,19 @@ const AccuracyCase kCases[] = {
      }},
 };
 
+#ifdef HOROMI_HANDWRITING_STRIDE
+constexpr std::size_t kStride = HOROMI_HANDWRITING_STRIDE;
+#else
+constexpr std::size_t kStride = 1;
+#endif
+
 class Accuracy : public ::testing::TestWithParam<AccuracyCase> {};
 
 TEST_P(Accuracy, ReadsHeldOutInkAsWellAsRequired) {
     const Recognizer recognizer;
     std::size_t total = 0;
     std::size_t right = 0;
-    for (bool ok = false; GetParam().readRight(recognizer, total, ok); ++total) {
+    for (bool ok = false; GetParam().readRight(recognizer, total * kStride, ok); ++total) {
         right += ok;
     }
     ASSERT_GT(total, 0u);
