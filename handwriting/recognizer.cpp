@@ -12,6 +12,9 @@ namespace {
 // everything else together; anything less is a guess, and the answer is
 // unreadable.
 constexpr float kSureEnough = 0.5f;
+// Halves of a shape are read only when the network is much surer of them:
+// parting one digit at a column often leaves halves that look like digits.
+constexpr float kSureOfHalves = 0.9f;
 
 Answer unreadable() { return Answer{Reading::Unreadable, -1, 0, {}}; }
 
@@ -61,13 +64,16 @@ Answer Recognizer::readRaster(const Raster& raster) const {
     if (digits.size() > 2) {
         return unreadable();
     }
-    if (const std::optional<Answer> answer = readDigits(raster, digits)) {
+    bool noDigit = false;
+    if (const std::optional<Answer> answer = readDigits(raster, digits, kSureEnough, noDigit)) {
         return *answer;
     }
-    // One shape that is no digit may be two digits written touching.
-    if (digits.size() == 1) {
+    // One shape that the network takes for no digit at all may be two
+    // digits written touching, when both halves are plainly digits.
+    if (digits.size() == 1 && noDigit) {
         if (const std::optional<std::array<Segment, 2>> halves = splitTouching(raster, digits[0])) {
-            if (const std::optional<Answer> answer = readDigits(raster, *halves)) {
+            if (const std::optional<Answer> answer =
+                    readDigits(raster, *halves, kSureOfHalves, noDigit)) {
                 return *answer;
             }
         }
@@ -75,14 +81,15 @@ Answer Recognizer::readRaster(const Raster& raster) const {
     return unreadable();
 }
 
-std::optional<Answer> Recognizer::readDigits(const Raster& raster,
-                                             std::span<const Segment> digits) const {
+std::optional<Answer> Recognizer::readDigits(const Raster& raster, std::span<const Segment> digits,
+                                             float sureEnough, bool& noDigit) const {
     Answer answer{Reading::Number, 0, static_cast<int>(digits.size()), {}};
     for (std::size_t i = 0; i < digits.size() && i < answer.confidence.size(); ++i) {
         const std::array<float, kClasses> p = m_network.classify(normaliseDigit(raster, digits[i]));
         const auto best = static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
         const float sure = p[static_cast<std::size_t>(best)];
-        if (best == kNotADigit || sure < kSureEnough) {
+        noDigit = best == kNotADigit;
+        if (noDigit || sure < sureEnough) {
             return std::nullopt;
         }
         answer.number = answer.number * 10 + best;

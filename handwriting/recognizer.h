@@ -43,8 +43,11 @@ public:
     Answer readRaster(const Raster& raster) const;
 
 private:
-    // The digits of the segments, or none when one of them is no digit.
-    std::optional<Answer> readDigits(const Raster& raster, std::span<const Segment> digits) const;
+    // The digits of the segments, or none when the network is less sure of
+    // one of them than sureEnough; noDigit tells whether it took the last
+    // one it read for no digit at all.
+    std::optional<Answer> readDigits(const Raster& raster, std::span<const Segment> digits,
+                                     float sureEnough, bool& noDigit) const;
 
     DigitNetwork m_network;
 };
