@@ -331,7 +331,7 @@ def main():
     check_y = torch.from_numpy(labels[TRAIN:].astype(np.int64))
 
     net = Net()
-    epochs = int(sys.argv[4]) if len(sys.argv) > 4 else 40
+    epochs = int(sys.argv[4]) if len(sys.argv) > 4 else 50
     opt = torch.optim.AdamW(net.parameters(), lr=3e-3, weight_decay=1e-4)
     steps = epochs * math.ceil(len(xs) / 128)
     sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=3e-3, total_steps=steps)
@@ -342,7 +342,7 @@ def main():
         for start in range(0, len(xs), 128):
             idx = order[start:start + 128]
             x = augment(xs[idx], gen)
-            loss = F.cross_entropy(net(x), ys[idx], label_smoothing=0.05)
+            loss = F.cross_entropy(net(x), ys[idx])
             opt.zero_grad()
             loss.backward()
             opt.step()
