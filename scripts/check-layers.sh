@@ -23,7 +23,7 @@ root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 cd "$root"
 
 declare -A rank=(
-    [assets]=0 [problems]=1 [messages]=2 [printing]=3 [commands]=4 [api]=5 [platform]=5 [app]=6
+    [assets]=0 [problems]=1 [messages]=2 [printing]=3 [handwriting]=3 [commands]=4 [api]=5 [platform]=5 [app]=6
     [web]=6 [bench]=7 [tools]=7
 )
 # Pairs "layer:other" where layer may not include other though it stands lower.
