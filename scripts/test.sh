@@ -7,13 +7,15 @@
 # fuzzing pass, and the browser edition beside them. Ends with the time each
 # step took.
 #
-# The sanitizer build treats warnings as errors; the packager's builds show
-# them, as a distribution's would. Compilations go through ccache when it is
+# Every build here treats warnings as errors (HOROMI_WERROR=ON, also for the
+# packager's builds); a packager's own build leaves it off, so that a newer
+# compiler's warning never stops a distribution. Compilations go through ccache when it is
 # installed: its cache outlives the build folders, and the build without
 # libcups reads most of its objects back from the packager's build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packager-configure.sh
+export HOROMI_WERROR=ON
 
 jobs=$(nproc 2>/dev/null || echo 2)
 unset PRINTER LPDEST

@@ -69,10 +69,13 @@ public:
                                     : Outcome::Accept;
         if (outcome != Outcome::Accept) {
             m_queue.lastWhole = outcome == Outcome::RefuseAfterWhole;
-            throw Error("refused " + std::to_string(call + 1));
+            std::string what = "refused ";
+            what += std::to_string(call + 1);
+            throw Error(what);
         }
-        m_queue.jobs.push_back((kind == Document::Sheet ? "S" : "A") +
-                               std::to_string(static_cast<int>(pdf.front())));
+        std::string job = kind == Document::Sheet ? "S" : "A";
+        job += std::to_string(static_cast<int>(pdf.front()));
+        m_queue.jobs.push_back(job);
         return static_cast<int>(m_queue.jobs.size());
     }
     bool documentMayPrint() const override { return m_queue.lastWhole; }

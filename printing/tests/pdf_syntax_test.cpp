@@ -45,7 +45,9 @@ class PdfReal : public ::testing::TestWithParam<RealCase> {};
 TEST_P(PdfReal, IsWrittenInFixedNotation) {
     std::string out = "x";
     appendReal(out, GetParam().value);
-    EXPECT_EQ(out, "x" + std::string(GetParam().written));
+    std::string expected = "x";
+    expected += GetParam().written;
+    EXPECT_EQ(out, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, PdfReal, ::testing::ValuesIn(kRealCases), NamedByRow{});
