@@ -83,6 +83,13 @@ for p in "${packages[@]}"; do
     fi
 done
 
+# The page's type check installs its checker with npm. Debian's nodejs comes
+# without it (package npm); a Node.js from elsewhere usually brings its own,
+# which Debian's npm would clash with, so npm is asked for only when missing.
+if [ "$group" = all ] && ! command -v npm >/dev/null; then
+    missing+=(npm)
+fi
+
 if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
