@@ -6,7 +6,7 @@
 // repository's. sw.js gets the list of every file and a version made of their
 // contents, so a new build replaces the cache of the old one.
 import { createHash } from 'node:crypto';
-import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, cpSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -207,15 +207,22 @@ function listFiles(folder) {
     });
 }
 
+const page = join(root, 'web/page');
 // Files of an earlier build that this one no longer writes are not served.
-for (const stale of ['pictures', 'icons']) {
+for (const stale of ['pictures', 'icons', ...readdirSync(page, { withFileTypes: true })
+    .filter((entry) => entry.isDirectory()).map((entry) => entry.name)]) {
     rmSync(join(out, stale), { recursive: true, force: true });
 }
 
-const page = join(root, 'web/page');
-for (const name of readdirSync(page)) {
-    if (name !== 'sw.js') {
-        copyFileSync(join(page, name), join(out, name));
+// The page's files and its folders of modules, without their unit tests.
+for (const entry of readdirSync(page, { withFileTypes: true })) {
+    if (entry.isDirectory()) {
+        cpSync(join(page, entry.name), join(out, entry.name), {
+            recursive: true,
+            filter: (source) => !relative(page, source).split(/[\\/]/).includes('tests'),
+        });
+    } else if (entry.name !== 'sw.js') {
+        copyFileSync(join(page, entry.name), join(out, entry.name));
     }
 }
 write('layout.css', layoutCss());
