@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace horomi {
 namespace {
@@ -31,6 +32,8 @@ constexpr std::array kWords = {
     PracticeWordRow{AllRight, "allRight", "はなまる"},
     PracticeWordRow{StoredSheetBroken, "storedSheetBroken",
                     "とちゅうのシートが よみこめなかったので、はじめからです"},
+    PracticeWordRow{AnswerArea, "answerArea", "{number}問目のこたえ"},
+    PracticeWordRow{SheetOf, "sheetOf", "{number} / {count} 枚目"},
 };
 
 constexpr bool wordsInOrder() {
@@ -42,7 +45,7 @@ constexpr bool wordsInOrder() {
     return true;
 }
 static_assert(wordsInOrder(), "one row per word, in the order of PracticeWord");
-static_assert(kWords.back().word == StoredSheetBroken, "a word without a row");
+static_assert(kWords.back().word == SheetOf, "a word without a row");
 
 }  // namespace
 
@@ -52,7 +55,20 @@ std::string_view practiceWord(PracticeWord word) {
     return kWords.at(static_cast<std::size_t>(word)).text;
 }
 
-std::string answerAreaName(std::int64_t n) { return std::to_string(n) + "問目のこたえ"; }
+std::string fillWord(PracticeWord word, std::int64_t number, std::int64_t count) {
+    std::string text(practiceWord(word));
+    for (const auto& [name, value] : {std::pair{std::string_view("{number}"), number},
+                                      std::pair{std::string_view("{count}"), count}}) {
+        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+            const std::string digits = std::to_string(value);
+            text.replace(at, name.size(), digits);
+            at += digits.size();
+        }
+    }
+    return text;
+}
+
+std::string answerAreaName(std::int64_t n) { return fillWord(AnswerArea, n); }
 
 std::string scoreText(std::int64_t right, std::int64_t total) {
     return std::to_string(total) + "問中" + std::to_string(right) + "問せいかい";
@@ -68,7 +84,7 @@ std::string timeTakenText(std::int64_t milliseconds) {
 }
 
 std::string sheetOfText(std::int64_t sheet, std::int64_t sheets) {
-    return std::to_string(sheet) + " / " + std::to_string(sheets) + " 枚目";
+    return fillWord(SheetOf, sheet, sheets);
 }
 
 }  // namespace horomi

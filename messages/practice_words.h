@@ -28,9 +28,13 @@ enum class PracticeWord : std::uint8_t {
     MarkedWrong,        // the spoken name of a red check
     AllRight,           // the spoken name of the はなまる
     StoredSheetBroken,  // a kept sheet that could not be read: a fresh start
+    // Texts of numbers: {number} and {count} stand for them.
+    AnswerArea,  // the spoken name of the {number}-th answer area
+    SheetOf,     // sheet {number} of {count}
 };
 
-// A practice word, and the name the page knows it by ("markSheet").
+// A practice word, and the name the page knows it by ("markSheet"). The page
+// puts the numbers into a text of numbers as fillWord does.
 struct PracticeWordRow {
     PracticeWord word;
     std::string_view key;
@@ -40,6 +44,9 @@ struct PracticeWordRow {
 // Every practice word, in the order of PracticeWord.
 std::span<const PracticeWordRow> practiceWords();
 std::string_view practiceWord(PracticeWord word);
+
+// A text of numbers with its {number} and {count} put in.
+std::string fillWord(PracticeWord word, std::int64_t number, std::int64_t count = 0);
 
 // The spoken name of the n-th answer area (from 1): "3問目のこたえ".
 std::string answerAreaName(std::int64_t n);

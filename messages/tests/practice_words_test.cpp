@@ -34,6 +34,8 @@ TEST(PracticeWords, EachWordReadsAsGiven) {
         {PracticeWord::AllRight, "はなまる"},
         {PracticeWord::StoredSheetBroken,
          "とちゅうのシートが よみこめなかったので、はじめからです"},
+        {PracticeWord::AnswerArea, "{number}問目のこたえ"},
+        {PracticeWord::SheetOf, "{number} / {count} 枚目"},
     };
     ASSERT_EQ(expected.size(), practiceWords().size());
     std::set<std::string_view> keys;
@@ -57,6 +59,8 @@ TEST(PracticeWords, NumbersAreWorded) {
     EXPECT_EQ(scoreText(18, 20), "20問中18問せいかい");
     EXPECT_EQ(scoreText(0, 3), "3問中0問せいかい");
     EXPECT_EQ(sheetOfText(2, 3), "2 / 3 枚目");
+    EXPECT_EQ(sheetOfText(10, 12), "10 / 12 枚目");
+    EXPECT_EQ(fillWord(PracticeWord::Erase, 5), "けす");
 
     const TimeCase times[] = {
         {"three minutes twelve", 192'000, "かかった時間 3分12秒"},
