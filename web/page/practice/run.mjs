@@ -9,8 +9,8 @@
 //   read(ink)                                → { kind: 'number', number } or { kind: 'unreadable' }
 //   mark(sheet, written, elapsedMs)          → { marks, right, total, allRight,
 //                                                scoreText, timeText, missed }
-// A sheet: { rows, columns, slots, items, areas: [{ left, top, right, bottom }],
-// names } (areas in the print view's page units, names their spoken names).
+// A sheet: { rows, columns, slots, items, areas: [{ left, top, right, bottom }] }
+// (items as the print view draws a page, areas in its page units).
 
 import { SheetAnswers } from './answers.mjs';
 import { clearPractice, problemCount, savePractice } from './stored.mjs';

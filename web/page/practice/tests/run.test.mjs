@@ -27,7 +27,6 @@ function fakeClient({ refuse = false } = {}) {
         rows, columns, slots,
         items: new Int32Array([0]),
         areas: slots.filter((s) => s.some((v) => v)).map((_, i) => ({ left: 0, top: i * 100, right: 300, bottom: i * 100 + 80 })),
-        names: slots.map((_, i) => `${i + 1}問目のこたえ`),
     });
     return {
         calls,
