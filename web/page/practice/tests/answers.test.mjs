@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { kMaxPoints, kMaxStrokes, SheetAnswers, Written } from '../answers.mjs';
+import { kMaxPoints, kMaxStrokes, SheetAnswers, Written } from '../answers.js';
 
 const seven = [0, 0, 40, 0, 20, 60];
 

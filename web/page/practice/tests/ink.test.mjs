@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { InkCapture, kPenGraceMs } from '../ink.mjs';
+import { InkCapture, kPenGraceMs } from '../ink.js';
 
 // Two areas side by side on screen, at two page units per CSS pixel.
 const kAreas = [{ left: 100, top: 100, right: 200, bottom: 160 }, { left: 300, top: 100, right: 400, bottom: 160 }];

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { isPracticeLink, linkName, linkTable, parsePracticeLink, practiceLink } from '../link.mjs';
+import { isPracticeLink, linkName, linkTable, parsePracticeLink, practiceLink } from '../link.js';
 
 // Spoken names as the window's table gives them, and two that would share a link.
 const kButtons = [

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { kMinArea, partOf, planParts, shownSize } from '../paging.mjs';
+import { kMinArea, partOf, planParts, shownSize } from '../paging.js';
 
 // A sheet of rows x columns problems on a page of 9600 x 13700 units: a
 // header at the top, each problem a glyph row with its answer area after it.

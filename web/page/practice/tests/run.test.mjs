@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { kMissedButton, PracticeRun } from '../run.mjs';
-import { kPracticeKey, loadPractice } from '../stored.mjs';
+import { kMissedButton, PracticeRun } from '../run.js';
+import { kPracticeKey, loadPractice } from '../stored.js';
 
 const kPapers = ['A4', 'B5', 'Letter'];
 // 7-2-2 = 3, 9+1+2 = 12, 3+3-2 = 4.

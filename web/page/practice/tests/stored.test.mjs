@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { SheetAnswers } from '../answers.mjs';
-import { askToPersist, clearPractice, kPracticeKey, loadPractice, savePractice } from '../stored.mjs';
+import { SheetAnswers } from '../answers.js';
+import { askToPersist, clearPractice, kPracticeKey, loadPractice, savePractice } from '../stored.js';
 
 const kPapers = ['A4', 'B5', 'Letter'];
 const seven = [7, 12, 2, 12, 2, 13];

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { SheetClock } from '../sheet_clock.mjs';
+import { SheetClock } from '../sheet-clock.js';
 
 test('sheet clock: counts while running and the page is visible, from where it was kept', () => {
     let now = 1000;

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { ReadPause } from '../read_pause.mjs';
+import { ReadPause } from '../read-pause.js';
 
 // A scripted timer: tick(ms) fires what is due.
 function scripted() {

@@ -7,9 +7,9 @@
 // counts the readings shown, and dataset.readMs is the time from the end of
 // the last pause to its number shown, for the tests and the benchmark.
 
-import { ReadPause } from './read_pause.mjs';
-import { SheetStage } from './sheet_stage.mjs';
-import { fillWord } from './words.mjs';
+import { ReadPause } from './read-pause.js';
+import { SheetStage } from './sheet-stage.js';
+import { fillWord } from './words.js';
 
 function element(tag, attributes = {}, ...children) {
     const e = document.createElement(tag);

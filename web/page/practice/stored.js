@@ -13,7 +13,7 @@
 // it is removed, and the view starts fresh with a short message. What the
 // numbers of a slot mean is the core's to check, when it makes the sheet.
 
-import { SheetAnswers } from './answers.mjs';
+import { SheetAnswers } from './answers.js';
 
 export const kPracticeKey = 'horomi-practice';
 // Far past any practice the core makes: kept data with more is not ours.

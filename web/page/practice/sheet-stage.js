@@ -1,5 +1,5 @@
 // The sheet on screen: the print view's drawing of it, scaled to the stage
-// a part at a time (paging.mjs), with an answer area over the room after
+// a part at a time (paging.js), with an answer area over the room after
 // each "=": its ink, what it was read as in its corner, typed digits, and
 // its mark once the sheet is marked. Input is handed to `on` callbacks:
 //   on.stroke(area, points)  a finished stroke; returns false when not kept
@@ -7,11 +7,11 @@
 //   on.key(area, key)        a key in a focused area; returns true if taken
 //   on.part(index, count)    the part shown changed
 
-import { InkCapture } from './ink.mjs';
-import { AreaInk } from './ink_canvas.mjs';
-import { checkMark, circleMark, flowerMark } from './marks.mjs';
-import { partOf, planParts } from './paging.mjs';
-import { fillWord } from './words.mjs';
+import { InkCapture } from './ink.js';
+import { AreaInk } from './ink-canvas.js';
+import { checkMark, circleMark, flowerMark } from './marks.js';
+import { partOf, planParts } from './paging.js';
+import { fillWord } from './words.js';
 
 export class SheetStage {
     // stage: the element the sheet fills. drawSheet(items, paper): the print

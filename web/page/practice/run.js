@@ -12,9 +12,9 @@
 // A sheet: { rows, columns, slots, items, areas: [{ left, top, right, bottom }] }
 // (items as the print view draws a page, areas in its page units).
 
-import { SheetAnswers } from './answers.mjs';
-import { clearPractice, problemCount, savePractice } from './stored.mjs';
-import { SheetClock } from './sheet_clock.mjs';
+import { SheetAnswers } from './answers.js';
+import { clearPractice, problemCount, savePractice } from './stored.js';
+import { SheetClock } from './sheet-clock.js';
 
 // The button of a practice of missed problems.
 export const kMissedButton = -1;
@@ -56,7 +56,7 @@ export class PracticeRun {
         return run;
     }
 
-    // A practice read back from storage (stored.mjs's practiceOf), its sheets
+    // A practice read back from storage (stored.js's practiceOf), its sheets
     // made again by the core; null when the core makes no sheet of one of
     // them (the caller starts fresh, with the message for broken data).
     static async resume(deps, kept) {
