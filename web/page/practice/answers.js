@@ -12,14 +12,32 @@ export const kMaxPoints = 4000;
 export const kMaxTypedDigits = 2;
 
 // What an area reads as: nothing, a number, or strokes that are not one.
-export const Written = Object.freeze({ empty: 'empty', number: 'number', unreadable: 'unreadable' });
+export const Written = /** @type {const} */ ({ empty: 'empty', number: 'number', unreadable: 'unreadable' });
 
+/**
+ * What ink was read as, or typed digits are.
+ * @typedef {{ kind: 'number', number: number } | { kind: 'unreadable' }} Reading
+ */
+/** @typedef {Reading | { kind: 'empty' }} WrittenAnswer */
+/**
+ * One area: its strokes (points, x and y in turn), or its typed digits; the
+ * reading of either; and how often it changed.
+ * @typedef {{ strokes: number[][], typed: string, reading: Reading | null, revision: number }} AreaAnswer
+ */
+/**
+ * An area as storage keeps it.
+ * @typedef {{ strokes: number[][], typed: string, reading: Reading | null }} StoredArea
+ */
+
+/** @returns {AreaAnswer} */
 function freshArea() {
     return { strokes: [], typed: '', reading: null, revision: 0 };
 }
 
 export class SheetAnswers {
+    /** @param {number} count the sheet's answer areas */
     constructor(count) {
+        /** @type {AreaAnswer[]} */
         this.areas = Array.from({ length: count }, freshArea);
     }
 
@@ -27,8 +45,12 @@ export class SheetAnswers {
         return this.areas.length;
     }
 
-    // Adds a finished stroke (its points, x and y in turn) to area; false when
-    // the area is full and the stroke is not kept.
+    /**
+     * Adds a finished stroke (its points, x and y in turn) to area; false
+     * when the area is full and the stroke is not kept.
+     * @param {number} area
+     * @param {ArrayLike<number>} points
+     */
     addStroke(area, points) {
         const a = this.areas[area];
         const held = a.strokes.reduce((n, s) => n + s.length / 2, 0);
@@ -42,9 +64,13 @@ export class SheetAnswers {
         return true;
     }
 
-    // Takes a key typed in a focused area: a digit is added (up to two),
-    // Backspace takes the last one back, Delete clears. Returns whether the
-    // key was one of these.
+    /**
+     * Takes a key typed in a focused area: a digit is added (up to two),
+     * Backspace takes the last one back, Delete clears. Returns whether the
+     * key was one of these.
+     * @param {number} area
+     * @param {string} key
+     */
     type(area, key) {
         const a = this.areas[area];
         if (key === 'Delete') {
@@ -69,6 +95,7 @@ export class SheetAnswers {
         return true;
     }
 
+    /** @param {number} area */
     erase(area) {
         const a = this.areas[area];
         a.strokes = [];
@@ -85,6 +112,10 @@ export class SheetAnswers {
 
     // What a reader is asked about an area: its strokes and their revision.
     // None for an area with no ink (typed digits need no reading).
+    /**
+     * @param {number} area
+     * @returns {{ strokes: number[][], revision: number } | null}
+     */
     toRead(area) {
         const a = this.areas[area];
         return a.strokes.length === 0 ? null : { strokes: a.strokes, revision: a.revision };
@@ -97,6 +128,11 @@ export class SheetAnswers {
 
     // A reading of an area's strokes at revision: kept, and true, only when
     // the area has not changed since it was asked for.
+    /**
+     * @param {number} area
+     * @param {number} revision
+     * @param {Reading} reading
+     */
     setReading(area, revision, reading) {
         const a = this.areas[area];
         if (a.revision !== revision || a.strokes.length === 0) {
@@ -109,6 +145,10 @@ export class SheetAnswers {
     }
 
     // What the area holds for marking. Ink not yet read counts as unreadable.
+    /**
+     * @param {number} area
+     * @returns {WrittenAnswer}
+     */
     written(area) {
         const a = this.areas[area];
         if (a.strokes.length === 0 && a.typed === '') {
@@ -126,6 +166,7 @@ export class SheetAnswers {
     }
 
     // What is kept in storage: ink, typed digits and readings per area.
+    /** @returns {StoredArea[]} */
     toStored() {
         return this.areas.map((a) => ({
             strokes: a.strokes,
@@ -136,6 +177,11 @@ export class SheetAnswers {
 
     // The answers kept by toStored for a sheet of count areas; null when
     // they are not such answers.
+    /**
+     * @param {unknown} stored
+     * @param {number} count
+     * @returns {SheetAnswers | null}
+     */
     static fromStored(stored, count) {
         if (!Array.isArray(stored) || stored.length !== count) {
             return null;
@@ -152,8 +198,13 @@ export class SheetAnswers {
     }
 }
 
-const isCoordinate = (v) => Number.isInteger(v) && Math.abs(v) <= 1e6;
+/** @param {unknown} v */
+const isCoordinate = (v) => Number.isInteger(v) && Math.abs(/** @type {number} */ (v)) <= 1e6;
 
+/**
+ * @param {any} s
+ * @returns {AreaAnswer | null}
+ */
 function readStoredArea(s) {
     if (s === null || typeof s !== 'object' || !Array.isArray(s.strokes) || typeof s.typed !== 'string') {
         return null;
@@ -175,6 +226,7 @@ function readStoredArea(s) {
     if (reading === undefined || (reading !== null && s.strokes.length === 0 && s.typed === '')) {
         return null;
     }
+    /** @type {AreaAnswer} */
     const area = { strokes: s.strokes, typed: s.typed, reading, revision: 0 };
     if (s.typed !== '') {
         area.reading = { kind: Written.number, number: Number(s.typed) };
@@ -182,7 +234,11 @@ function readStoredArea(s) {
     return area;
 }
 
-// A kept reading, null for none, undefined when it is not one.
+/**
+ * A kept reading, null for none, undefined when it is not one.
+ * @param {any} r
+ * @returns {Reading | null | undefined}
+ */
 function readStoredReading(r) {
     if (r === null) {
         return null;

@@ -4,20 +4,30 @@
 
 // The pen's width, a part of the area's height, as a child's pencil line
 // stands to a row of the printed sheet.
+/** @param {number} areaHeight */
 export function penWidth(areaHeight) {
     return Math.max(4, areaHeight / 22);
 }
 
 export class AreaInk {
+    /**
+     * @param {HTMLCanvasElement} canvas
+     * @param {number} areaWidth in page units
+     * @param {number} areaHeight
+     */
     constructor(canvas, areaWidth, areaHeight) {
         this.canvas = canvas;
         this.areaWidth = areaWidth;
         this.areaHeight = areaHeight;
-        this.context = canvas.getContext('2d');
+        this.context = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
         this.scale = 1;
     }
 
-    // The canvas for a scale in CSS pixels per page unit.
+    /**
+     * The canvas for a scale in CSS pixels per page unit.
+     * @param {number} scale
+     * @param {number} [density]
+     */
     resize(scale, density = globalThis.devicePixelRatio || 1) {
         this.scale = scale * density;
         const width = Math.max(1, Math.round(this.areaWidth * this.scale));
@@ -43,6 +53,7 @@ export class AreaInk {
         c.restore();
     }
 
+    /** @param {number[][]} strokes */
     redraw(strokes) {
         this.clear();
         for (const points of strokes) {
@@ -50,8 +61,12 @@ export class AreaInk {
         }
     }
 
-    // Draws points from index `from` on (x and y in turn), joined to the
-    // point before them; a lone point is a dot.
+    /**
+     * Draws points from index `from` on (x and y in turn), joined to the
+     * point before them; a lone point is a dot.
+     * @param {number[]} points
+     * @param {number} from
+     */
     extend(points, from) {
         const c = this.context;
         if (points.length === 2) {

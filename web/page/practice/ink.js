@@ -12,8 +12,24 @@ export const kPenGraceMs = 600;
 // Points closer than this (page units) to the last one kept add nothing.
 const kMinStep = 2;
 
-// The events a pointer event stands for: the coalesced ones where the
-// browser has them, else the event itself.
+/**
+ * What ink reads of a pointer event (a PointerEvent, or a stand-in in tests).
+ * @typedef {object} InkEvent
+ * @property {number} pointerId
+ * @property {string} pointerType
+ * @property {number} clientX
+ * @property {number} clientY
+ * @property {number} timeStamp
+ * @property {number} [button]
+ * @property {() => { clientX: number, clientY: number }[]} [getCoalescedEvents]
+ */
+
+/**
+ * The events a pointer event stands for: the coalesced ones where the
+ * browser has them, else the event itself.
+ * @param {InkEvent} event
+ * @returns {{ clientX: number, clientY: number }[]}
+ */
 export function pointsOf(event) {
     const coalesced = typeof event.getCoalescedEvents === 'function' ? event.getCoalescedEvents() : [];
     return coalesced.length > 0 ? coalesced : [event];
@@ -21,13 +37,22 @@ export function pointsOf(event) {
 
 // A stroke: the area it is written in and its points, x and y in turn.
 export class Stroke {
+    /**
+     * @param {number} area
+     * @param {string} pointerType
+     */
     constructor(area, pointerType) {
         this.area = area;
         this.pointerType = pointerType;
+        /** @type {number[]} */
         this.points = [];
     }
 
-    // Adds a point; false when it is too close to the last one to count.
+    /**
+     * Adds a point; false when it is too close to the last one to count.
+     * @param {number} x
+     * @param {number} y
+     */
     add(x, y) {
         const n = this.points.length;
         const rx = Math.round(x);
@@ -49,19 +74,39 @@ export class Stroke {
 //   onDrop(stroke)                  a stroke under way is withdrawn (a palm)
 // The handlers return true for an event they took, so that the view stops
 // the browser's own handling of it (and captures the pointer on a down).
+/**
+ * @typedef {object} InkHandlers
+ * @property {(clientX: number, clientY: number) => number} locate
+ * @property {(area: number, clientX: number, clientY: number) => number[]} toArea
+ * @property {(stroke: Stroke) => void} [onStart]
+ * @property {(stroke: Stroke, from: number) => void} [onMove]
+ * @property {(stroke: Stroke) => void} [onEnd]
+ * @property {(stroke: Stroke) => void} [onDrop]
+ */
 export class InkCapture {
+    /** @param {InkHandlers} handlers */
     constructor({ locate, toArea, onStart = () => {}, onMove = () => {}, onEnd = () => {}, onDrop = () => {} }) {
-        Object.assign(this, { locate, toArea, onStart, onMove, onEnd, onDrop });
+        this.locate = locate;
+        this.toArea = toArea;
+        this.onStart = onStart;
+        this.onMove = onMove;
+        this.onEnd = onEnd;
+        this.onDrop = onDrop;
+        /** @type {Stroke | null} */
         this.stroke = null;
+        /** @type {number | null} */
         this.pointerId = null;
+        /** @type {Set<number>} */
         this.pensDown = new Set();
         this.lastPenAt = -Infinity;
     }
 
+    /** @param {number} timeStamp */
     penInUse(timeStamp) {
         return this.pensDown.size > 0 || timeStamp - this.lastPenAt < kPenGraceMs;
     }
 
+    /** @param {InkEvent} event */
     down(event) {
         if (event.pointerType === 'pen') {
             this.pensDown.add(event.pointerId);
@@ -90,6 +135,7 @@ export class InkCapture {
         return true;
     }
 
+    /** @param {InkEvent} event */
     move(event) {
         if (event.pointerType === 'pen') {
             this.lastPenAt = event.timeStamp;
@@ -108,6 +154,7 @@ export class InkCapture {
         return true;
     }
 
+    /** @param {InkEvent} event */
     up(event) {
         if (event.pointerType === 'pen') {
             this.pensDown.delete(event.pointerId);
@@ -126,6 +173,7 @@ export class InkCapture {
 
     // The browser took the pointer (a gesture, the app sent away): what was
     // written so far stands, as if lifted.
+    /** @param {InkEvent} event */
     cancel(event) {
         if (event.pointerType === 'pen') {
             this.pensDown.delete(event.pointerId);
@@ -141,7 +189,7 @@ export class InkCapture {
     }
 
     drop() {
-        const stroke = this.stroke;
+        const stroke = /** @type {Stroke} */ (this.stroke);
         this.stroke = null;
         this.pointerId = null;
         this.onDrop(stroke);
@@ -150,7 +198,12 @@ export class InkCapture {
     // Attaches the capture to an element: pointer events over it, with the
     // pointer captured for the stroke, and the browser's own handling
     // (scrolling, text selection, a context menu) stopped where ink is taken.
+    /**
+     * @param {HTMLElement} element
+     * @returns {() => void} what detaches it again
+     */
     attach(element) {
+        /** @type {Record<string, (e: PointerEvent) => void>} */
         const handlers = {
             pointerdown: (e) => {
                 if (this.down(e)) {
@@ -160,17 +213,17 @@ export class InkCapture {
                     }
                 }
             },
-            pointermove: (e) => this.move(e) && e.preventDefault(),
-            pointerup: (e) => this.up(e) && e.preventDefault(),
+            pointermove: (e) => { if (this.move(e)) e.preventDefault(); },
+            pointerup: (e) => { if (this.up(e)) e.preventDefault(); },
             pointercancel: (e) => this.cancel(e),
             contextmenu: (e) => e.preventDefault(),
         };
         for (const [type, handler] of Object.entries(handlers)) {
-            element.addEventListener(type, handler);
+            element.addEventListener(type, /** @type {EventListener} */ (handler));
         }
         return () => {
             for (const [type, handler] of Object.entries(handlers)) {
-                element.removeEventListener(type, handler);
+                element.removeEventListener(type, /** @type {EventListener} */ (handler));
             }
         };
     }

@@ -8,13 +8,19 @@
 const kPrefix = '#practice/';
 
 // The name of a button's link, from its spoken name ("たし算とたし算 20問").
+/** @param {string} spoken */
 export function linkName(spoken) {
     return spoken.replace(/ の /g, '-').replace(/ /g, '-').replace(/問$/, '');
 }
 
 // The button of each link name, from buttons [{ index, spoken }]. A name
 // two buttons would share names neither.
+/**
+ * @param {{ index: number, spoken: string }[]} buttons
+ * @returns {Map<string, number>}
+ */
 export function linkTable(buttons) {
+    /** @type {Map<string, number>} */
     const table = new Map();
     const shared = new Set();
     for (const { index, spoken } of buttons) {
@@ -30,12 +36,20 @@ export function linkTable(buttons) {
     return table;
 }
 
-// The link of a button's practice of count sheets.
+/**
+ * The link of a button's practice of count sheets.
+ * @param {string} spoken
+ * @param {number} [count]
+ */
 export function practiceLink(spoken, count = 1) {
     return `${kPrefix}${linkName(spoken)}${count > 1 ? `/${count}` : ''}`;
 }
 
-// Whether hash is a practice link at all, right or not.
+/**
+ * Whether hash is a practice link at all, right or not.
+ * @param {unknown} hash
+ * @returns {hash is string}
+ */
 export function isPracticeLink(hash) {
     return typeof hash === 'string' && hash.startsWith(kPrefix);
 }
@@ -44,6 +58,11 @@ export function isPracticeLink(hash) {
 // it, percent-encoded or not), or null when it names no button or its count
 // is not 1..999. A count the core does not make sheets for is the core's
 // to refuse, as a press's is.
+/**
+ * @param {unknown} hash
+ * @param {Map<string, number>} table
+ * @returns {{ button: number, count: number } | null}
+ */
 export function parsePracticeLink(hash, table) {
     if (!isPracticeLink(hash)) {
         return null;
@@ -62,5 +81,5 @@ export function parsePracticeLink(hash, table) {
     if (count < 1) {
         return null;
     }
-    return { button: table.get(match[1]), count };
+    return { button: /** @type {number} */ (table.get(match[1])), count };
 }

@@ -5,6 +5,12 @@
 
 const kSvg = 'http://www.w3.org/2000/svg';
 
+/**
+ * @param {string} name
+ * @param {string} viewBox
+ * @param {string[]} paths
+ * @param {string} className
+ */
 function svg(name, viewBox, paths, className) {
     const element = document.createElementNS(kSvg, 'svg');
     element.setAttribute('viewBox', viewBox);
@@ -20,16 +26,19 @@ function svg(name, viewBox, paths, className) {
 }
 
 // A circle drawn in one stroke that overshoots where it began, as by hand.
+/** @param {string} name */
 export function circleMark(name) {
     return svg(name, '0 0 100 100', ['M 62 8 C 20 2 4 40 10 66 C 18 96 74 100 90 66 C 104 36 80 6 44 12'],
         'mark mark-right');
 }
 
+/** @param {string} name */
 export function checkMark(name) {
     return svg(name, '0 0 100 100', ['M 8 48 L 38 88 L 94 6'], 'mark mark-wrong');
 }
 
 // Petals around a spiral.
+/** @param {string} name */
 export function flowerMark(name) {
     const petals = [];
     for (let i = 0; i < 8; ++i) {

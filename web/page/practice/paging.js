@@ -10,10 +10,33 @@
 //     areas: [{ left, top, right, bottom }] }   areas in reading order
 // A room, in CSS pixels: { width, height }.
 
+/** @typedef {{ left: number, top: number, right: number, bottom: number }} Box */
+/**
+ * @typedef {object} PagedSheet
+ * @property {number} pageWidth
+ * @property {number} pageHeight
+ * @property {{ left: number, top: number, width: number, height: number }[]} items
+ * @property {Box[]} areas
+ */
+/** @typedef {{ top: number, bottom: number, areas: number[] }} Part */
+/**
+ * @typedef {object} Plan
+ * @property {number} scale CSS pixels per page unit
+ * @property {number} left the page's columns shown, in page units
+ * @property {number} width
+ * @property {Part[]} parts each part's rows of the page, and its areas
+ * @property {boolean} fits whether every area reaches kMinArea
+ */
+
 export const kMinArea = Object.freeze({ width: 64, height: 48 });
 
-// The rows of answer areas, top to bottom: { top, bottom, areas: [index] }.
+/**
+ * The rows of answer areas, top to bottom.
+ * @param {Box[]} areas
+ * @returns {Part[]}
+ */
 function rowsOf(areas) {
+    /** @type {Map<number, Part>} */
     const rows = new Map();
     areas.forEach((a, i) => {
         const row = rows.get(a.top) ?? { top: a.top, bottom: a.bottom, areas: [] };
@@ -24,8 +47,13 @@ function rowsOf(areas) {
     return [...rows.values()].sort((a, b) => a.top - b.top);
 }
 
-// count rows split into parts of nearly even size, in order.
+/**
+ * count rows split into parts of nearly even size, in order.
+ * @param {Part[]} rows
+ * @param {number} count
+ */
 function split(rows, count) {
+    /** @type {Part[][]} */
     const parts = [];
     let at = 0;
     for (let p = 0; p < count; ++p) {
@@ -36,11 +64,13 @@ function split(rows, count) {
     return parts;
 }
 
-// The plan of a sheet in a room:
-//   { scale,             CSS pixels per page unit
-//     left, width,       the page's columns shown, in page units
-//     parts: [{ top, bottom, areas }],  each part's rows of the page, and its areas
-//     fits }             whether every area reaches kMinArea
+/**
+ * The plan of a sheet in a room.
+ * @param {PagedSheet} sheet
+ * @param {{ width: number, height: number }} room
+ * @param {{ width: number, height: number }} [minArea]
+ * @returns {Plan}
+ */
 export function planParts(sheet, room, minArea = kMinArea) {
     const pad = Math.round(sheet.pageWidth / 100);
     const boxes = [
@@ -63,11 +93,12 @@ export function planParts(sheet, room, minArea = kMinArea) {
     const needed = Math.max(minArea.width / smallest.width, minArea.height / smallest.height);
     const widest = room.width / width;
 
+    /** @type {Plan | null} */
     let best = null;
     for (let count = 1; count <= rows.length; ++count) {
         const parts = split(rows, count).map((group, p) => ({
             top: p === 0 ? top : Math.max(0, group[0].top - pad),
-            bottom: Math.min(sheet.pageHeight, group.at(-1).bottom + pad),
+            bottom: Math.min(sheet.pageHeight, group[group.length - 1].bottom + pad),
             areas: group.flatMap((row) => row.areas),
         }));
         const tallest = Math.max(...parts.map((part) => part.bottom - part.top));
@@ -79,15 +110,23 @@ export function planParts(sheet, room, minArea = kMinArea) {
             break;
         }
     }
-    return best;
+    return /** @type {Plan} */ (best);
 }
 
-// The part that shows area, or -1.
+/**
+ * The part that shows area, or -1.
+ * @param {Plan} plan
+ * @param {number} area
+ */
 export function partOf(plan, area) {
     return plan.parts.findIndex((part) => part.areas.includes(area));
 }
 
-// An area's size on screen in CSS pixels.
+/**
+ * An area's size on screen in CSS pixels.
+ * @param {Plan} plan
+ * @param {Box} area
+ */
 export function shownSize(plan, area) {
     return { width: (area.right - area.left) * plan.scale, height: (area.bottom - area.top) * plan.scale };
 }

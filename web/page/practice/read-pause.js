@@ -7,14 +7,26 @@ export const kReadPauseMs = 600;
 // read(area) is called once per wait. The timer functions are the window's
 // unless a test gives its own.
 export class ReadPause {
+    /**
+     * @param {object} options
+     * @param {(area: number) => void} options.read
+     * @param {number} [options.pauseMs]
+     * @param {(run: () => void, ms: number) => any} [options.setTimer]
+     * @param {(timer: any) => void} [options.clearTimer]
+     */
     constructor({ read, pauseMs = kReadPauseMs, setTimer = setTimeout, clearTimer = clearTimeout }) {
-        Object.assign(this, { read, pauseMs, setTimer, clearTimer });
-        this.waiting = -1;   // the area whose strokes wait to be read
+        this.read = read;
+        this.pauseMs = pauseMs;
+        this.setTimer = setTimer;
+        this.clearTimer = clearTimer;
+        this.waiting = -1;  // the area whose strokes wait to be read
+        /** @type {any} */
         this.timer = null;
     }
 
     // A stroke begins in area: another area's wait ends in its reading; the
     // same area's wait is put off until this stroke ends.
+    /** @param {number} area */
     strokeStarted(area) {
         if (this.waiting >= 0 && this.waiting !== area) {
             this.flush();
@@ -24,6 +36,7 @@ export class ReadPause {
     }
 
     // A stroke in area ended (or was withdrawn): the pause starts again.
+    /** @param {number} area */
     strokeEnded(area) {
         if (this.waiting >= 0 && this.waiting !== area) {
             this.flush();
@@ -47,6 +60,7 @@ export class ReadPause {
     }
 
     // The area was erased (or the sheet closed): nothing waits to be read.
+    /** @param {number} [area] */
     forget(area = this.waiting) {
         if (area === this.waiting) {
             this.stopTimer();

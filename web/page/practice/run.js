@@ -16,23 +16,78 @@ import { SheetAnswers } from './answers.js';
 import { clearPractice, problemCount, savePractice } from './stored.js';
 import { SheetClock } from './sheet-clock.js';
 
+/** @typedef {import('./answers.js').Reading} Reading */
+/** @typedef {import('./answers.js').WrittenAnswer} WrittenAnswer */
+/** @typedef {import('./stored.js').PracticeStorage} PracticeStorage */
+/** @typedef {import('./stored.js').KeptPractice} KeptPractice */
+/**
+ * A sheet as the core makes it for the view.
+ * @typedef {object} PracticeSheet
+ * @property {number} rows
+ * @property {number} columns
+ * @property {number[][]} slots
+ * @property {Int32Array} items
+ * @property {{ left: number, top: number, right: number, bottom: number }[]} areas
+ */
+/**
+ * @typedef {object} SheetMarks
+ * @property {('right' | 'wrong')[]} marks
+ * @property {number} right
+ * @property {number} total
+ * @property {boolean} allRight
+ * @property {string} scoreText
+ * @property {string} timeText
+ * @property {number[][]} missed
+ */
+/** @typedef {{ sheets: PracticeSheet[], countText: string, message?: string }} PressAnswer */
+/**
+ * @typedef {object} PracticeClient
+ * @property {(button: number, countText: string, paper: string) => Promise<PressAnswer>} practicePress
+ * @property {(slots: number[][], rows: number, columns: number, paper: string) => Promise<PracticeSheet | null>} practiceSheet
+ * @property {(ink: { areaWidth: number, areaHeight: number, strokes: number[][] }) => Promise<Reading>} read
+ * @property {(sheet: PracticeSheet, written: WrittenAnswer[], elapsedMs: number) => Promise<SheetMarks>} mark
+ */
+/** @typedef {{ client: PracticeClient, storage: PracticeStorage, now?: () => number }} PracticeDeps */
+/**
+ * @typedef {object} RunState
+ * @property {string} paper
+ * @property {number} button
+ * @property {PracticeSheet[]} sheets
+ * @property {SheetAnswers[]} answers
+ * @property {number[]} elapsedMs
+ * @property {number} [sheet]
+ */
+
 // The button of a practice of missed problems.
 export const kMissedButton = -1;
 
 export class PracticeRun {
-    // deps: { client, storage, now } (now: a steady clock, for SheetClock).
+    /**
+     * @param {PracticeDeps} deps now: a steady clock, for SheetClock
+     * @param {RunState} state
+     */
     constructor(deps, { paper, button, sheets, answers, elapsedMs, sheet = 0 }) {
         this.client = deps.client;
         this.storage = deps.storage;
         this.now = deps.now ?? (() => performance.now());
-        Object.assign(this, { paper, button, sheets, answers, elapsedMs });
+        this.paper = paper;
+        this.button = button;
+        this.sheets = sheets;
+        this.answers = answers;
+        this.elapsedMs = elapsedMs;
         this.index = sheet;
         this.clock = new SheetClock(elapsedMs[sheet], this.now);
+        /** @type {SheetMarks | null} */
         this.marked = null;
     }
 
     // The practice of a press: { run } with its first sheet, { message } when
     // the core refused it, {} when it made no sheet.
+    /**
+     * @param {PracticeDeps} deps
+     * @param {{ button: number, countText: string, paper: string }} press
+     * @returns {Promise<{ run?: PracticeRun, message?: string, countText: string }>}
+     */
     static async press(deps, { button, countText, paper }) {
         const answer = await deps.client.practicePress(button, countText, paper);
         if (answer.message) {
@@ -44,6 +99,12 @@ export class PracticeRun {
         return { run: PracticeRun.of(deps, paper, button, answer.sheets), countText: answer.countText };
     }
 
+    /**
+     * @param {PracticeDeps} deps
+     * @param {string} paper
+     * @param {number} button
+     * @param {PracticeSheet[]} sheets
+     */
     static of(deps, paper, button, sheets) {
         const run = new PracticeRun(deps, {
             paper,
@@ -59,7 +120,12 @@ export class PracticeRun {
     // A practice read back from storage (stored.js's practiceOf), its sheets
     // made again by the core; null when the core makes no sheet of one of
     // them (the caller starts fresh, with the message for broken data).
+    /**
+     * @param {PracticeDeps} deps
+     * @param {KeptPractice} kept
+     */
     static async resume(deps, kept) {
+        /** @type {PracticeSheet[]} */
         const sheets = [];
         for (const s of kept.sheets) {
             const sheet = await deps.client.practiceSheet(s.slots, s.rows, s.columns, kept.paper);
@@ -106,6 +172,10 @@ export class PracticeRun {
 
     // ---- writing (nothing changes on a marked sheet) ----
 
+    /**
+     * @param {number} area
+     * @param {number[]} points
+     */
     addStroke(area, points) {
         if (this.marked || !this.sheetAnswers.addStroke(area, points)) {
             return false;
@@ -114,6 +184,10 @@ export class PracticeRun {
         return true;
     }
 
+    /**
+     * @param {number} area
+     * @param {string} key
+     */
     type(area, key) {
         if (this.marked) {
             return false;
@@ -125,6 +199,7 @@ export class PracticeRun {
         return taken;
     }
 
+    /** @param {number} area */
     erase(area) {
         if (!this.marked) {
             this.sheetAnswers.erase(area);
@@ -141,6 +216,7 @@ export class PracticeRun {
 
     // Reads an area's ink through the core. Returns its reading, or null
     // when there was nothing to read or the area changed meanwhile.
+    /** @param {number} area */
     async read(area) {
         const answers = this.sheetAnswers;
         const asked = answers.toRead(area);
@@ -209,6 +285,7 @@ export class PracticeRun {
         return sheet ? PracticeRun.of(this.deps(), this.paper, kMissedButton, [sheet]) : null;
     }
 
+    /** @returns {PracticeDeps} */
     deps() {
         return { client: this.client, storage: this.storage, now: this.now };
     }

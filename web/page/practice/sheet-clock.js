@@ -32,7 +32,10 @@ export class SheetClock {
         return this.counted + (this.since === null ? 0 : Math.max(0, this.now() - this.since));
     }
 
-    // Runs while document is visible: returns the function that stops watching.
+    /**
+     * Runs while document is visible: returns the function that stops watching.
+     * @param {Pick<Document, 'visibilityState' | 'addEventListener' | 'removeEventListener'>} document
+     */
     followVisibility(document) {
         const follow = () => (document.visibilityState === 'hidden' ? this.stop() : this.start());
         document.addEventListener('visibilitychange', follow);

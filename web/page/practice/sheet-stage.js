@@ -13,11 +13,55 @@ import { checkMark, circleMark, flowerMark } from './marks.js';
 import { partOf, planParts } from './paging.js';
 import { fillWord } from './words.js';
 
+/** @typedef {import('./run.js').PracticeSheet} PracticeSheet */
+/** @typedef {import('./answers.js').SheetAnswers} SheetAnswers */
+/** @typedef {import('./paging.js').Box} Box */
+/** @typedef {import('./paging.js').Plan} Plan */
+/** @typedef {Record<string, string>} PracticeWords */
+/**
+ * A paper as the site data gives it: its printable area in device pixels.
+ * @typedef {object} StagePaper
+ * @property {number} resolution
+ * @property {{ left: number, top: number, width: number, height: number }} area
+ */
+/**
+ * @typedef {object} StageInput
+ * @property {(area: number, points: number[]) => boolean} stroke
+ * @property {(area: number) => void} strokeStarted
+ * @property {(area: number) => void} strokeEnded
+ * @property {(area: number, key: string) => boolean} key
+ * @property {(index: number, count: number) => void} part
+ */
+/**
+ * @typedef {object} StageArea
+ * @property {HTMLElement} element
+ * @property {Box} box
+ * @property {AreaInk} ink
+ * @property {HTMLElement} typed
+ * @property {HTMLElement} reading
+ */
+
 export class SheetStage {
-    // stage: the element the sheet fills. drawSheet(items, paper): the print
-    // view's sheet element. words: the practice words of the site data.
+    /**
+     * @param {HTMLElement} stage the element the sheet fills
+     * @param {object} options
+     * @param {(items: Int32Array, paper: any) => HTMLElement} options.drawSheet the print view's sheet element
+     * @param {PracticeWords} options.words the practice words of the site data
+     * @param {StageInput} options.on
+     */
     constructor(stage, { drawSheet, words, on }) {
-        Object.assign(this, { stage, drawSheet, words, on });
+        this.stage = stage;
+        this.drawSheet = drawSheet;
+        this.words = words;
+        this.on = on;
+        /** @type {PracticeSheet | null} */
+        this.sheet = null;
+        /** @type {SheetAnswers | null} */
+        this.answers = null;
+        /** @type {StagePaper | null} */
+        this.paper = null;
+        /** @type {HTMLElement} */
+        this.header = document.createElement('div');
         this.page = document.createElement('div');
         this.page.className = 'practice-page';
         this.layer = document.createElement('div');
@@ -27,9 +71,11 @@ export class SheetStage {
         this.frame.className = 'practice-frame';
         this.frame.append(this.page, this.layer);
         stage.replaceChildren(this.frame);
+        /** @type {StageArea[]} */
         this.areas = [];
         this.current = -1;
         this.partIndex = 0;
+        /** @type {Plan | null} */
         this.plan = null;
         this.ink = new InkCapture({
             locate: (x, y) => this.locate(x, y),
@@ -54,10 +100,17 @@ export class SheetStage {
         this.detach = this.ink.attach(this.frame);
     }
 
-    // Shows sheet (a practice sheet of the core) with answers (SheetAnswers)
-    // on paper, from its first part.
+    /**
+     * Shows a practice sheet of the core with its answers on paper, from its
+     * first part.
+     * @param {PracticeSheet} sheet
+     * @param {SheetAnswers} answers
+     * @param {StagePaper} paper
+     */
     show(sheet, answers, paper) {
-        Object.assign(this, { sheet, answers, paper });
+        this.sheet = sheet;
+        this.answers = answers;
+        this.paper = paper;
         const drawn = this.drawSheet(sheet.items, paper);
         drawn.classList.add('practice-sheet');
         this.page.replaceChildren(drawn);
@@ -76,6 +129,11 @@ export class SheetStage {
         }
     }
 
+    /**
+     * @param {Box} box
+     * @param {number} i
+     * @returns {StageArea}
+     */
     areaElement(box, i) {
         const element = document.createElement('div');
         element.className = 'practice-area';
@@ -103,7 +161,7 @@ export class SheetStage {
     // Plans the parts for the stage's size as it is now, keeping the part
     // of the area last written in (or the part shown) in view.
     layout() {
-        if (!this.sheet) {
+        if (!this.sheet || !this.paper) {
             return;
         }
         const room = { width: this.stage.clientWidth, height: this.stage.clientHeight };
@@ -114,12 +172,13 @@ export class SheetStage {
             items.push({ left, top, width, height });
         }
         const keep = this.current >= 0 && this.plan ? this.current : -1;
-        this.plan = planParts({ pageWidth: this.paper.area.width, pageHeight: this.paper.area.height, items, areas },
-            room);
+        const paper = this.paper;
+        const plan = planParts({ pageWidth: paper.area.width, pageHeight: paper.area.height, items, areas }, room);
+        this.plan = plan;
         for (const a of this.areas) {
-            a.ink.resize(this.plan.scale);
+            a.ink.resize(plan.scale);
         }
-        const part = keep >= 0 ? partOf(this.plan, keep) : Math.min(this.partIndex, this.plan.parts.length - 1);
+        const part = keep >= 0 ? partOf(plan, keep) : Math.min(this.partIndex, plan.parts.length - 1);
         this.showPart(Math.max(0, part));
     }
 
@@ -127,8 +186,12 @@ export class SheetStage {
         return this.plan ? this.plan.parts.length : 0;
     }
 
+    /** @param {number} index */
     showPart(index) {
-        const { plan, paper } = this;
+        const { plan, paper, sheet } = this;
+        if (!plan || !paper || !sheet) {
+            return;
+        }
         const part = plan.parts[index];
         this.partIndex = index;
         const unit = 96 / paper.resolution;  // CSS pixels of a page unit in the print view's sheet
@@ -137,6 +200,10 @@ export class SheetStage {
         this.page.style.transform = `translate(${-x}px, ${-y}px) scale(${plan.scale / unit})`;
         this.frame.style.width = `${plan.width * plan.scale}px`;
         this.frame.style.height = `${(part.bottom - part.top) * plan.scale}px`;
+        /**
+         * @param {HTMLElement} element
+         * @param {Box} box
+         */
         const place = (element, box) => {
             element.style.left = `${(box.left - plan.left) * plan.scale}px`;
             element.style.top = `${(box.top - part.top) * plan.scale}px`;
@@ -149,12 +216,16 @@ export class SheetStage {
             place(a.element, a.box);
         });
         this.header.hidden = index !== 0;
-        const first = this.sheet.areas[0];
+        const first = sheet.areas[0];
         place(this.header, { left: plan.left, top: part.top, right: plan.left + plan.width, bottom: first.top });
         this.on.part(index, plan.parts.length);
     }
 
-    // The area under a point of the screen, among those shown, or -1.
+    /**
+     * The area under a point of the screen, among those shown, or -1.
+     * @param {number} x
+     * @param {number} y
+     */
     locate(x, y) {
         return this.areas.findIndex((a) => {
             if (a.element.hidden) {
@@ -165,29 +236,45 @@ export class SheetStage {
         });
     }
 
+    /**
+     * @param {number} area
+     * @param {number} x
+     * @param {number} y
+     */
     toArea(area, x, y) {
         const r = this.areas[area].element.getBoundingClientRect();
-        return [(x - r.left) / this.plan.scale, (y - r.top) / this.plan.scale];
+        const scale = this.plan ? this.plan.scale : 1;
+        return [(x - r.left) / scale, (y - r.top) / scale];
     }
 
-    // Draws an area again from what it holds.
+    /**
+     * Draws an area again from what it holds.
+     * @param {number} area
+     */
     redraw(area) {
         const a = this.areas[area];
-        const held = this.answers.areas[area];
+        const held = /** @type {SheetAnswers} */ (this.answers).areas[area];
         a.ink.redraw(held.strokes);
         a.typed.textContent = held.typed;
         this.showReading(area);
     }
 
-    // The small text in the area's corner: what its ink was read as.
+    /**
+     * The small text in the area's corner: what its ink was read as.
+     * @param {number} area
+     */
     showReading(area) {
-        const held = this.answers.areas[area];
+        const held = /** @type {SheetAnswers} */ (this.answers).areas[area];
         const reading = held.strokes.length > 0 ? held.reading : null;
         this.areas[area].reading.textContent =
             reading === null ? '' : reading.kind === 'number' ? String(reading.number) : this.words.unreadable;
     }
 
-    // Marks of a marked sheet ('right' or 'wrong' per area), and はなまる.
+    /**
+     * Marks of a marked sheet, and はなまる.
+     * @param {('right' | 'wrong')[]} marks per area
+     * @param {boolean} allRight
+     */
     showMarks(marks, allRight) {
         this.clearMarks();
         marks.forEach((mark, i) => {

@@ -15,29 +15,60 @@
 
 import { SheetAnswers } from './answers.js';
 
+/** @typedef {{ rows: number, columns: number, slots: number[][] }} KeptSheet */
+/**
+ * A practice as it is kept, its answers read.
+ * @typedef {object} KeptPractice
+ * @property {string} paper
+ * @property {number} button
+ * @property {number} sheet
+ * @property {KeptSheet[]} sheets
+ * @property {SheetAnswers[]} answers
+ * @property {number[]} elapsedMs
+ */
+/** @typedef {Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>} PracticeStorage */
+
 export const kPracticeKey = 'horomi-practice';
 // Far past any practice the core makes: kept data with more is not ours.
 const kMaxSheets = 1000;
 const kMaxGrid = 30;
 const kSlotLength = 6;
 
-const isWhole = (v, low, high) => Number.isInteger(v) && v >= low && v <= high;
+/**
+ * @param {unknown} v
+ * @param {number} low
+ * @param {number} high
+ * @returns {v is number}
+ */
+const isWhole = (v, low, high) => typeof v === 'number' && Number.isInteger(v) && v >= low && v <= high;
 
-// The count of problems a kept sheet shows: one answer area each.
+/**
+ * The count of problems a kept sheet shows: one answer area each.
+ * @param {KeptSheet} sheet
+ */
 export function problemCount(sheet) {
     return sheet.slots.filter((slot) => slot.some((v) => v !== 0)).length;
 }
 
+/**
+ * @param {any} s
+ * @returns {s is KeptSheet}
+ */
 function validSheet(s) {
     return s !== null && typeof s === 'object' && isWhole(s.rows, 1, kMaxGrid) && isWhole(s.columns, 1, kMaxGrid) &&
         Array.isArray(s.slots) && s.slots.length >= 1 && s.slots.length <= s.rows * s.columns &&
-        s.slots.every((slot) => Array.isArray(slot) && slot.length === kSlotLength &&
+        s.slots.every((/** @type {unknown} */ slot) => Array.isArray(slot) && slot.length === kSlotLength &&
             slot.every((v) => isWhole(v, 0, 99))) &&
         problemCount(s) > 0;
 }
 
 // The practice kept in data, with its answers as SheetAnswers; null when
 // data is not a practice this version keeps. papers: the paper keys there are.
+/**
+ * @param {any} data
+ * @param {string[]} papers
+ * @returns {KeptPractice | null}
+ */
 export function practiceOf(data, papers) {
     if (data === null || typeof data !== 'object' || data.v !== 1 || !papers.includes(data.paper)) {
         return null;
@@ -47,9 +78,10 @@ export function practiceOf(data, papers) {
         !isWhole(data.button, -1, 1000) || !isWhole(data.sheet, 0, sheets.length - 1) ||
         !Array.isArray(answers) || answers.length !== sheets.length ||
         !Array.isArray(elapsedMs) || elapsedMs.length !== sheets.length ||
-        !elapsedMs.every((ms) => isWhole(ms, 0, Number.MAX_SAFE_INTEGER))) {
+        !elapsedMs.every((/** @type {unknown} */ ms) => isWhole(ms, 0, Number.MAX_SAFE_INTEGER))) {
         return null;
     }
+    /** @type {SheetAnswers[]} */
     const read = [];
     for (let i = 0; i < sheets.length; ++i) {
         const count = problemCount(sheets[i]);
@@ -63,13 +95,16 @@ export function practiceOf(data, papers) {
         paper: data.paper,
         button: data.button,
         sheet: data.sheet,
-        sheets: sheets.map(({ rows, columns, slots }) => ({ rows, columns, slots })),
+        sheets: sheets.map((/** @type {KeptSheet} */ { rows, columns, slots }) => ({ rows, columns, slots })),
         answers: read,
         elapsedMs: [...elapsedMs],
     };
 }
 
-// What practiceOf reads back.
+/**
+ * What practiceOf reads back.
+ * @param {KeptPractice} practice
+ */
 export function storedOf(practice) {
     return {
         v: 1,
@@ -84,6 +119,11 @@ export function storedOf(practice) {
 
 // { practice } when one is kept, { broken: true } when what is kept cannot
 // be read (it is removed), else {}. storage: window.localStorage or a stand-in.
+/**
+ * @param {PracticeStorage} storage
+ * @param {string[]} papers
+ * @returns {{ practice?: KeptPractice, broken?: boolean }}
+ */
 export function loadPractice(storage, papers) {
     let text;
     try {
@@ -109,6 +149,10 @@ export function loadPractice(storage, papers) {
 
 // Keeps practice; false when the storage refused it (full, or none), and
 // the practice then lasts for this visit only.
+/**
+ * @param {PracticeStorage} storage
+ * @param {KeptPractice} practice
+ */
 export function savePractice(storage, practice) {
     try {
         storage.setItem(kPracticeKey, JSON.stringify(storedOf(practice)));
@@ -118,6 +162,7 @@ export function savePractice(storage, practice) {
     }
 }
 
+/** @param {PracticeStorage} storage */
 export function clearPractice(storage) {
     try {
         storage.removeItem(kPracticeKey);
@@ -129,6 +174,9 @@ export function clearPractice(storage) {
 // Asks for storage that the browser does not clear on its own when space
 // runs short (navigator.storage.persist); true when granted. Whatever the
 // answer, the practice is kept as well as the browser allows.
+/**
+ * @param {Partial<Pick<StorageManager, 'persisted' | 'persist'>>} [manager]
+ */
 export async function askToPersist(manager = globalThis.navigator?.storage) {
     if (typeof manager?.persisted !== 'function' || typeof manager?.persist !== 'function') {
         return false;

@@ -11,6 +11,23 @@ import { ReadPause } from './read-pause.js';
 import { SheetStage } from './sheet-stage.js';
 import { fillWord } from './words.js';
 
+/** @typedef {import('./run.js').PracticeRun} PracticeRun */
+/** @typedef {import('./sheet-stage.js').PracticeWords} PracticeWords */
+/** @typedef {import('./sheet-stage.js').StagePaper} StagePaper */
+/**
+ * @typedef {object} ViewDeps
+ * @property {PracticeWords} words
+ * @property {(items: Int32Array, paper: any) => HTMLElement} drawSheet the print view's sheet
+ * @property {(key: string) => StagePaper} paperOf
+ * @property {(slots: number[][], rows: number, columns: number, paper: string) => Promise<unknown>} printMissed
+ * @property {() => void} [onClosed]
+ */
+
+/**
+ * @param {string} tag
+ * @param {Record<string, string>} [attributes]
+ * @param {(Node | string)[]} children
+ */
 function element(tag, attributes = {}, ...children) {
     const e = document.createElement(tag);
     for (const [name, value] of Object.entries(attributes)) {
@@ -20,15 +37,19 @@ function element(tag, attributes = {}, ...children) {
     return e;
 }
 
+/** @param {string} text */
 function button(text) {
-    return element('button', { type: 'button' }, text);
+    return /** @type {HTMLButtonElement} */ (element('button', { type: 'button' }, text));
 }
 
 export class PracticeView {
-    // deps: { words, drawSheet(items, paper), paperOf(key), printMissed(slots,
-    // rows, columns, paperKey) → Promise, onClosed() }.
+    /** @param {ViewDeps} deps */
     constructor(deps) {
         this.deps = deps;
+        /** @type {PracticeRun | null} */
+        this.run = null;
+        /** @type {(() => void) | null} */
+        this.unfollow = null;
         const w = deps.words;
         this.buttons = {
             erase: button(w.erase), eraseAll: button(w.eraseAll), mark: button(w.markSheet), close: button(w.close),
@@ -45,12 +66,12 @@ export class PracticeView {
         this.stageElement = element('div', { class: 'practice-stage' });
         this.confirm = element('div', { class: 'practice-bar practice-confirm', role: 'alertdialog', hidden: '',
             'aria-label': w.eraseAllQuestion }, element('span', {}, w.eraseAllQuestion), b.confirmErase, b.cancelErase);
-        this.dialog = element('dialog', { id: 'practice', class: 'practice', 'aria-labelledby': 'practice-title' },
+        this.dialog = /** @type {HTMLDialogElement} */ (element('dialog', { id: 'practice', class: 'practice', 'aria-labelledby': 'practice-title' },
             element('div', { class: 'practice-bar' }, element('h2', { id: 'practice-title' }, w.viewCaption),
                 this.sheetOf, b.erase, b.eraseAll, b.mark, b.close),
             this.confirm,
             this.stageElement,
-            element('div', { class: 'practice-bar' }, b.previous, b.next, this.result));
+            element('div', { class: 'practice-bar' }, b.previous, b.next, this.result)));
         document.body.append(this.dialog);
         this.dialog.addEventListener('cancel', (event) => event.preventDefault());  // Escape writes nothing off
 
@@ -58,10 +79,10 @@ export class PracticeView {
             drawSheet: deps.drawSheet,
             words: w,
             on: {
-                stroke: (area, points) => this.run.addStroke(area, points),
+                stroke: (area, points) => this.current().addStroke(area, points),
                 strokeStarted: (area) => this.pause.strokeStarted(area),
                 strokeEnded: (area) => this.pause.strokeEnded(area),
-                key: (area, key) => this.run.type(area, key),
+                key: (area, key) => this.current().type(area, key),
                 part: (index, count) => {
                     b.previous.disabled = index === 0;
                     b.next.disabled = index >= count - 1;
@@ -92,7 +113,15 @@ export class PracticeView {
         return this.deps.words;
     }
 
-    // Shows run's current sheet; the view opens if it is closed.
+    // The practice shown. REQUIRES: the view is open.
+    current() {
+        return /** @type {PracticeRun} */ (this.run);
+    }
+
+    /**
+     * Shows run's current sheet; the view opens if it is closed.
+     * @param {PracticeRun} run
+     */
     open(run) {
         this.unfollow?.();
         this.run = run;
@@ -103,7 +132,7 @@ export class PracticeView {
     }
 
     showSheet() {
-        const run = this.run;
+        const run = this.current();
         this.stage.show(run.sheet, run.sheetAnswers, this.deps.paperOf(run.paper));
         this.sheetOf.textContent = run.count > 1 ? fillWord(this.words.sheetOf, run.index + 1, run.count) : '';
         this.result.hidden = true;
@@ -113,15 +142,17 @@ export class PracticeView {
         document.body.dataset.practice = 'open';
     }
 
+    /** @param {boolean} marked */
     setMarked(marked) {
         for (const b of [this.buttons.erase, this.buttons.eraseAll, this.buttons.mark]) {
             b.disabled = marked;
         }
     }
 
+    /** @param {number} area */
     read(area) {
         const asked = performance.now();
-        this.run.read(area).then((written) => {
+        this.current().read(area).then((written) => {
             if (written !== null) {
                 this.stage.showReading(area);
                 const body = document.body.dataset;
@@ -133,14 +164,15 @@ export class PracticeView {
 
     erase() {
         const area = this.stage.current;
-        if (area >= 0 && !this.run.marked) {
+        if (area >= 0 && !this.current().marked) {
             this.pause.forget(area);
-            this.run.erase(area);
+            this.current().erase(area);
             this.stage.redraw(area);
             this.stage.areas[area].element.focus();
         }
     }
 
+    /** @param {boolean} asking */
     askEraseAll(asking) {
         this.confirm.hidden = !asking;
         (asking ? this.buttons.cancelErase : this.buttons.eraseAll).focus();
@@ -148,11 +180,12 @@ export class PracticeView {
 
     eraseAll() {
         this.pause.forget();
-        this.run.eraseAll();
+        this.current().eraseAll();
         this.stage.areas.forEach((_, i) => this.stage.redraw(i));
         this.askEraseAll(false);
     }
 
+    /** @param {number} step */
     turn(step) {
         const next = this.stage.partIndex + step;
         if (next >= 0 && next < this.stage.partCount) {
@@ -166,7 +199,8 @@ export class PracticeView {
         this.pause.flush();
         this.setMarked(true);
         this.unfollow?.();
-        const marks = await this.run.mark();
+        const run = this.current();
+        const marks = await run.mark();
         this.stage.areas.forEach((_, i) => this.stage.showReading(i));
         this.stage.showMarks(marks.marks, marks.allRight);
         this.score.textContent = marks.scoreText;
@@ -174,28 +208,29 @@ export class PracticeView {
         const missed = marks.missed.length > 0;
         this.buttons.again.hidden = !missed;
         this.buttons.printMissed.hidden = !missed;
-        this.buttons.nextSheet.hidden = this.run.isLast;
+        this.buttons.nextSheet.hidden = run.isLast;
         this.result.hidden = false;
         document.body.dataset.practice = 'marked';
-        (missed ? this.buttons.again : this.run.isLast ? this.buttons.close : this.buttons.nextSheet).focus();
+        (missed ? this.buttons.again : run.isLast ? this.buttons.close : this.buttons.nextSheet).focus();
     }
 
     nextSheet() {
-        if (this.run.nextSheet()) {
+        if (this.current().nextSheet()) {
             this.showSheet();
         }
     }
 
     async again() {
-        const run = await this.run.again();
+        const run = await this.current().again();
         if (run) {
             this.open(run);
         }
     }
 
     printMissed() {
-        const { rows, columns } = this.run.sheet;
-        return this.deps.printMissed(this.run.marked.missed, rows, columns, this.run.paper);
+        const run = this.current();
+        const { rows, columns } = run.sheet;
+        return this.deps.printMissed(run.marked?.missed ?? [], rows, columns, run.paper);
     }
 
     close() {
