@@ -17,8 +17,10 @@ export class ReadPause {
     constructor({ read, pauseMs = kReadPauseMs, setTimer = setTimeout, clearTimer = clearTimeout }) {
         this.read = read;
         this.pauseMs = pauseMs;
-        this.setTimer = setTimer;
-        this.clearTimer = clearTimer;
+        // Called apart from the window they belong to, as the browser's own
+        // timer functions may not be.
+        this.setTimer = (/** @type {() => void} */ run, /** @type {number} */ ms) => setTimer(run, ms);
+        this.clearTimer = (/** @type {any} */ timer) => clearTimer(timer);
         this.waiting = -1;  // the area whose strokes wait to be read
         /** @type {any} */
         this.timer = null;
