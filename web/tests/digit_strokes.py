@@ -6,8 +6,7 @@ unit box (0..1 across and down):
 - digits_drawn(d): a digit as the tests draw it, from a few pen moves;
 - traced(image): an MNIST image (28 x 28 bytes, 0 paper, 255 ink) thinned
   to a line one pixel wide and followed from its ends, as a pen would have
-  drawn it. The images are MNIST's test set, which the recogniser never
-  saw in training.
+  drawn it. The images are the digits the recogniser's training held out.
 
 fit(strokes, left, top, width, height) places strokes in a box on screen.
 """
@@ -157,16 +156,14 @@ def fit(strokes, left, top, width, height, margin=0.15):
             for s in strokes]
 
 
-def mnist_test_digits(images_path, labels_path, count, seed):
-    """count images of MNIST's test set (the last 10,000 of the 70,000),
-    picked by seed: [(label, image bytes)]."""
+def heldout_digits(path, count, seed):
+    """count of the recogniser's held-out MNIST digits (its tests' file: the
+    labels of 2,000 digits, then their 28 x 28 images), picked by seed:
+    [(label, image bytes)]."""
+    import gzip
     import random
-    picker = random.Random(seed)
-    picks = sorted(picker.sample(range(60000, 70000), count))
-    out = []
-    with open(images_path, "rb") as images, open(labels_path, "rb") as labels:
-        for index in picks:
-            images.seek(index * SIDE * SIDE)
-            labels.seek(index)
-            out.append((labels.read(1)[0], images.read(SIDE * SIDE)))
-    return out
+    with gzip.open(path, "rb") as f:
+        data = f.read()
+    total = len(data) // (1 + SIDE * SIDE)
+    picks = sorted(random.Random(seed).sample(range(total), count))
+    return [(data[i], data[total + i * SIDE * SIDE:total + (i + 1) * SIDE * SIDE]) for i in picks]
