@@ -43,13 +43,13 @@ export function flowerMark(name) {
     const petals = [];
     for (let i = 0; i < 8; ++i) {
         const a = (i * Math.PI) / 4;
-        const x = 50 + 30 * Math.cos(a);
-        const y = 50 + 30 * Math.sin(a);
-        petals.push(`M ${(x + 13).toFixed(1)} ${y.toFixed(1)} A 13 13 0 1 0 ${(x + 12.9).toFixed(1)} ${(y - 1.6).toFixed(1)}`);
+        const x = 50 + 28 * Math.cos(a);
+        const y = 50 + 28 * Math.sin(a);
+        petals.push(`M ${(x + 13).toFixed(1)} ${y.toFixed(1)} a 13 13 0 1 0 -26 0 a 13 13 0 1 0 26 0`);
     }
     let spiral = 'M 50 50';
-    for (let t = 0.5; t <= 4 * Math.PI; t += 0.4) {
-        spiral += ` L ${(50 + 1.4 * t * Math.cos(t)).toFixed(1)} ${(50 + 1.4 * t * Math.sin(t)).toFixed(1)}`;
+    for (let t = 0.4; t <= 4 * Math.PI; t += 0.3) {
+        spiral += ` L ${(50 + 1.2 * t * Math.cos(t)).toFixed(1)} ${(50 + 1.2 * t * Math.sin(t)).toFixed(1)}`;
     }
     return svg(name, '0 0 100 100', [...petals, spiral], 'mark mark-flower');
 }

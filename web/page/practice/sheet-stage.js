@@ -282,7 +282,7 @@ export class SheetStage {
             this.areas[i].element.append(shape);
         });
         if (allRight) {
-            this.header.append(flowerMark(this.words.allRight));
+            this.header.append(flowerMark(this.words.allRight));  // in the room for the name
         }
     }
 

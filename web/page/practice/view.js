@@ -203,6 +203,8 @@ export class PracticeView {
         const marks = await run.mark();
         this.stage.areas.forEach((_, i) => this.stage.showReading(i));
         this.stage.showMarks(marks.marks, marks.allRight);
+        this.stage.current = -1;
+        this.stage.showPart(0);  // from the top, where a はなまる is
         this.score.textContent = marks.scoreText;
         this.time.textContent = marks.timeText;
         const missed = marks.missed.length > 0;
