@@ -155,9 +155,12 @@ export class PracticeView {
         this.current().read(area).then((written) => {
             if (written !== null) {
                 this.stage.showReading(area);
-                const body = document.body.dataset;
-                body.reads = String(Number(body.reads ?? 0) + 1);
-                body.readMs = (performance.now() - asked).toFixed(1);
+                // Shown once the frame that paints it begins.
+                requestAnimationFrame(() => {
+                    const body = document.body.dataset;
+                    body.readMs = (performance.now() - asked).toFixed(1);
+                    body.reads = String(Number(body.reads ?? 0) + 1);
+                });
             }
         }, () => {});  // a worker gone: the ink stays, read at marking
     }
