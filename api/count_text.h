@@ -26,6 +26,13 @@ constexpr char16_t countTextAscii(char16_t c) {
     }
 }
 
+// Whether typing may enter c in the box: an ASCII digit, sign or "." or a
+// character countTextAscii makes one of them. Pasted text is not held to it.
+constexpr bool countTextAccepts(char16_t c) {
+    const char16_t ascii = countTextAscii(c);
+    return (ascii >= u'0' && ascii <= u'9') || ascii == u'+' || ascii == u'-' || ascii == u'.';
+}
+
 // The UTF-8 text with every character countTextAscii changes replaced by its
 // ASCII character; everything else, broken UTF-8 included, byte for byte.
 std::string normalizeCountText(std::string_view text);

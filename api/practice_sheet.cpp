@@ -9,6 +9,7 @@
 #include "printing/forwarding_printer.h"
 #include "printing/page_recorder.h"
 #include "printing/print_worksheets.h"
+#include "printing/sheet_keeper.h"
 #include "printing/worksheet_layout.h"
 #include "problems/mixed_worksheet.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 // Keeps the grid and the slots of every sheet offered on its way to the
 // recorder, which keeps the pictures.
-class SheetKeeper final : public ForwardingPrinter {
+class SlotsKeeper final : public ForwardingPrinter, public SheetKeeper {
 public:
     struct Kept {
         std::int32_t rows;
@@ -25,14 +26,19 @@ public:
         std::vector<ProblemRecord> slots;
     };
 
-    explicit SheetKeeper(PageRecorder& recorder) : ForwardingPrinter(recorder) {}
+    explicit SlotsKeeper(PageRecorder& recorder)
+        : ForwardingPrinter(recorder), m_recorder(&recorder) {}
 
-    bool takeSheet(const SheetContent& sheet) override {
+    SheetKeeper* sheetKeeper() override { return this; }
+    bool keepSheet(const SheetContent& sheet) override {
         kept.push_back({sheet.rows, sheet.columns, {sheet.problems.begin(), sheet.problems.end()}});
-        return ForwardingPrinter::takeSheet(sheet);
+        return m_recorder->keepSheet(sheet);
     }
 
     std::vector<Kept> kept;
+
+private:
+    PageRecorder* m_recorder;
 };
 
 std::optional<std::int32_t> writableAnswer(const ProblemRecord& record) {
@@ -56,7 +62,7 @@ Rect answerArea(const WorksheetLayout& layout, std::int32_t row, std::int32_t co
     return {answerLeft(layout, x), middle - half, answerEnd(layout, x), middle + half};
 }
 
-PracticeSheet sheetOf(const SheetKeeper::Kept& kept, const PageRecorder& recorder,
+PracticeSheet sheetOf(const SlotsKeeper::Kept& kept, const PageRecorder& recorder,
                       std::size_t page) {
     PracticeSheet sheet;
     sheet.rows = kept.rows;
@@ -108,7 +114,7 @@ PracticePress pressForPractice(Session& session, std::size_t buttonIndex,
         throw Error(Cause::PageLimit, {.count = kMaxPracticeSheets});
     }
     PageRecorder recorder = recorderFor(paper);
-    SheetKeeper keeper(recorder);
+    SlotsKeeper keeper(recorder);
     PracticePress press;
     press.countText = session.press(command, countText, RunOptions{}, keeper);
     for (std::size_t page = 0; page < keeper.kept.size(); ++page) {
@@ -136,7 +142,7 @@ std::optional<PracticeSheet> practiceSheetOf(std::span<const ProblemRecord> slot
         return std::nullopt;
     }
     PageRecorder recorder = recorderFor(paper);
-    SheetKeeper keeper(recorder);
+    SlotsKeeper keeper(recorder);
     const auto list = std::make_unique<ProblemList>();  // large: not on the stack
     list->assign(slots);
     printWorksheets(keeper, glyphs, *list, {rows, columns, 1, false});

@@ -35,7 +35,7 @@ public:
     const PageRecorder& recorder() const { return m_recorder; }
 
     std::size_t pageCount() const { return m_recorder.pageCount(); }
-    bool isAnswerPage(std::size_t page) const { return m_recorder.isCompanion(page); }
+    bool isAnswerPage(std::size_t page) const { return m_recorder.isAnswerSheet(page); }
 
     // Every picture of a page in drawing order; Error past the last page.
     std::vector<PageItem> items(std::size_t page) const;

@@ -4,14 +4,12 @@
 
 #include "api/window_layout.h"
 #include "app/qt_glue.h"
+#include "messages/report_text.h"
 
 namespace horomi {
 
 QString errorReportText(const QString& message) {
-    if (!message.isEmpty() && message.back() > QChar(u'.')) {
-        return message + u'.';
-    }
-    return message;
+    return toQString(reportText(message.toStdString()));
 }
 
 void MessageBoxErrorReport::show(QWidget* parent, const QString& text) {

@@ -21,8 +21,7 @@ public:
     void show(QWidget* parent, const QString& text) override;
 };
 
-// The text of the report: the message, with "." appended when its last
-// character comes after "." in the character table.
+// The text of the report, by the rule of messages/report_text.h.
 QString errorReportText(const QString& message);
 
 }  // namespace horomi

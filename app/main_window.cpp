@@ -32,6 +32,7 @@
 #include "app/qt_glue.h"
 #include "app/settings_store.h"
 #include "app/sheet_count_box.h"
+#include "app/wait_off_thread.h"
 #include "messages/wording.h"
 #include "platform/print_server.h"
 #include "platform/sheet_printer.h"

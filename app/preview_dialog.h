@@ -54,8 +54,8 @@ public:
         recording().beginCommand(plannedSheets);
     }
     void beginDoc() override { recording().beginDoc(); }
-    void beginCompanionDoc() override { recording().beginCompanionDoc(); }
-    bool takeSheet(const SheetContent& sheet) override { return recording().takeSheet(sheet); }
+    void beginAnswerSheetDoc() override { recording().beginAnswerSheetDoc(); }
+    SheetKeeper* sheetKeeper() override { return &recording(); }
     void stretchDraw(const Rect& rect, const Picture& picture) override {
         recording().stretchDraw(rect, picture);
     }

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 
 #include <QApplication>
-#include <QEvent>
-#include <QEventLoop>
-#include <QKeyEvent>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -16,7 +12,8 @@
 
 #include "api/window_layout.h"
 #include "app/qt_glue.h"
-#include "messages/wording.h"
+#include "app/sheets_delivered_note.h"
+#include "app/wait_off_thread.h"
 #include "platform/sheet_printer.h"
 #include "printing/error.h"
 #include "printing/forwarding_printer.h"
@@ -24,31 +21,10 @@
 namespace horomi {
 namespace {
 
-bool isInput(QEvent::Type type) {
-    switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::InputMethod:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Whether a run began a sheet. An error before that (no printer, the page
 // size) gets no count of the sheets sent: none was meant to go yet. Set on
 // the run's thread, read on the window's thread after it has been joined.
-class SheetBeginWatch final : public ForwardingPrinter {
+class BeginDocTracker final : public ForwardingPrinter {
 public:
     using ForwardingPrinter::ForwardingPrinter;
     void beginDoc() override {
@@ -63,67 +39,6 @@ private:
 
 }  // namespace
 
-QString howFarText(std::int32_t planned, std::int32_t done, std::int32_t maybeDelivered,
-                   SheetDestination destination) {
-    if (planned <= 0) {
-        return {};
-    }
-    done = std::clamp(done, 0, planned);
-    Cause cause = Cause::SentToServer;
-    if (destination == SheetDestination::Files) {
-        cause = Cause::WrittenToFiles;
-    } else if (maybeDelivered > 0) {
-        cause = Cause::SentToServerSomeMayPrint;
-    }
-    return QString::fromStdString(
-        wording(cause, {.count = maybeDelivered, .planned = planned, .done = done}));
-}
-
-WindowInputBlock::WindowInputBlock(QWidget& window, std::function<void()> onEscape)
-    : m_window(&window), m_onEscape(std::move(onEscape)) {
-    qApp->installEventFilter(this);
-}
-
-WindowInputBlock::~WindowInputBlock() { qApp->removeEventFilter(this); }
-
-bool WindowInputBlock::eventFilter(QObject* watched, QEvent* event) {
-    if (!isInput(event->type())) {
-        return false;
-    }
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget->window() != m_window) {
-        return false;
-    }
-    if (m_onEscape && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        m_onEscape();
-    }
-    return true;
-}
-
-void waitOffThread(QWidget& window, const std::function<void()>& work,
-                   std::function<void()> onEscape) {
-    const WindowInputBlock block(window, std::move(onEscape));
-    QEventLoop loop;
-    // Written by the worker before it posts the quit, read after the join.
-    std::exception_ptr failure;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();  // thrown here, it would end the program
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // Input is delivered, to be dropped by the block: excluded input would
-    // wait in the queue and replay afterwards.
-    loop.exec();
-    worker.join();
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-}
-
 PrintRun::PrintRun(QWidget& window, SheetPrinter& printer)
     : m_window(&window), m_printer(&printer) {}
 
@@ -131,7 +46,7 @@ PrintRun::~PrintRun() = default;
 
 void PrintRun::exec(const std::function<void(Printer&)>& work) {
     ProgressPrinter progressPrinter(*m_printer, m_progress);
-    SheetBeginWatch printer(progressPrinter);
+    BeginDocTracker printer(progressPrinter);
     std::exception_ptr failure;
 
     QTimer dialogDelay;
@@ -164,26 +79,27 @@ void PrintRun::exec(const std::function<void(Printer&)>& work) {
         } catch (...) {
         }
         if (printer.begun() && m_printer->deliversSheetBySheet()) {
-            rethrowWithHowFar(failure);
+            rethrowWithDeliveredNote(failure);
         }
         std::rethrow_exception(failure);
     }
 }
 
-void PrintRun::rethrowWithHowFar(std::exception_ptr failure) {
+void PrintRun::rethrowWithDeliveredNote(std::exception_ptr failure) {
     // The run is over: the settings are the window's again.
     const SheetDestination destination = m_printer->settings().outputFileName().isEmpty()
                                              ? SheetDestination::PrintServer
                                              : SheetDestination::Files;
-    const QString howFar = howFarText(m_progress.planned.load(), m_progress.done.load(),
-                                      m_progress.maybeDelivered.load(), destination);
-    if (!howFar.isEmpty()) {
+    const QString deliveredNote =
+        sheetsDeliveredNote(m_progress.planned.load(), m_progress.done.load(),
+                            m_progress.maybeDelivered.load(), destination);
+    if (!deliveredNote.isEmpty()) {
         try {
             std::rethrow_exception(failure);
         } catch (const Error& error) {
-            throw Error(error, howFar.toStdString());
+            throw Error(error, deliveredNote.toStdString());
         } catch (const std::exception& error) {
-            throw Error(Error(error.what()), howFar.toStdString());
+            throw Error(Error(error.what()), deliveredNote.toStdString());
         } catch (...) {
         }
     }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 
 #include <QObject>
-#include <QString>
 
 #include "printing/progress_printer.h"
 
@@ -19,41 +17,6 @@ namespace horomi {
 class Printer;
 class SheetPrinter;
 
-// While it lives, clicks, keys and wheel turns meant for the window (or any
-// widget in it) are dropped: never queued to replay later. Escape calls
-// onEscape. Other windows, such as a progress dialog, get their input.
-class WindowInputBlock final : public QObject {
-    Q_OBJECT
-public:
-    WindowInputBlock(QWidget& window, std::function<void()> onEscape = {});
-    ~WindowInputBlock() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QWidget* m_window;
-    std::function<void()> m_onEscape;
-};
-
-// Runs work on a thread of its own and returns when it has ended; meanwhile
-// the window keeps painting and takes no input but Escape (onEscape). work
-// must touch no widget. What work throws is rethrown here, on the calling
-// thread, once the worker has ended.
-void waitOffThread(QWidget& window, const std::function<void()>& work,
-                   std::function<void()> onEscape = {});
-
-// Where a run's sheets go, as its report names them.
-enum class SheetDestination { PrintServer, Files };
-
-// How a run's error message ends: how many of the planned sheets reached
-// their destination, and how many more may still print because their whole
-// document reached the server but its answer did not. Empty when the run
-// planned no sheet. A run whose error comes before its first sheet begins
-// reports the error alone: no sheet was meant to go yet.
-QString howFarText(std::int32_t planned, std::int32_t done, std::int32_t maybeDelivered,
-                   SheetDestination destination);
-
 // One print run off the window's thread. The work gets a printer that adds up
 // the planned sheets and stops between sheets on cancel; it must touch no
 // widget. While it runs the window keeps painting and takes no input: clicks
@@ -62,7 +25,7 @@ QString howFarText(std::int32_t planned, std::int32_t done, std::int32_t maybeDe
 // キャンセル, "プリンタの順番待ち（k / N 枚）" while the server has no room
 // for another job; not while another dialog of the run (a login) is open,
 // which would then be hidden under it. An error after the first sheet began
-// ends with howFarText.
+// ends with sheetsDeliveredNote (app/sheets_delivered_note.h).
 //
 // Belongs to the window's thread. Its progress is shared: the work's thread
 // and the printer's sender write it while the window's thread reads it, so
@@ -92,7 +55,7 @@ public:
 private:
     void showDialog();
     void updateDialog();
-    [[noreturn]] void rethrowWithHowFar(std::exception_ptr failure);
+    [[noreturn]] void rethrowWithDeliveredNote(std::exception_ptr failure);
 
     QWidget* m_window;
     SheetPrinter* m_printer;

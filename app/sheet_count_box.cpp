@@ -14,10 +14,9 @@ namespace {
 // The box's characters as every front-end reads them (api/count_text.h).
 QChar asciiOf(QChar c) { return QChar(countTextAscii(c.unicode())); }
 
+// The core's characters, and the locale's decimal separator besides.
 bool isAccepted(QChar typed) {
-    const QChar c = asciiOf(typed);
-    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' ||
-           c == QLocale().decimalPoint().front() || c == u'.';
+    return countTextAccepts(typed.unicode()) || asciiOf(typed) == QLocale().decimalPoint().front();
 }
 
 bool allAccepted(const QString& text) { return std::all_of(text.begin(), text.end(), isAccepted); }

@@ -8,24 +8,36 @@
 //  - the time to draw one sheet of 20 and of 80 problems into a PDF in
 //    memory (median and p90 over RENDER_SHEETS, 500), and the bytes of
 //    such a job;
-//  - ours: one press of the mixed "80" button with the sheet count at
-//    SHEETS (100), through QtPrinter in one run as the window makes it (the
-//    run on a thread of its own behind a ProgressPrinter), from beginRun
-//    until endRun has returned with every sheet accepted by the server;
-//  - the floor: one 80-problem job of ours submitted SHEETS times by a bare
-//    libcups loop on one connection;
-// each way ROUNDS (5) times, alternating, the jobs purged before each; the
-// best run of each counts, and their ratio. Last, one more press with the
-// drawing thread's phases timed.
+//  - per sheet, four ways of sending presses of the mixed "80" button, each
+//    timed from the run's start until every sheet was accepted:
+//     window: through QtPrinter in one run as the window makes it (the run
+//       on a thread of its own behind a ProgressPrinter);
+//     sender thread: the same sheets drawn by a PdfPrinter into a QueueSender,
+//       which sends each on a thread of its own while the next is drawn;
+//     press thread: drawn and sent one after the other on the run's thread,
+//       straight into a CupsSession;
+//     floor: one 80-problem job of ours submitted by a bare libcups loop on
+//       one connection, nothing drawn;
+//    each way a press of SHEETS (100) and of a fifth of that, so that the
+//    slope (the time a further sheet costs) leaves out what a press pays
+//    once (finding the queue, connecting). ROUNDS (15) rounds, the ways in
+//    a different order each round, the jobs purged and the server left to
+//    settle before each press. Printed: the median of the rounds, with
+//    their range, and the median of each round's ratio to the floor.
+// Last, one more press with the drawing thread's phases timed.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,8 +51,10 @@
 #include "bench/sheet_timing.h"
 #include "commands/command_table.h"
 #include "commands/worksheets.h"
+#include "platform/cups/session.h"
 #include "platform/page_geometry.h"
 #include "platform/qt_printer.h"
+#include "platform/queue_sender.h"
 #include "platform/system_clock.h"
 #include "printing/forwarding_printer.h"
 #include "printing/glyph_set.h"
@@ -190,32 +204,135 @@ std::vector<std::byte> timeRendering(QtPrinter& printer, const GlyphSet& glyphs,
     return sink.last;
 }
 
-// Ours against the floor, `rounds` times each, alternating; prints the best
-// of each and their ratio.
-void comparePresses(QtPrinter& printer, Worksheets& worksheets, const Command& command,
-                    const std::vector<std::byte>& job80, int sheets, int rounds) {
-    // Warm up the server, the connection code and the caches.
-    bench::purgeJobs();
-    press(printer, worksheets, command, 3);
-    bench::bareLoop(job80, 3);
-
-    double ours = 1e9;
-    double floor = 1e9;
-    for (int round = 1; round <= rounds; ++round) {
-        bench::purgeJobs();
-        const double o = press(printer, worksheets, command, sheets);
-        bench::purgeJobs();
-        const double f = bench::bareLoop(job80, sheets);
-        std::printf("round %d: ours %.3f s, floor %.3f s\n", round, o, f);
-        ours = std::min(ours, o);
-        floor = std::min(floor, f);
+// Hands each document to the session on the drawing thread itself.
+class SubmittingSink final : public PdfJobSink {
+public:
+    explicit SubmittingSink(CupsSession& session) : m_session(&session) {}
+    void write(std::span<const std::byte> pdf) override {
+        if (m_session->submit(pdf) > 0) {
+            ++accepted;
+        }
     }
+    int accepted = 0;
+
+private:
+    CupsSession* m_session;
+};
+
+// A press drawn by a PdfPrinter on a run's thread, sent by a QueueSender's
+// thread or by the run's thread itself. Returns its seconds; throws unless
+// every sheet was accepted.
+double pipelinePress(const PdfPageGeometry& geometry, const PdfPictureSet& pictures,
+                     Worksheets& worksheets, const Command& command, std::int32_t sheets,
+                     bool senderThread) {
+    RunProgress progress;
+    std::atomic<int> accepted{0};
+    std::exception_ptr failure;
+    const auto start = bench::SteadyClock::now();
+    std::thread worker([&] {
+        try {
+            if (senderThread) {
+                QueueSender sink(
+                    [&] {
+                        return std::make_unique<CupsSession>(bench::kBenchQueue,
+                                                             progress.cancelRequested);
+                    },
+                    {[&](int) { ++accepted; }, {}});
+                PdfPrinter pdf(geometry, pictures, sink);
+                ProgressPrinter run(pdf, progress);
+                worksheets.run(command, sheets, run);
+                sink.finish();
+            } else {
+                CupsSession session(bench::kBenchQueue, progress.cancelRequested);
+                SubmittingSink sink(session);
+                PdfPrinter pdf(geometry, pictures, sink);
+                ProgressPrinter run(pdf, progress);
+                worksheets.run(command, sheets, run);
+                accepted = sink.accepted;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    worker.join();
+    const double seconds = bench::secondsSince(start);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (accepted.load() != sheets) {
+        throw std::runtime_error("the press ended with " + std::to_string(accepted.load()) +
+                                 " of " + std::to_string(sheets) + " jobs accepted");
+    }
+    return seconds;
+}
+
+// The server purges jobs in the background: each press starts on a settled
+// server with an empty queue.
+void settle() {
     bench::purgeJobs();
-    std::printf("ours:  %d sheets of 80 problems pressed and accepted in %.3f s (%.2f ms/sheet)\n",
-                sheets, ours, ours * 1e3 / sheets);
-    std::printf("floor: %d submissions of %zu bytes in %.3f s (%.2f ms/job)\n", sheets,
-                job80.size(), floor, floor * 1e3 / sheets);
-    std::printf("ratio ours / floor: %.2f\n", ours / floor);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+double median(std::vector<double> values) { return bench::quantile(std::move(values), 0.5); }
+
+// The ways against the floor, `rounds` rounds; prints the median slope of
+// each and its ratio to the floor's.
+void comparePresses(QtPrinter& printer, Worksheets& worksheets, const Command& command,
+                    const PdfPictureSet& pictures, const std::vector<std::byte>& job80, int sheets,
+                    int rounds) {
+    const PdfPageGeometry geometry = pdfPageGeometry(printer.settings());
+    const int fewer = std::max(1, sheets / 5);
+    struct Way {
+        const char* name;
+        std::function<double(int)> press;
+        std::vector<double> slopes;  // seconds a further sheet, a round each
+        std::vector<double> ratios;  // to the floor's slope of the same round
+    };
+    std::vector<Way> ways = {
+        {"window", [&](int n) { return press(printer, worksheets, command, n); }, {}, {}},
+        {"sender thread",
+         [&](int n) { return pipelinePress(geometry, pictures, worksheets, command, n, true); },
+         {},
+         {}},
+        {"press thread",
+         [&](int n) { return pipelinePress(geometry, pictures, worksheets, command, n, false); },
+         {},
+         {}},
+        {"floor", [&](int n) { return bench::bareLoop(job80, n); }, {}, {}},
+    };
+    // Warm up the server, the connection code and the caches.
+    for (Way& way : ways) {
+        settle();
+        way.press(3);
+    }
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<double> slope(ways.size());
+        for (std::size_t k = 0; k < ways.size(); ++k) {
+            const std::size_t w = (k + static_cast<std::size_t>(round)) % ways.size();
+            settle();
+            const double few = ways[w].press(fewer);
+            settle();
+            const double many = ways[w].press(sheets);
+            slope[w] = (many - few) / (sheets - fewer);
+        }
+        std::printf("round %2d, ms a sheet:", round + 1);
+        for (std::size_t w = 0; w < ways.size(); ++w) {
+            ways[w].slopes.push_back(slope[w]);
+            ways[w].ratios.push_back(slope[w] / slope.back());
+            std::printf(" %s %.3f%s", ways[w].name, slope[w] * 1e3,
+                        w + 1 < ways.size() ? "," : "\n");
+        }
+    }
+    settle();
+    std::printf("%d rounds of presses of %d and %d sheets of 80 problems (%zu bytes a job):\n",
+                rounds, fewer, sheets, job80.size());
+    for (const Way& way : ways) {
+        const auto [low, high] = std::minmax_element(way.slopes.begin(), way.slopes.end());
+        std::printf("  %-14s %.3f ms a sheet (%.3f-%.3f), ratio to the floor %.3f (%.3f-%.3f)\n",
+                    way.name, median(way.slopes) * 1e3, *low * 1e3, *high * 1e3, median(way.ratios),
+                    *std::min_element(way.ratios.begin(), way.ratios.end()),
+                    *std::max_element(way.ratios.begin(), way.ratios.end()));
+    }
 }
 
 // Once more with the drawing thread's phases timed, not counted above.
@@ -240,7 +357,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const int sheets = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     const int renderSheets = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
 
     try {
         horomi::ProblemList list;
@@ -260,7 +377,7 @@ int main(int argc, char** argv) {
         horomi::RandomSource random(clock);
         random.reseedFromClock();
         horomi::Worksheets worksheets(random, glyphs);
-        horomi::comparePresses(printer, worksheets, mixed80, job80, sheets, rounds);
+        horomi::comparePresses(printer, worksheets, mixed80, pictures, job80, sheets, rounds);
         horomi::timedPress(printer, worksheets, mixed80, sheets);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "print_bench: %s\n", error.what());

@@ -32,11 +32,11 @@ endif()
 # unit, so that the headers they share are read, and the inline functions and
 # templates they use compiled, once per unit instead of once per file: with
 # mold, the cold builds of the test command's four trees took about a third
-# less processor time (the Release package's half). Off unless asked for,
-# like ccache, which the presets and scripts/package.sh ask for: a
-# distribution's own build compiles file by file. An edit recompiles the
-# unit of its file, at most HOROMI_UNITY_BATCH files.
-option(HOROMI_UNITY_BUILD "Compile the sources of each target a few to a unit" ${HOROMI_CCACHE})
+# less processor time. Off unless asked for (the preset "fast" and the
+# sanitizer build of the test command ask), since a compile error then names
+# a generated unity_*.cxx beside the real file. An edit recompiles the unit of
+# its file, at most HOROMI_UNITY_BATCH files.
+option(HOROMI_UNITY_BUILD "Compile the sources of each target a few to a unit" OFF)
 set(HOROMI_UNITY_BATCH 8 CACHE STRING "The most sources compiled as one unit")
 if(HOROMI_UNITY_BUILD)
     set(CMAKE_UNITY_BUILD ON)
@@ -61,9 +61,9 @@ function(_horomi_unity_apart)
 endfunction()
 
 # Debian's mold links the test programs several times faster than the default
-# linker. Used when it is installed and the compiler takes it; otherwise the
-# default linker, silently. Asked for as ccache is.
-option(HOROMI_MOLD "Link with mold when it is installed" ${HOROMI_CCACHE})
+# linker. Used when asked for, it is installed and the compiler takes it;
+# otherwise the default linker, silently.
+option(HOROMI_MOLD "Link with mold when it is installed" OFF)
 if(HOROMI_MOLD AND NOT MSVC)
     find_program(HOROMI_MOLD_PROGRAM mold)
     if(HOROMI_MOLD_PROGRAM)
@@ -82,16 +82,12 @@ endif()
 # the same Qt modules and GoogleTest or not. A target that only reuses a set
 # does not pull another program into the build.
 #
-# Off by default when compiling through ccache: a cache hit on a source that
-# uses a precompiled header still hashes that header, tens of megabytes, so a
-# rebuild from the cache took 48 s with them and 16 s without; a build with
-# nothing cached gains only about 6 % from them (143 s against 152 s).
-if(HOROMI_CCACHE AND HOROMI_CCACHE_PROGRAM)
-    set(_horomi_pch_default OFF)
-else()
-    set(_horomi_pch_default ON)
-endif()
-option(HOROMI_PCH "Precompile the heavy headers of the Qt and test targets" ${_horomi_pch_default})
+# Off unless asked for (-DHOROMI_PCH=ON), and no preset asks, as they compile
+# through ccache: a cache hit on a source that uses a precompiled header
+# still hashes that header, tens of megabytes, so a rebuild from the cache
+# took 48 s with them and 16 s without; a build with nothing cached gains
+# only about 6 % from them (143 s against 152 s).
+option(HOROMI_PCH "Precompile the heavy headers of the Qt and test targets" OFF)
 set(_horomi_pch_std <algorithm> <atomic> <chrono> <functional> <map> <memory> <mutex>
     <optional> <string> <string_view> <thread> <utility> <vector>)
 set(_horomi_pch_qt <QByteArray> <QImage> <QPageLayout> <QPainter> <QPrinter> <QString>)

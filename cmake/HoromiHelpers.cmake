@@ -50,10 +50,11 @@ function(horomi_add_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     horomi_warnings(${name})
-    # The precompiled headers of the programs with the same Qt modules. The
-    # programs without Qt compile faster without: GoogleTest alone is read
-    # sooner than a precompiled header is loaded.
-    if(horomi_app IN_LIST T_LIBS)
+    # The precompiled headers of the programs with the same Qt modules: the
+    # window's set holds Qt Test, so only the programs that link it use it.
+    # The programs without Qt compile faster without: GoogleTest alone is
+    # read sooner than a precompiled header is loaded.
+    if(horomi_app IN_LIST T_LIBS AND Qt6::Test IN_LIST T_LIBS)
         horomi_precompile(${name} app_tests)
     elseif(horomi_platform IN_LIST T_LIBS)
         horomi_precompile(${name} platform_tests)

@@ -91,7 +91,7 @@ enum class Cause : std::uint8_t {
 // What was asked of the print server when it failed.
 enum class Request : std::uint8_t {
     None,
-    Queue,  // whether Facts::queue exists and accepts jobs
+    Queue,  // whether ErrorDetails::queue exists and accepts jobs
     SendDocument,
     DefaultQueue,
     QueueList,
@@ -99,8 +99,8 @@ enum class Request : std::uint8_t {
     PrinterSettings,
 };
 
-// The facts of a failure; each cause's wording reads the ones it names.
-struct Facts {
+// The details of a failure; each cause's wording reads the ones it names.
+struct ErrorDetails {
     std::string server = {};  // the print server, as its name reads
     std::string queue = {};
     std::string file = {};

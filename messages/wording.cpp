@@ -11,7 +11,7 @@ namespace {
 // A row words one cause. In the text, {name} stands for a fact:
 //   {server} {queue} {file} {paper} {words} {detail}  as they are;
 //   {request}  what was asked (the requests' table below);
-//   {seconds}  Facts::milliseconds in seconds, to a tenth;
+//   {seconds}  ErrorDetails::milliseconds in seconds, to a tenth;
 //   {number} {count} {planned} {done} {width} {height}  in decimal;
 //   {?words}   "（words）", or nothing when there are none;
 //   {?reason}  "（the system's reason）", or nothing when errno is 0.
@@ -168,9 +168,9 @@ std::string bracketed(const std::string& text) {
     return out;
 }
 
-std::string fact(std::string_view name, const Facts& facts);
+std::string fact(std::string_view name, const ErrorDetails& facts);
 
-std::string expand(std::string_view text, const Facts& facts) {
+std::string expand(std::string_view text, const ErrorDetails& facts) {
     std::string out;
     out.reserve(text.size() + 32);
     for (std::size_t at = 0; at < text.size();) {
@@ -190,24 +190,24 @@ std::string expand(std::string_view text, const Facts& facts) {
 // The facts a text names as they are, and those it names as numbers.
 struct TextFact {
     std::string_view name;
-    std::string Facts::*member;
+    std::string ErrorDetails::*member;
 };
 constexpr std::array kTextFacts = {
-    TextFact{"server", &Facts::server}, TextFact{"queue", &Facts::queue},
-    TextFact{"file", &Facts::file},     TextFact{"paper", &Facts::paper},
-    TextFact{"words", &Facts::words},   TextFact{"detail", &Facts::detail},
+    TextFact{"server", &ErrorDetails::server}, TextFact{"queue", &ErrorDetails::queue},
+    TextFact{"file", &ErrorDetails::file},     TextFact{"paper", &ErrorDetails::paper},
+    TextFact{"words", &ErrorDetails::words},   TextFact{"detail", &ErrorDetails::detail},
 };
 struct NumberFact {
     std::string_view name;
-    std::int64_t Facts::*member;
+    std::int64_t ErrorDetails::*member;
 };
 constexpr std::array kNumberFacts = {
-    NumberFact{"number", &Facts::number},   NumberFact{"count", &Facts::count},
-    NumberFact{"planned", &Facts::planned}, NumberFact{"done", &Facts::done},
-    NumberFact{"width", &Facts::width},     NumberFact{"height", &Facts::height},
+    NumberFact{"number", &ErrorDetails::number},   NumberFact{"count", &ErrorDetails::count},
+    NumberFact{"planned", &ErrorDetails::planned}, NumberFact{"done", &ErrorDetails::done},
+    NumberFact{"width", &ErrorDetails::width},     NumberFact{"height", &ErrorDetails::height},
 };
 
-std::string fact(std::string_view name, const Facts& facts) {
+std::string fact(std::string_view name, const ErrorDetails& facts) {
     for (const TextFact& text : kTextFacts) {
         if (name == text.name) {
             return facts.*text.member;
@@ -241,7 +241,7 @@ std::string fact(std::string_view name, const Facts& facts) {
 
 }  // namespace
 
-std::string wording(Cause cause, const Facts& facts, Edition edition) {
+std::string wording(Cause cause, const ErrorDetails& facts, Edition edition) {
     const auto index = static_cast<std::size_t>(cause);
     if (index >= kRows.size()) {
         return expand(kRows[static_cast<std::size_t>(Cause::Unexpected)].desktop, facts);

@@ -12,7 +12,8 @@ namespace horomi {
 enum class Edition : std::uint8_t { Desktop, Browser };
 
 // The message of a cause with its facts, as the user reads it (UTF-8).
-std::string wording(Cause cause, const Facts& facts = {}, Edition edition = Edition::Desktop);
+std::string wording(Cause cause, const ErrorDetails& facts = {},
+                    Edition edition = Edition::Desktop);
 
 // The system's reason for an errno, in the user's words.
 std::string systemReason(int error);

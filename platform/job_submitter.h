@@ -12,7 +12,7 @@ enum class Document {
     // cancel is requested, so that a sheet the server holds never lacks it.
     // Its waits stay bounded; only a wait for room in a full queue ends on
     // cancel.
-    Companion,
+    AnswerSheet,
 };
 
 // Hands documents to one print queue, one at a time, on the thread that

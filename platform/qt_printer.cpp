@@ -232,9 +232,9 @@ void QtPrinter::beginDoc() {
     job.beginDoc();
 }
 
-void QtPrinter::beginCompanionDoc() {
+void QtPrinter::beginAnswerSheetDoc() {
     Printer& job = m_impl->jobPrinter(progress());
-    m_impl->nextIs(Document::Companion, m_impl->sheetsBegun);
+    m_impl->nextIs(Document::AnswerSheet, m_impl->sheetsBegun);
     job.beginDoc();
 }
 

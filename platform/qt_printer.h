@@ -69,7 +69,7 @@ public:
     std::int32_t pageWidth() override;
     void beginCommand(std::int32_t plannedSheets) override;
     void beginDoc() override;
-    void beginCompanionDoc() override;
+    void beginAnswerSheetDoc() override;
     void stretchDraw(const Rect& rect, const Picture& picture) override;
     void endDoc() override;
     void abortDoc() noexcept override;

@@ -7,7 +7,7 @@
 #include "platform/cups/questions.h"
 #include "platform/cups/session.h"
 #include "platform/queue_memory.h"
-#include "platform/queue_sink.h"
+#include "platform/queue_sender.h"
 #include "printing/progress_printer.h"
 
 namespace horomi {
@@ -18,15 +18,15 @@ namespace {
 class CupsQueueJobs final : public QueueJobs {
 public:
     explicit CupsQueueJobs(QueueJobsSetup setup)
-        : m_sink(makeSubmitter(setup), reports(setup)),
-          m_printer(setup.geometry, *setup.pictures, m_sink) {}
+        : m_sender(makeSubmitter(setup), reports(setup)),
+          m_printer(setup.geometry, *setup.pictures, m_sender) {}
 
     Printer& printer() override { return m_printer; }
-    void nextIs(Document kind, std::int64_t sheet) override { m_sink.nextIs(kind, sheet); }
-    void finish() override { m_sink.finish(); }
+    void nextIs(Document kind, std::int64_t sheet) override { m_sender.nextIs(kind, sheet); }
+    void finish() override { m_sender.finish(); }
 
 private:
-    static QueueSink::MakeSubmitter makeSubmitter(const QueueJobsSetup& setup) {
+    static QueueSender::MakeSubmitter makeSubmitter(const QueueJobsSetup& setup) {
         SessionOptions options;
         options.askLogin = setup.askLogin;
         options.waitingForRoom = setup.run != nullptr ? &setup.run->waitingForRoom : nullptr;
@@ -34,7 +34,7 @@ private:
             return std::make_unique<CupsSession>(queue, *cancel, options);
         };
     }
-    static QueueSink::Reports reports(const QueueJobsSetup& setup) {
+    static QueueSender::Reports reports(const QueueJobsSetup& setup) {
         RunProgress* run = setup.run;
         return {setup.delivered, [run] {
                     if (run != nullptr) {
@@ -43,8 +43,8 @@ private:
                 }};
     }
 
-    QueueSink m_sink;
-    PdfPrinter m_printer;  // after the sink it writes to
+    QueueSender m_sender;
+    PdfPrinter m_printer;  // after the sender it writes to
 };
 
 }  // namespace

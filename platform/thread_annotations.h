@@ -49,9 +49,9 @@ public:
     MutexLock& operator=(const MutexLock&) = delete;
 
     void wait(std::condition_variable& wake) { wake.wait(m_lock); }
-    template <class Clock, class Duration>
+    template <class ClockType, class Duration>
     void waitUntil(std::condition_variable& wake,
-                   const std::chrono::time_point<Clock, Duration>& end) {
+                   const std::chrono::time_point<ClockType, Duration>& end) {
         wake.wait_until(m_lock, end);
     }
 

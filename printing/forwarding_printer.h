@@ -16,14 +16,14 @@ public:
     std::int32_t pageWidth() override { return m_inner->pageWidth(); }
     void beginCommand(std::int32_t plannedSheets) override { m_inner->beginCommand(plannedSheets); }
     void beginDoc() override { m_inner->beginDoc(); }
-    void beginCompanionDoc() override { m_inner->beginCompanionDoc(); }
+    void beginAnswerSheetDoc() override { m_inner->beginAnswerSheetDoc(); }
     void stretchDraw(const Rect& rect, const Picture& picture) override {
         m_inner->stretchDraw(rect, picture);
     }
-    bool takeSheet(const SheetContent& sheet) override { return m_inner->takeSheet(sheet); }
     void endDoc() override { m_inner->endDoc(); }
     void abortDoc() noexcept override { m_inner->abortDoc(); }
     void endCommand() override { m_inner->endCommand(); }
+    SheetKeeper* sheetKeeper() override { return m_inner->sheetKeeper(); }
 
 private:
     Printer* m_inner;

@@ -48,7 +48,9 @@ struct Decoder {
     bool created;
 };
 
-[[noreturn]] void fail(Cause cause, Facts facts = {}) { throw Error(cause, std::move(facts)); }
+[[noreturn]] void fail(Cause cause, ErrorDetails facts = {}) {
+    throw Error(cause, std::move(facts));
+}
 
 // Each step returns false after a libjpeg error; the message is in
 // decoder.errors.message.

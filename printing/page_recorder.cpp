@@ -51,9 +51,9 @@ void PageRecorder::beginDoc() {
     m_current.firstDrawing = m_drawings.size();
 }
 
-void PageRecorder::beginCompanionDoc() {
+void PageRecorder::beginAnswerSheetDoc() {
     beginDoc();
-    m_current.companion = true;
+    m_current.answerSheet = true;
 }
 
 void PageRecorder::requireOpen() const {
@@ -62,7 +62,7 @@ void PageRecorder::requireOpen() const {
     }
 }
 
-bool PageRecorder::takeSheet(const SheetContent& sheet) {
+bool PageRecorder::keepSheet(const SheetContent& sheet) {
     requireOpen();
     if (m_current.glyphs != nullptr || sheet.glyphs == nullptr) {
         return false;  // one sheet a page; a second is drawn
@@ -156,7 +156,8 @@ void PageRecorder::drawPage(const Page& page, Printer& printer, bool offerSheet)
     if (page.glyphs != nullptr) {
         std::vector<ProblemRecord> problems;
         const SheetContent content = contentOf(page, problems);
-        if (!offerSheet || !printer.takeSheet(content)) {
+        SheetKeeper* keeper = offerSheet ? printer.sheetKeeper() : nullptr;
+        if (keeper == nullptr || !keeper->keepSheet(content)) {
             drawSheetContent(printer, m_width, m_height, content);
         }
     }
@@ -211,8 +212,8 @@ void PageRecorder::replay(Printer& printer) const {
     }
     printer.beginCommand(static_cast<std::int32_t>(m_pages.size()));
     for (const Page& page : m_pages) {
-        if (page.companion) {
-            printer.beginCompanionDoc();
+        if (page.answerSheet) {
+            printer.beginAnswerSheetDoc();
         } else {
             printer.beginDoc();
         }

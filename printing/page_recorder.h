@@ -7,6 +7,7 @@
 
 #include "printing/glyph_set.h"
 #include "printing/printer.h"
+#include "printing/sheet_keeper.h"
 #include "problems/problem_list.h"
 
 namespace horomi {
@@ -21,7 +22,7 @@ namespace horomi {
 // outlive the recording. Not thread-safe while recording; once recorded, any
 // thread may read or replay it. A preview records on a print run's thread and
 // hands the recorder back to the window's thread once that thread has ended.
-class PageRecorder final : public Printer {
+class PageRecorder final : public Printer, public SheetKeeper {
 public:
     // More pages than a preview is for; a run that plans more is refused
     // before its first page, so that a mistyped count cannot fill memory.
@@ -39,8 +40,9 @@ public:
     // the recorder's limit.
     void beginCommand(std::int32_t plannedSheets) override;
     void beginDoc() override;
-    void beginCompanionDoc() override;
-    bool takeSheet(const SheetContent& sheet) override;
+    void beginAnswerSheetDoc() override;
+    bool keepSheet(const SheetContent& sheet) override;
+    SheetKeeper* sheetKeeper() override { return this; }
     void stretchDraw(const Rect& rect, const Picture& picture) override;
     void endDoc() override;
     void abortDoc() noexcept override;
@@ -48,7 +50,7 @@ public:
     // The finished jobs, one page each, in the order they were printed.
     std::size_t pageCount() const { return m_pages.size(); }
     // Whether a page completes the one before it (an answer sheet).
-    bool isCompanion(std::size_t page) const { return m_pages.at(page).companion; }
+    bool isAnswerSheet(std::size_t page) const { return m_pages.at(page).answerSheet; }
 
     // Draws a page onto the open job of printer, for the recorded page size.
     void drawPage(std::size_t page, Printer& printer) const;
@@ -79,7 +81,7 @@ private:
         std::int32_t columns = 0;
         bool wide = false;
         bool answers = false;
-        bool companion = false;
+        bool answerSheet = false;
     };
 
     void requireOpen() const;

@@ -7,6 +7,7 @@
 
 #include "messages/wording.h"
 #include "printing/error.h"
+#include "printing/sheet_keeper.h"
 #include "printing/worksheet_layout.h"
 
 namespace horomi {
@@ -182,7 +183,7 @@ public:
 // answer sheet completes the sheet before it.
 void printJob(Sheet& sheet, const ProblemList& list, std::int64_t number, bool answers) {
     if (answers) {
-        sheet.printer.beginCompanionDoc();
+        sheet.printer.beginAnswerSheetDoc();
     } else {
         sheet.printer.beginDoc();
     }
@@ -193,7 +194,8 @@ void printJob(Sheet& sheet, const ProblemList& list, std::int64_t number, bool a
                                    sheetSlots(sheet.layout, list, number),
                                    answers,
                                    sheet.selection};
-        if (sheet.printer.takeSheet(content)) {
+        SheetKeeper* keeper = sheet.printer.sheetKeeper();
+        if (keeper != nullptr && keeper->keepSheet(content)) {
             NoPrinter none;
             Sheet unseen{none, sheet.glyphs, sheet.layout, sheet.selection};
             drawSheet(unseen, content.problems, answers);

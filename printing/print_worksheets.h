@@ -39,7 +39,7 @@ public:
 // command (counted from 1) was not printed.
 std::string answerSheetNote(std::int64_t sheet);
 // What one job of a run shows, enough to draw it again on any page: a
-// printer may keep it (takeSheet) in place of the drawings.
+// printer may keep it (SheetKeeper) in place of the drawings.
 struct SheetContent {
     const GlyphSet* glyphs = nullptr;
     std::int32_t rows = 0;
@@ -74,7 +74,7 @@ std::optional<std::int32_t> problemResult(const ProblemRecord& record);
 // With answerKeys each sheet's job is followed by the job of its answer
 // sheet: the same page with こたえ in place of なまえ and each problem's
 // result right of its "=" (answerGlyphRect). Each job's sheet is offered to
-// the printer whole (takeSheet) before it is drawn.
+// the printer's SheetKeeper, if it has one, whole before it is drawn.
 //
 // Empty slots and slots past the list's capacity stay blank; a sheet with no
 // problem to show opens no job; rows or columns below 1 print nothing. A

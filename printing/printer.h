@@ -6,7 +6,7 @@
 
 namespace horomi {
 
-struct SheetContent;  // printing/print_worksheets.h
+class SheetKeeper;  // printing/sheet_keeper.h
 
 // A rectangle of the page in device pixels: left and top inclusive, right
 // and bottom exclusive.
@@ -42,17 +42,9 @@ public:
     // Starts a job that completes the one before it (a sheet's answer
     // sheet): a run being cancelled still prints it, so that a sheet never
     // goes out without it.
-    virtual void beginCompanionDoc() { beginDoc(); }
+    virtual void beginAnswerSheetDoc() { beginDoc(); }
     // Draws the whole picture scaled to fill the rectangle, opaque.
     virtual void stretchDraw(const Rect& rect, const Picture& picture) = 0;
-    // Offers the open job's worksheet whole, before it is drawn. A printer
-    // that keeps sheets rather than drawings (a preview) copies what it
-    // needs and returns true: the job then gets no drawing. Others return
-    // false and are drawn on.
-    virtual bool takeSheet(const SheetContent& sheet) {
-        static_cast<void>(sheet);
-        return false;
-    }
     // Ends the page and hands the job on. A printer may deliver it in the
     // background: a failure then surfaces at a later beginDoc or endDoc, at
     // the latest at endCommand.
@@ -62,6 +54,11 @@ public:
     // Returns once every job handed on has reached its destination; throws
     // the first failure among them.
     virtual void endCommand() {}
+
+    // Where the printer keeps worksheets whole instead of their drawings (a
+    // preview's recording, through any printer that forwards to it); null
+    // for a printer that only draws.
+    virtual SheetKeeper* sheetKeeper() { return nullptr; }
 };
 
 }  // namespace horomi

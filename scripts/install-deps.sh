@@ -1,45 +1,80 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need.
+# Installs the Debian 12 packages that one use of the repository needs:
+#   scripts/install-deps.sh window    build the program and open its window (scripts/run.sh)
+#   scripts/install-deps.sh package   build the Debian package (scripts/package.sh)
+#   scripts/install-deps.sh web       build the browser edition (scripts/build-web.sh)
+#   scripts/install-deps.sh [all]     everything: every test, check and benchmark (scripts/test.sh)
 # Only what is missing is installed; needs root (or sudo) for that.
 set -euo pipefail
 
-packages=(
+window=(
     # build
     build-essential cmake ninja-build pkg-config
     # compiler cache: a rebuild of unchanged sources is read back, not compiled
     ccache
-    # a linker several times faster than the default one (used when present)
-    mold
-    # core libraries and tests
-    libjpeg62-turbo-dev zlib1g-dev libpng-dev libgtest-dev libbenchmark-dev
+    # the pictures' decoder and the PDF writer's compression
+    libjpeg62-turbo-dev zlib1g-dev
     # the window and printing
     qt6-base-dev qt6-qpa-plugins libqt6printsupport6 libgl-dev libcups2-dev
     # Qt's own dialogs (printer settings, file chooser) in the user's language
     qt6-translations-l10n
     # fonts that show the window's Japanese captions
     fonts-dejavu-core fonts-ipafont-gothic
+)
+
+package=(
+    "${window[@]}"
+    # the package's dependencies read from the binary, Debian's build flags
+    dpkg-dev
+)
+
+web=(
+    build-essential cmake ninja-build python3
+    # the core compiled to WebAssembly; dpkg-dev unpacks the source packages
+    # of its zlib and libjpeg
+    emscripten dpkg-dev
+)
+
+all=(
+    "${package[@]}" "${web[@]}"
+    # a linker several times faster than the default one (preset "fast")
+    mold
+    # the tests and benchmarks of the core
+    libpng-dev libgtest-dev libbenchmark-dev
     # libFuzzer for the sheet-count fuzzing, the thread-safety analysis and
     # the format check (both held to version 14)
     clang clang-14 libclang-rt-14-dev clang-format-14
-    # the thread-safety check reads the build's compile_commands.json
-    python3
     # the private print server of the tests, and reading what it printed
     cups cups-client cups-bsd poppler-utils
     # checking the PDF documents the program writes
     qpdf
-    # the browser edition's core compiled to WebAssembly (scripts/build-web.sh;
-    # dpkg-dev below unpacks the source packages of its zlib and libjpeg)
-    emscripten
     # screenshots of the real window
     xvfb xauth x11-utils
-    # the Debian package: dependencies from the binary, build flags, and the
-    # checks of the package, its desktop entry and its AppStream metadata
-    dpkg-dev lintian desktop-file-utils appstream
+    # the checks of the Debian package, its desktop entry and its AppStream
+    # metadata
+    lintian desktop-file-utils appstream
     # the browser edition's tests and benchmark: Debian's Chromium driven
     # through WebDriver, Firefox ESR through the WebDriver BiDi it serves
     # itself (over python3-websocket), print-outs read back with PyMuPDF
     chromium chromium-driver python3-selenium python3-fitz firefox-esr python3-websocket
+    # WebKitGTK driven through its WebDriver and from Python (GObject
+    # introspection), under Xvfb
+    webkit2gtk-driver gir1.2-webkit2-4.1 gir1.2-gtk-3.0 python3-gi python3-gi-cairo
+    # the unit tests of the page's own code (node --test)
+    nodejs
 )
+
+group=${1:-all}
+case $group in
+    window) packages=("${window[@]}") ;;
+    package) packages=("${package[@]}") ;;
+    web) packages=("${web[@]}") ;;
+    all) packages=("${all[@]}") ;;
+    *)
+        echo "usage: $0 [window|package|web|all]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -59,4 +94,4 @@ fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+$sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"

@@ -1,27 +1,26 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the program: build/package/horomi_<version>_<arch>.deb.
-# Installs what is missing first. The build uses Debian's own compiler and
-# linker flags (dpkg-buildflags: hardening, optimisation) in a Release build
-# without tests, and the package's dependencies come from the binary
-# (dpkg-shlibdeps). Install it with: sudo apt install ./build/package/horomi_*.deb
+# Installs what is missing first. The build is the one a packager runs
+# (scripts/packager-configure.sh: no preset, Debian's flags, Release); the
+# package's dependencies come from the binary (dpkg-shlibdeps). Install it with:
+#   sudo apt install ./build/package/horomi_*.deb
+#   scripts/package.sh --with-tests   builds the test programs in the same
+#                                     tree too (the test command runs them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/packager-configure.sh
 
-scripts/install-deps.sh
+testing=OFF
+group=package
+if [ "${1:-}" = --with-tests ]; then
+    testing=ON
+    group=all
+fi
+scripts/install-deps.sh "$group"
 
 build=build/package
-jobs=$(nproc 2>/dev/null || echo 2)
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-# Given on the command line, not through the environment, so that a build
-# folder configured before follows them too.
-cflags="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-ldflags="$(dpkg-buildflags --get LDFLAGS)"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cxxflags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-    -DHOROMI_WERROR="${HOROMI_WERROR:-OFF}" -DHOROMI_CCACHE="${HOROMI_CCACHE:-ON}" >/dev/null
-cmake --build "$build" -j "$jobs"
+packager_configure "$build" -DBUILD_TESTING="$testing"
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
 rm -f "$build"/horomi_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 ls "$build"/horomi_*.deb

@@ -3,9 +3,10 @@
 # (scripts/build-web.sh) and the native helpers of the tests in build/default
 # (the checker that reads printed sheets, the desktop's PDF writer for a seed
 # and presses), serves build/web/ on a free port of 127.0.0.1 from a private
-# server, runs the browser tests in Debian's headless Chromium, then shows
-# the page to Firefox ESR. Everything it starts is stopped when it ends, and
-# the whole run is bounded in time.
+# server, runs the browser tests in Debian's headless Chromium, then in
+# WebKitGTK (the engine of Safari) under a private X server, then shows the
+# page to Firefox ESR. Everything it starts is stopped when it ends, and the
+# whole run is bounded in time.
 #   scripts/test-web.sh [-k PATTERN]   PATTERN: run only the test cases whose
 #                                      names hold it (python's unittest -k)
 set -euo pipefail
@@ -14,6 +15,7 @@ root=$PWD
 python=/usr/bin/python3  # Debian's, which has python3-selenium and python3-fitz
 
 scripts/install-deps.sh
+scripts/check-page.sh
 scripts/build-web.sh
 
 if [ ! -f build/default/CMakeCache.txt ]; then
@@ -56,7 +58,7 @@ fi
 url="http://127.0.0.1:$(cat "$work/port")/"
 echo "serving build/web/ at $url"
 
-# Both browsers are tried, whatever the first says; the run fails if either does.
+# Every engine is tried, whatever the others say; the run fails if any does.
 status=0
 setsid timeout --kill-after=10 240 "$python" web/tests/browser_test.py \
     --url "$url" --work "$work" --checker "$checker" --desktop-pdf "$desktop_pdf" \
@@ -65,8 +67,15 @@ tests=$!
 wait "$tests" || status=1
 tests=""
 
-setsid timeout --kill-after=10 60 "$python" web/tests/firefox_check.py \
-    --url "$url" --work "$work" --checker "$checker" &
+setsid timeout --kill-after=10 150 xvfb-run -a -s "-screen 0 1400x900x24" \
+    "$python" web/tests/webkit_check.py --url "$url" --work "$work" --checker "$checker" \
+    --server-pid "$server" "$@" &
+tests=$!
+wait "$tests" || status=1
+tests=""
+
+setsid timeout --kill-after=10 150 "$python" web/tests/firefox_check.py \
+    --url "$url" --work "$work" --checker "$checker" "$@" &
 tests=$!
 wait "$tests" || status=1
 tests=""

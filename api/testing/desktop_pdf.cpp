@@ -4,8 +4,8 @@
 //   horomi-desktop-pdf --seed SEED [--paper A4|B5|Letter] [--out FILE]
 //                      --press INDEX COUNT KEYS [--press INDEX COUNT KEYS ...]
 //
-// SEED: the decimal seed of the tests' seeded clock (problems/testing/
-// scripted_clock.h), as the page's WebSession(SEED) takes it. Each --press
+// SEED: the decimal seed of the seeded clock (problems/seeded_clock.h), as
+// the page's WebSession(SEED) takes it. Each --press
 // is one press in the window with 印刷前に確認 ticked: INDEX the button's
 // place in the button table (0..45), COUNT the text of the sheet-count box
 // (it may be full-width or any junk, as typed), KEYS 1 when こたえも印刷 is
@@ -39,7 +39,7 @@
 #include "printing/pdf_pictures.h"
 #include "printing/pdf_printer.h"
 #include "problems/random_source.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/seeded_clock.h"
 
 namespace {
 

@@ -81,5 +81,28 @@ TEST_P(CountTextStep, StepsAsTheDesktopBox) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, CountTextStep, ::testing::ValuesIn(kStepCases), NamedByRow{});
 
+TEST(CountTextAccepts, TakesDigitsSignsAndThePointInEitherWidth) {
+    struct Row {
+        const char* name;
+        char16_t c;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"a digit", u'7', true},
+        {"a full-width digit", u'９', true},
+        {"a plus", u'+', true},
+        {"a full-width minus", u'－', true},
+        {"the minus sign", u'\u2212', true},
+        {"a decimal point", u'.', true},
+        {"a full-width point is not one", u'．', false},
+        {"a letter", u'a', false},
+        {"a blank", u' ', false},
+        {"a kana", u'あ', false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(countTextAccepts(row.c), row.accepted) << row.name;
+    }
+}
+
 }  // namespace
 }  // namespace horomi

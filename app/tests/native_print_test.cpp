@@ -54,9 +54,9 @@ public:
         drawings.push_back(0);
         BasicForwardingPrinter::beginDoc();
     }
-    void beginCompanionDoc() override {
+    void beginAnswerSheetDoc() override {
         drawings.push_back(0);
-        BasicForwardingPrinter::beginCompanionDoc();
+        BasicForwardingPrinter::beginAnswerSheetDoc();
     }
     void stretchDraw(const Rect& rect, const Picture& picture) override {
         if (rect.width() > 0 && rect.height() > 0) ++drawings.back();

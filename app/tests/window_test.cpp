@@ -42,6 +42,7 @@
 #include "app/print_run.h"
 #include "app/sheet_count_box.h"
 #include "app/tests/window_fixture.h"
+#include "app/wait_off_thread.h"
 #include "printing/error.h"
 #include "printing/testing/sheet_reading.h"
 #include "printing/worksheet_layout.h"

@@ -10,10 +10,10 @@
 namespace horomi {
 namespace {
 
-// Facts that each row reads; every fact is set so that a row reading the
+// The details that each row reads; every fact is set so that a row reading the
 // wrong one shows in its text.
-Facts server() { return {.server = "/run/cups.sock", .queue = "q", .words = "busy"}; }
-Facts sending() {
+ErrorDetails server() { return {.server = "/run/cups.sock", .queue = "q", .words = "busy"}; }
+ErrorDetails sending() {
     return {
         .server = "print.example:8631", .request = Request::SendDocument, .milliseconds = 15000};
 }
@@ -21,7 +21,7 @@ Facts sending() {
 struct Case {
     const char* name;
     Cause cause;
-    Facts facts;
+    ErrorDetails facts;
     std::string text;
 };
 

@@ -6,7 +6,7 @@
 
 #include <cups/cups.h>
 
-#include "platform/cups/link.h"
+#include "platform/cups/ipp_connection.h"
 #include "platform/cups/requests.h"
 #include "platform/queue_name.h"
 #include "printing/error.h"
@@ -15,11 +15,10 @@
 namespace horomi {
 namespace {
 
-using cups::Clock;
+using cups::IppConnection;
 using cups::isFailure;
-using cups::Link;
 using cups::Message;
-using cups::Server;
+using cups::ServerAddress;
 using cups::serverWords;
 using cups::SigpipeBlock;
 using std::chrono::milliseconds;
@@ -29,16 +28,17 @@ using std::chrono::milliseconds;
 constexpr std::size_t kMostPrinters = 64;
 
 // Asks for the server's default queue; nullopt when it has none.
-std::optional<std::string> askDefault(Link& link) {
-    Message request = cups::defaultQueueRequest(link);
-    Message response = link.exchange(request.get(), "/", {}, {.request = Request::DefaultQueue});
+std::optional<std::string> askDefault(IppConnection& connection) {
+    Message request = cups::defaultQueueRequest(connection);
+    Message response =
+        connection.exchange(request.get(), "/", {}, {.request = Request::DefaultQueue});
     const ipp_status_t status = ippGetStatusCode(response.get());
     if (status == IPP_STATUS_ERROR_NOT_FOUND) {
         return std::nullopt;
     }
     if (isFailure(status)) {
         throw Error(Cause::DefaultQuestionRefused,
-                    {.server = link.server().name(), .words = serverWords(response.get())});
+                    {.server = connection.server().name(), .words = serverWords(response.get())});
     }
     ipp_attribute_t* name = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME);
     const char* text = name != nullptr ? ippGetString(name, 0, nullptr) : nullptr;
@@ -50,9 +50,9 @@ std::optional<std::string> askDefault(Link& link) {
 
 // The names of the server's printers, as cupsGetDests asks for them; none
 // when the server refuses the list.
-std::optional<std::vector<std::string>> askPrinterNames(Link& link) {
-    Message request = cups::printersRequest(link);
-    Message response = link.exchange(request.get(), "/", {}, {.request = Request::QueueList});
+std::optional<std::vector<std::string>> askPrinterNames(IppConnection& connection) {
+    Message request = cups::printersRequest(connection);
+    Message response = connection.exchange(request.get(), "/", {}, {.request = Request::QueueList});
     const ipp_status_t status = ippGetStatusCode(response.get());
     if (isFailure(status) && status != IPP_STATUS_ERROR_NOT_FOUND) {
         return std::nullopt;
@@ -70,11 +70,11 @@ std::optional<std::vector<std::string>> askPrinterNames(Link& link) {
 
 // What cupsGetNamedDest and cupsGetPPD ask about one printer: its
 // attributes and its PPD file (a queue without one answers "not found").
-void askPrinterSettings(Link& link, const std::string& name) {
-    Message attributes = cups::printerAttributesRequest(link, name, {});
-    link.exchange(attributes.get(), cups::printerResource(name).c_str(), {},
-                  {.request = Request::Printer});
-    link.fetch(cups::ppdResource(name).c_str(), {.request = Request::PrinterSettings});
+void askPrinterSettings(IppConnection& connection, const std::string& name) {
+    Message attributes = cups::printerAttributesRequest(connection, name, {});
+    connection.exchange(attributes.get(), cups::printerResource(name).c_str(), {},
+                        {.request = Request::Printer});
+    connection.fetch(cups::ppdResource(name).c_str(), {.request = Request::PrinterSettings});
 }
 
 }  // namespace
@@ -82,26 +82,26 @@ void askPrinterSettings(Link& link, const std::string& name) {
 std::optional<std::string> defaultQueue(const Timeouts& timeouts, const std::atomic<bool>& cancel,
                                         const AskLogin& askLogin) {
     SigpipeBlock sigpipe;
-    Link link(Server{}, cancel, timeouts, &askLogin);
-    return askDefault(link);
+    IppConnection connection(ServerAddress{}, cancel, timeouts, &askLogin);
+    return askDefault(connection);
 }
 
 std::optional<bool> queueExists(const std::string& queue, const Timeouts& timeouts,
                                 const std::atomic<bool>& cancel, const AskLogin& askLogin) {
     SigpipeBlock sigpipe;
-    Link link(Server{}, cancel, timeouts, &askLogin);
+    IppConnection connection(ServerAddress{}, cancel, timeouts, &askLogin);
     const std::string name = queueWithoutInstance(queue);
-    Message request = cups::printerAttributesRequest(link, name, {"printer-name"});
+    Message request = cups::printerAttributesRequest(connection, name, {"printer-name"});
     try {
-        const Message response = link.exchange(request.get(), cups::printerResource(name).c_str(),
-                                               {}, {.request = Request::Printer});
+        const Message response = connection.exchange(
+            request.get(), cups::printerResource(name).c_str(), {}, {.request = Request::Printer});
         const ipp_status_t status = ippGetStatusCode(response.get());
         if (status == IPP_STATUS_ERROR_NOT_FOUND) {
             return false;
         }
         return isFailure(status) ? std::nullopt : std::optional<bool>(true);
     } catch (const Error&) {
-        if (link.refused()) {
+        if (connection.refused()) {
             throw;  // a login declined or refused: asking again would only ask again
         }
         return std::nullopt;
@@ -110,23 +110,24 @@ std::optional<bool> queueExists(const std::string& queue, const Timeouts& timeou
 
 bool printerSettingsAnswered(milliseconds bound) {
     SigpipeBlock sigpipe;
-    Link link(Server{}, kNeverCancelled, Timeouts{bound, bound, std::min(bound, milliseconds(50))});
-    link.endAllBy(Clock::now() + bound);
+    IppConnection connection(ServerAddress{}, kNeverCancelled,
+                             Timeouts{bound, bound, std::min(bound, milliseconds(50))});
+    connection.endAllBy(SteadyClock::now() + bound);
     try {
         // cupsGetDests: the default and the list of printers.
-        askDefault(link);
-        const std::optional<std::vector<std::string>> names = askPrinterNames(link);
+        askDefault(connection);
+        const std::optional<std::vector<std::string>> names = askPrinterNames(connection);
         if (!names || names->size() > kMostPrinters) {
             return false;
         }
         for (const std::string& name : *names) {
-            askPrinterSettings(link, name);
+            askPrinterSettings(connection, name);
         }
         return true;
     } catch (const Error&) {
         // A server that wants a login for the list refuses Qt's questions as
         // quickly (libcups asks no one on the window's thread).
-        return link.refused();
+        return connection.refused();
     }
 }
 

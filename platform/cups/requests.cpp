@@ -5,10 +5,10 @@
 namespace horomi::cups {
 namespace {
 
-Message newRequest(ipp_op_t operation, const Link& link) {
+Message newRequest(ipp_op_t operation, const IppConnection& connection) {
     Message request(ippNewRequest(operation));
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 link.server().user.c_str());
+                 connection.server().user.c_str());
     return request;
 }
 
@@ -21,47 +21,48 @@ void addWanted(ipp_t* request, std::initializer_list<const char*> wanted) {
 }
 
 // A request about one queue, named by its URI.
-Message queueRequest(ipp_op_t operation, const Link& link, const std::string& queue) {
-    Message request = newRequest(operation, link);
+Message queueRequest(ipp_op_t operation, const IppConnection& connection,
+                     const std::string& queue) {
+    Message request = newRequest(operation, connection);
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 printerUri(link, queue).c_str());
+                 printerUri(connection, queue).c_str());
     return request;
 }
 
 }  // namespace
 
-std::string printerUri(const Link& link, const std::string& queue) {
+std::string printerUri(const IppConnection& connection, const std::string& queue) {
     std::array<char, HTTP_MAX_URI> uri{};
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()), "ipp", nullptr,
-                     "localhost", link.server().port, "/printers/%s", queue.c_str());
+                     "localhost", connection.server().port, "/printers/%s", queue.c_str());
     return uri.data();
 }
 
 std::string printerResource(const std::string& queue) { return "/printers/" + queue; }
 
-Message defaultQueueRequest(const Link& link) {
-    Message request = newRequest(IPP_OP_CUPS_GET_DEFAULT, link);
+Message defaultQueueRequest(const IppConnection& connection) {
+    Message request = newRequest(IPP_OP_CUPS_GET_DEFAULT, connection);
     addWanted(request.get(), {"printer-name"});
     return request;
 }
 
-Message printersRequest(const Link& link) {
-    Message request = newRequest(IPP_OP_CUPS_GET_PRINTERS, link);
+Message printersRequest(const IppConnection& connection) {
+    Message request = newRequest(IPP_OP_CUPS_GET_PRINTERS, connection);
     addWanted(request.get(),
               {"printer-name", "printer-type", "printer-info", "printer-location",
                "printer-make-and-model", "printer-state", "printer-is-accepting-jobs"});
     return request;
 }
 
-Message printerAttributesRequest(const Link& link, const std::string& queue,
+Message printerAttributesRequest(const IppConnection& connection, const std::string& queue,
                                  std::initializer_list<const char*> wanted) {
-    Message request = queueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, link, queue);
+    Message request = queueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, connection, queue);
     addWanted(request.get(), wanted);
     return request;
 }
 
-Message printJobRequest(const Link& link, const std::string& queue) {
-    Message request = queueRequest(IPP_OP_PRINT_JOB, link, queue);
+Message printJobRequest(const IppConnection& connection, const std::string& queue) {
+    Message request = queueRequest(IPP_OP_PRINT_JOB, connection, queue);
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "");
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
                  CUPS_FORMAT_PDF);

@@ -9,7 +9,7 @@
 
 #include <cups/cups.h>
 
-#include "platform/cups/link.h"
+#include "platform/cups/ipp_connection.h"
 #include "platform/cups/requests.h"
 #include "platform/queue_name.h"
 #include "printing/error.h"
@@ -18,11 +18,10 @@
 namespace horomi {
 namespace {
 
-using cups::Clock;
+using cups::IppConnection;
 using cups::isFailure;
-using cups::Link;
 using cups::Message;
-using cups::Server;
+using cups::ServerAddress;
 using cups::serverWords;
 using cups::SigpipeBlock;
 using std::chrono::milliseconds;
@@ -51,20 +50,20 @@ bool busyForNow(ipp_t* response) {
 }
 
 // Sets a flag for as long as it lives.
-class FlagWhile {
+class ScopedFlag {
 public:
-    explicit FlagWhile(std::atomic<bool>* flag) : m_flag(flag) {
+    explicit ScopedFlag(std::atomic<bool>* flag) : m_flag(flag) {
         if (m_flag != nullptr) {
             m_flag->store(true);
         }
     }
-    ~FlagWhile() {
+    ~ScopedFlag() {
         if (m_flag != nullptr) {
             m_flag->store(false);
         }
     }
-    FlagWhile(const FlagWhile&) = delete;
-    FlagWhile& operator=(const FlagWhile&) = delete;
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
 
 private:
     std::atomic<bool>* m_flag;
@@ -78,7 +77,7 @@ struct CupsSession::Impl {
           queue(std::move(queueText)),
           name(queueWithoutInstance(queue)),
           cancel(&cancelFlag),
-          link(Server{}, cancelFlag, options.timeouts, &options.askLogin),
+          connection(ServerAddress{}, cancelFlag, options.timeouts, &options.askLogin),
           resource(cups::printerResource(name)) {}
 
     // words: the server's reason, or empty.
@@ -90,15 +89,15 @@ struct CupsSession::Impl {
     // Asks whether the queue exists and accepts jobs.
     void checkQueue() {
         Message request = cups::printerAttributesRequest(
-            link, name, {"printer-is-accepting-jobs", "printer-state-message"});
-        Message response = link.exchange(request.get(), resource.c_str(), {},
-                                         {.queue = queue, .request = Request::Queue});
+            connection, name, {"printer-is-accepting-jobs", "printer-state-message"});
+        Message response = connection.exchange(request.get(), resource.c_str(), {},
+                                               {.queue = queue, .request = Request::Queue});
         const ipp_status_t status = ippGetStatusCode(response.get());
         if (status == IPP_STATUS_ERROR_NOT_FOUND) {
             notFound();
         }
         if (isFailure(status)) {
-            throw Error(Cause::QueueQuestionRefused, {.server = link.server().name(),
+            throw Error(Cause::QueueQuestionRefused, {.server = connection.server().name(),
                                                       .queue = queue,
                                                       .words = serverWords(response.get())});
         }
@@ -119,20 +118,20 @@ struct CupsSession::Impl {
 
     // Waits `pause` unless cancel comes first.
     void pauseFor(milliseconds pause) {
-        const auto end = Clock::now() + pause;
-        while (Clock::now() < end) {
+        const auto end = SteadyClock::now() + pause;
+        while (SteadyClock::now() < end) {
             if (cancel->load()) {
                 throw RunCancelled();
             }
-            std::this_thread::sleep_for(std::min(
-                options.timeouts.poll,
-                std::chrono::duration_cast<milliseconds>(end - Clock::now() + milliseconds(1))));
+            std::this_thread::sleep_for(
+                std::min(options.timeouts.poll, std::chrono::duration_cast<milliseconds>(
+                                                    end - SteadyClock::now() + milliseconds(1))));
         }
     }
 
     int submit(std::span<const std::byte> pdf, Document kind) {
-        // A companion goes even once cancel is requested.
-        link.watchCancel(kind == Document::Companion ? kNeverCancelled : *cancel);
+        // An answer sheet goes even once cancel is requested.
+        connection.watchCancel(kind == Document::AnswerSheet ? kNeverCancelled : *cancel);
         if (kind == Document::Sheet && cancel->load()) {
             throw RunCancelled();
         }
@@ -140,13 +139,13 @@ struct CupsSession::Impl {
             checkQueue();
             checked = true;
         }
-        std::optional<FlagWhile> waiting;
+        std::optional<ScopedFlag> waiting;
         milliseconds pause = options.firstPause;
         for (;;) {
-            Message request = cups::printJobRequest(link, name);
-            Message response = link.exchange(request.get(), resource.c_str(), pdf,
-                                             {.request = Request::SendDocument});
-            link.answered();
+            Message request = cups::printJobRequest(connection, name);
+            Message response = connection.exchange(request.get(), resource.c_str(), pdf,
+                                                   {.request = Request::SendDocument});
+            connection.answered();
             if (busyForNow(response.get())) {
                 // The queue is full for now: wait for room, and stop only on cancel.
                 if (!waiting) {
@@ -174,7 +173,7 @@ struct CupsSession::Impl {
         }
         ipp_attribute_t* job = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
         if (job == nullptr || ippGetInteger(job, 0) <= 0) {
-            throw Error(Cause::NoJobId, {.server = link.server().name()});
+            throw Error(Cause::NoJobId, {.server = connection.server().name()});
         }
         return ippGetInteger(job, 0);
     }
@@ -183,7 +182,7 @@ struct CupsSession::Impl {
     std::string queue;  // as given, for messages
     std::string name;   // without the instance
     const std::atomic<bool>* cancel;
-    Link link;
+    IppConnection connection;
     std::string resource;
     bool checked = false;
     bool mayPrint = false;  // the last failed document reached the server whole
@@ -201,14 +200,14 @@ int CupsSession::submit(std::span<const std::byte> pdf, Document kind) {
         return m_impl->submit(pdf, kind);
     } catch (const Error& error) {
         // Whatever failed, the next submit starts afresh and asks again.
-        m_impl->mayPrint = m_impl->link.bodySent();
+        m_impl->mayPrint = m_impl->connection.bodySent();
         m_impl->checked = false;
-        m_impl->link.drop();
+        m_impl->connection.drop();
         throw Error(Cause::JobNotSentBecause, {.detail = error.what()});
     } catch (const RunCancelled&) {
-        m_impl->mayPrint = m_impl->link.bodySent();
+        m_impl->mayPrint = m_impl->connection.bodySent();
         m_impl->checked = false;
-        m_impl->link.drop();
+        m_impl->connection.drop();
         throw;
     }
 }

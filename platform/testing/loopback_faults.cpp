@@ -33,46 +33,6 @@ constexpr int kMaxConnections = 32;
 
 void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-sockaddr_in loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-// A TCP socket listening on 127.0.0.1 on a port the kernel picks.
-int listenOnLoopback(int backlog, int* port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        fail("socket");
-    }
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof(address);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, backlog) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(fd);
-        fail("listen on 127.0.0.1");
-    }
-    *port = ntohs(address.sin_port);
-    return fd;
-}
-
-// Starts a connection to 127.0.0.1:port without waiting for it.
-int startConnect(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        fail("socket");
-    }
-    sockaddr_in address = loopback(port);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 &&
-        errno != EINPROGRESS) {
-        close(fd);
-        fail("connect to 127.0.0.1");
-    }
-    return fd;
-}
-
 bool connectsWithin(int fd, int msec) {
     pollfd wait{fd, POLLOUT, 0};
     return poll(&wait, 1, msec) > 0;
@@ -87,8 +47,6 @@ sockaddr_un unixAddress(const std::string& path) {
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return address;
 }
-
-std::string loopbackAddress(int port) { return "127.0.0.1:" + std::to_string(port); }
 
 // The connections of a StallingForwarder: each client paired with a
 // connection of its own to the target, and the clients held unserved. Used
@@ -248,22 +206,6 @@ private:
 };
 
 }  // namespace
-
-Wakeup::Wakeup() {
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_fds) != 0) {
-        fail("socketpair");
-    }
-}
-
-Wakeup::~Wakeup() {
-    close(m_fds[0]);
-    close(m_fds[1]);
-}
-
-void Wakeup::wake() {
-    const char byte = 1;
-    (void)!write(m_fds[1], &byte, 1);
-}
 
 SilentServer::SilentServer() {
     m_listener = listenOnLoopback(kMaxConnections, &m_port);

@@ -13,22 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/loopback_socket.h"
+
 namespace horomi {
-
-// A socket pair to wake a helper's thread when it should stop.
-class Wakeup {
-public:
-    Wakeup();
-    ~Wakeup();
-    Wakeup(const Wakeup&) = delete;
-    Wakeup& operator=(const Wakeup&) = delete;
-
-    int fd() const { return m_fds[0]; }
-    void wake();
-
-private:
-    int m_fds[2] = {-1, -1};
-};
 
 // Listens on 127.0.0.1, accepts every connection (at most 32), reads and
 // drops whatever arrives and never answers.

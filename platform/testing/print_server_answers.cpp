@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cups/link.h"
+#include "platform/cups/ipp_connection.h"
 #include "platform/cups/requests.h"
 #include "printing/error.h"
 #include "printing/progress_printer.h"
@@ -12,15 +12,15 @@ namespace horomi {
 bool printServerAnswers(std::chrono::milliseconds bound) {
     using std::chrono::milliseconds;
     const cups::SigpipeBlock sigpipe;
-    cups::Link link(cups::Server{}, kNeverCancelled,
-                    Timeouts{bound, bound, std::min(bound, milliseconds(50))});
-    link.endAllBy(cups::Clock::now() + bound);
-    const cups::Message request = cups::defaultQueueRequest(link);
+    cups::IppConnection connection(cups::ServerAddress{}, kNeverCancelled,
+                                   Timeouts{bound, bound, std::min(bound, milliseconds(50))});
+    connection.endAllBy(SteadyClock::now() + bound);
+    const cups::Message request = cups::defaultQueueRequest(connection);
     try {
-        link.exchange(request.get(), "/", {}, {.request = Request::DefaultQueue});
+        connection.exchange(request.get(), "/", {}, {.request = Request::DefaultQueue});
         return true;
     } catch (const Error&) {
-        return link.refused();
+        return connection.refused();
     }
 }
 

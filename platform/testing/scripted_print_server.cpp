@@ -10,9 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include <arpa/inet.h>
 #include <cups/cups.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -170,17 +168,7 @@ std::string basicAuthorization(const std::string& user, const std::string& passw
 }  // namespace
 
 ScriptedPrintServer::ScriptedPrintServer(ScriptedServerSetup setup) : m_setup(std::move(setup)) {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(m_listener, 16) != 0 ||
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error(std::string("scripted server: ") + std::strerror(errno));
-    }
-    m_port = ntohs(address.sin_port);
+    m_listener = listenOnLoopback(16, &m_port);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -193,7 +181,7 @@ ScriptedPrintServer::~ScriptedPrintServer() {
     close(m_listener);
 }
 
-std::string ScriptedPrintServer::address() const { return "127.0.0.1:" + std::to_string(m_port); }
+std::string ScriptedPrintServer::address() const { return loopbackAddress(m_port); }
 
 void ScriptedPrintServer::run() {
     constexpr std::size_t kMostConnections = 64;

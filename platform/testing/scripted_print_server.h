@@ -14,7 +14,7 @@
 
 #include <cups/ipp.h>
 
-#include "platform/testing/loopback_faults.h"
+#include "platform/testing/loopback_socket.h"
 
 namespace horomi {
 

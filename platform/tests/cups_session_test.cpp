@@ -733,8 +733,8 @@ TEST(ScriptedServerTest, CancelEndsEveryWaitPromptlyButAnAnswerSheetStillGoes) {
         {"answer stalls", setupOf(ScriptedMode::StallAfterHeaders), Document::Sheet, false, false},
         {"queue stays full", setupOf(ScriptedMode::Busy, 1000), Document::Sheet, false, false},
         {"a full queue stops an answer sheet too", setupOf(ScriptedMode::Busy, 1000),
-         Document::Companion, false, false},
-        {"answer sheet after cancel", {}, Document::Companion, true, true},
+         Document::AnswerSheet, false, false},
+        {"answer sheet after cancel", {}, Document::AnswerSheet, true, true},
         {"sheet after cancel", {}, Document::Sheet, true, false},
     };
     const std::vector<std::byte> document = documentOf(16 * 1024);

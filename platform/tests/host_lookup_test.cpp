@@ -34,6 +34,7 @@
 #include "platform/cups/session.h"
 #include "platform/testing/bounded_session.h"
 #include "platform/testing/loopback_faults.h"
+#include "platform/testing/loopback_socket.h"
 #include "platform/testing/print_server_answers.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"

@@ -416,7 +416,7 @@ std::string runSteps(QtPrinter& printer, RunProgress& progress, const char* step
                 continue;
             }
             if (*step == 'K') {
-                printer.beginCompanionDoc();
+                printer.beginAnswerSheetDoc();
             } else {
                 printer.beginDoc();
             }

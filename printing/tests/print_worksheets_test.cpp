@@ -341,7 +341,7 @@ TEST_F(PrintWorksheetsTest, ARecordingDrawsAndReplaysTheSameJobs) {
         ASSERT_EQ(replayed.jobs.size(), c.pages);
         RecordingPrinter shown;  // one page at a time, as a preview draws it
         for (std::size_t j = 0; j < c.pages; ++j) {
-            EXPECT_EQ(recorder.isCompanion(j), c.settings.answerKeys && j % 2 == 1);
+            EXPECT_EQ(recorder.isAnswerSheet(j), c.settings.answerKeys && j % 2 == 1);
             shown.beginDoc();
             recorder.drawPage(j, shown);
             shown.endDoc();

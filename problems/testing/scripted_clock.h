@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "problems/random_source.h"
+#include "problems/seeded_clock.h"
 
 namespace horomi {
 
@@ -28,23 +29,6 @@ public:
 
 private:
     std::vector<std::uint32_t> m_readings;
-};
-
-// A clock whose readings follow from one seed (splitmix64), so that a run
-// that drew from it can be replayed exactly from the seed alone.
-class SeededClock : public Clock {
-public:
-    explicit SeededClock(std::uint64_t seed) : m_state(seed) {}
-
-    std::uint32_t seedReading() override {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return static_cast<std::uint32_t>(z ^ (z >> 31));
-    }
-
-private:
-    std::uint64_t m_state;
 };
 
 // The seed of a test's SeededClock: HOROMI_TEST_SEED when set, so that a

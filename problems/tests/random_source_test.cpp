@@ -1,5 +1,8 @@
 #include "problems/random_source.h"
 
+#include <array>
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "problems/testing/scripted_clock.h"
@@ -42,6 +45,28 @@ TEST(RandomSource, ReseedTakesTheClockReading) {
     RandomSource random(clock);
     random.reseedFromClock();
     EXPECT_EQ(random.state(), 0xDEADBEEFu);
+}
+
+// A seed names the same run everywhere (the page's ?seed=, the desktop PDF
+// tool's --seed, a test's HOROMI_TEST_SEED): the readings are splitmix64's.
+TEST(SeededClock, ReadingsAreSplitmix64OfTheSeed) {
+    struct Row {
+        const char* name;
+        std::uint64_t seed;
+        std::array<std::uint32_t, 3> readings;
+    };
+    const Row rows[] = {
+        {"seed 0", 0, {0x7b1dcdafu, 0xa1b965f4u, 0x8009454fu}},
+        {"a seed the tests use", 12345, {0xa9d111a0u, 0xf713f8edu, 0x80e6721du}},
+        {"the largest seed wraps", UINT64_MAX, {0x1b652c20u, 0xdbf682c9u, 0xb27281e9u}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SeededClock clock(row.seed);
+        for (const std::uint32_t reading : row.readings) {
+            EXPECT_EQ(clock.seedReading(), reading);
+        }
+    }
 }
 
 TEST(RandomSource, DrawsStayBelowTheirBound) {

@@ -1,15 +1,10 @@
-// The module the page and its worker load: the api/ interface through embind.
+// The module the page and its worker load: the api/ interface through embind,
+// as structured values (value_object records, arrays, typed arrays). Its
+// interface is written down once, in horomi-core.d.mts beside this file.
 // Under Node, load it with web/core/node-loader.mjs.
 //
-//   core.controlsJson()            the window's controls, papers, pictures, limits (JSON)
-//   core.pictureBytes(id)          a sheet picture's embedded JPEG (Uint8Array)
-//   core.windowPictureBytes(name)  "Image16.png", "printer.png", "icon.png" as embedded
-//   core.normalizeCountText(t) / readSheetCount(t) / stepCountText(t, d)
-//   new core.WebSession(seedText)  "" reads the browser's clock; decimal text
-//                                  replays the tests' seeded clock
-//
-// Nothing thrown reaches JavaScript: a failure of a press is its JSON
-// answer's message, one of pageItems or pdf an empty array (and lastMessage).
+// Nothing thrown reaches JavaScript: a failure is the message of its
+// answer, already as the page's message box shows it (messages/report_text.h).
 
 #include <algorithm>
 #include <cstdint>
@@ -33,19 +28,149 @@
 #include "api/window_layout.h"
 #include "assets/embedded_assets.h"
 #include "commands/command_table.h"
+#include "messages/report_text.h"
 #include "messages/wording.h"
 #include "printing/error.h"
 #include "printing/glyph_set.h"
-#include "printing/page_recorder.h"
 #include "printing/pdf_pictures.h"
-#include "printing/pdf_syntax.h"
 #include "problems/random_source.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/seeded_clock.h"
 
 namespace horomi {
 namespace {
 
 using emscripten::val;
+
+// ---- the records the module hands out (their fields are bound below) ----
+
+struct FontView {
+    std::string face;  // "tahoma" or "pgothic"
+    std::int32_t pixelSize;
+    bool bold;
+    std::string ink;  // "#rrggbb"
+};
+
+struct ControlView {
+    std::string name;
+    std::int32_t left, top, width, height;
+    std::string caption;
+    FontView font;
+};
+
+struct ButtonView {
+    std::int32_t index;
+    std::string name;
+    std::int32_t left, top, width, height;
+    std::string caption;
+    std::string face;  // "large", "small" or "plain"
+    FontView font;
+    std::string spoken;
+    std::string kind;  // "worksheet", "mixed" or "printerSettings"
+};
+
+struct CountBoxView {
+    std::string name;
+    std::int32_t left, top, width, height;
+    std::string text;
+    std::string label;
+    FontView font;
+};
+
+struct DecorationView {
+    std::string name;
+    std::int32_t left, top, width, height;
+};
+
+struct AreaView {
+    std::int32_t left, top, width, height;
+};
+
+struct PaperView {
+    std::string key;
+    std::string caption;
+    double widthMm;
+    double heightMm;
+    std::int32_t resolution;
+    AreaView area;
+};
+
+struct ClientView {
+    std::int32_t width;
+    std::int32_t height;
+    std::string colour;
+};
+
+struct PageMessages {
+    std::string outOfMemory;
+    std::string picturesNotLoaded;
+    std::string workStopped;
+    std::string unexpected;
+};
+
+struct Controls {
+    ClientView client;
+    std::string title;
+    val buttons = val::undefined();  // ButtonView[]
+    val labels = val::undefined();   // ControlView[]
+    CountBoxView countBox;
+    val checkBoxes = val::undefined();  // ControlView[]
+    DecorationView decoration;
+    val papers = val::undefined();  // PaperView[]
+    std::string defaultPaper;
+    PageMessages messages;
+    val pictures = val::undefined();  // number[]
+};
+
+struct CountTextRules {
+    val ascii = val::undefined();  // { [character]: its ASCII character }
+    std::string accepted;
+};
+
+struct PressAnswer {
+    bool ok;
+    std::string message;
+    std::int32_t pages;
+    std::string countText;
+};
+
+struct PagesAnswer {
+    val items = val::undefined();  // Int32Array
+    std::string message;
+};
+
+struct PdfAnswer {
+    val bytes = val::undefined();  // Uint8Array
+    std::string message;
+};
+
+// ---- helpers ----
+
+template <class T>
+val arrayOf(const std::vector<T>& items) {
+    val array = val::array();
+    for (const T& item : items) {
+        array.call<void>("push", val(item));
+    }
+    return array;
+}
+
+val uint8Array(std::span<const std::byte> bytes) {
+    val array = val::global("Uint8Array").new_(bytes.size());
+    if (!bytes.empty()) {
+        array.call<void>("set",
+                         val(emscripten::typed_memory_view(
+                             bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data()))));
+    }
+    return array;
+}
+
+val int32Array(const std::vector<std::int32_t>& values) {
+    val array = val::global("Int32Array").new_(values.size());
+    if (!values.empty()) {
+        array.call<void>("set", val(emscripten::typed_memory_view(values.size(), values.data())));
+    }
+    return array;
+}
 
 // The pictures, decoded and encoded once for every session of the module.
 const PdfPictureSet& pictures() {
@@ -64,48 +189,24 @@ public:
     }
 };
 
-// The message of a failure, for the user of the browser: our own errors
-// worded from their cause, in the browser's words where they differ.
+std::string browserText(Cause cause, const ErrorDetails& facts = {}) {
+    return reportText(wording(cause, facts, Edition::Browser));
+}
+
+// The message box's text of a failure: our own errors worded from their
+// cause, in the browser's words where they differ.
 std::string messageOf(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::bad_alloc&) {
-        return wording(Cause::OutOfMemory, {}, Edition::Browser);
+        return browserText(Cause::OutOfMemory);
     } catch (const Error& error) {
-        return wording(error.cause(), error.facts(), Edition::Browser);
+        return browserText(error.cause(), error.facts());
     } catch (const std::exception& error) {
-        return error.what();
+        return reportText(error.what());
     } catch (...) {
-        return wording(Cause::Unexpected, {}, Edition::Browser);
+        return browserText(Cause::Unexpected);
     }
-}
-
-// JSON text of our own strings, which are UTF-8.
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    static constexpr char kHex[] = "0123456789abcdef";
-                    out += "\\u00";
-                    out += kHex[(c >> 4) & 0xF];
-                    out += kHex[c & 0xF];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
 }
 
 std::string colour(std::uint32_t rgb) {
@@ -117,33 +218,22 @@ std::string colour(std::uint32_t rgb) {
     return out;
 }
 
-std::string number(double value) {
-    std::string text;
-    appendReal(text, value);
-    return text;
+FontView fontOf(Face face, std::int32_t pixelSize, bool bold, Ink ink) {
+    return {face == Face::Tahoma ? "tahoma" : "pgothic", pixelSize, bold,
+            colour(static_cast<std::uint32_t>(ink))};
 }
 
-std::string box(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
-    return "\"left\":" + std::to_string(left) + ",\"top\":" + std::to_string(top) +
-           ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height);
+ControlView controlOf(const ControlLook& look) {
+    return {std::string(look.name),
+            look.left,
+            look.top,
+            look.width,
+            look.height,
+            std::string(look.caption),
+            fontOf(look.face, look.pixelSize, look.bold, look.ink)};
 }
 
-std::string_view faceName(Face face) { return face == Face::Tahoma ? "tahoma" : "pgothic"; }
-
-std::string font(Face face, std::int32_t pixelSize, bool bold, Ink ink) {
-    return "\"face\":" + quoted(faceName(face)) + ",\"pixelSize\":" + std::to_string(pixelSize) +
-           ",\"bold\":" + (bold ? "true" : "false") +
-           ",\"ink\":" + quoted(colour(static_cast<std::uint32_t>(ink)));
-}
-
-std::string control(const ControlLook& look) {
-    return "{\"name\":" + quoted(look.name) + "," +
-           box(look.left, look.top, look.width, look.height) +
-           ",\"caption\":" + quoted(look.caption) + "," +
-           font(look.face, look.pixelSize, look.bold, look.ink) + "}";
-}
-
-std::string_view buttonFaceName(ButtonFace face) {
+std::string buttonFaceName(ButtonFace face) {
     switch (face) {
         case ButtonFace::Large:
             return "large";
@@ -155,7 +245,7 @@ std::string_view buttonFaceName(ButtonFace face) {
     return "plain";
 }
 
-std::string_view kindName(CommandKind kind) {
+std::string kindName(CommandKind kind) {
     switch (kind) {
         case CommandKind::Worksheet:
             return "worksheet";
@@ -167,73 +257,97 @@ std::string_view kindName(CommandKind kind) {
     return "printerSettings";
 }
 
-std::string controlsJson() {
-    std::string out = "{\"client\":{\"width\":" + std::to_string(kClientWidth) +
-                      ",\"height\":" + std::to_string(kClientHeight) +
-                      ",\"colour\":" + quoted(colour(kWindowColour)) + "}";
-    out += ",\"title\":" + quoted(kApplicationTitle);
-    out += ",\"windowCaption\":" + quoted(kWindowCaption);
-    out += ",\"buttons\":[";
+// ---- the module's functions ----
+
+// The window's tables for the site generator: every control, the papers,
+// the page's own failures and the sheet pictures' ids.
+Controls controls() {
+    std::vector<ButtonView> buttons;
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
         const ButtonRow& row = kButtons[i];
         const TextLook look = lookOf(row.face);
-        out += i == 0 ? "" : ",";
-        out += "{\"index\":" + std::to_string(i) + ",\"name\":" + quoted(row.name) + "," +
-               box(row.place.left, row.place.top, row.place.width, row.place.height) +
-               ",\"caption\":" + quoted(row.caption) +
-               ",\"face\":" + quoted(buttonFaceName(row.face)) + ",\"font\":{" +
-               font(look.face, look.pixelSize, look.bold, look.ink) +
-               "},\"spoken\":" + quoted(spokenName(row)) +
-               ",\"kind\":" + quoted(kindName(row.command.kind)) + "}";
+        buttons.push_back({static_cast<std::int32_t>(i), std::string(row.name), row.place.left,
+                           row.place.top, row.place.width, row.place.height,
+                           std::string(row.caption), buttonFaceName(row.face),
+                           fontOf(look.face, look.pixelSize, look.bold, look.ink), spokenName(row),
+                           kindName(row.command.kind)});
     }
-    out += "],\"labels\":[";
-    for (std::size_t i = 0; i < kLabels.size(); ++i) {
-        out += (i == 0 ? "" : ",") + control(kLabels[i]);
+    std::vector<ControlView> labels;
+    for (const ControlLook& look : kLabels) {
+        labels.push_back(controlOf(look));
+    }
+    std::vector<ControlView> checkBoxes;
+    for (const ControlLook& look : kCheckBoxes) {
+        checkBoxes.push_back(controlOf(look));
+    }
+    std::vector<PaperView> papers;
+    for (const Paper& paper : kPapers) {
+        const Rect& area = paper.geometry.printableArea;
+        papers.push_back({std::string(paper.key),
+                          std::string(paper.caption),
+                          paper.widthMm,
+                          paper.heightMm,
+                          paper.geometry.resolution,
+                          {area.left, area.top, area.width(), area.height()}});
+    }
+    std::vector<std::int32_t> pictureIds;
+    for (const PictureId id : kSheetPictures) {
+        pictureIds.push_back(static_cast<std::int32_t>(id));
     }
     const ControlLook& count = kSheetCountBox;
-    out += "],\"countBox\":{\"name\":" + quoted(count.name) + "," +
-           box(count.left, count.top, count.width, count.height) +
-           ",\"text\":" + quoted(count.caption) + ",\"label\":" + quoted(kSheetCountLabel.caption) +
-           "," + font(count.face, count.pixelSize, count.bold, count.ink) + "}";
-    out += ",\"checkBoxes\":[";
-    for (std::size_t i = 0; i < kCheckBoxes.size(); ++i) {
-        out += (i == 0 ? "" : ",") + control(kCheckBoxes[i]);
-    }
-    out += "],\"decoration\":{\"name\":" + quoted(kDecoration.name) + "," +
-           box(kDecoration.left, kDecoration.top, kDecoration.width, kDecoration.height) + "}";
-    out += ",\"papers\":[";
-    for (std::size_t i = 0; i < kPapers.size(); ++i) {
-        const Paper& paper = kPapers[i];
-        const Rect& area = paper.geometry.printableArea;
-        out += (i == 0 ? "" : ",");
-        out += "{\"key\":" + quoted(paper.key) + ",\"caption\":" + quoted(paper.caption) +
-               ",\"widthMm\":" + number(paper.widthMm) + ",\"heightMm\":" + number(paper.heightMm) +
-               ",\"resolution\":" + std::to_string(paper.geometry.resolution) + ",\"area\":{" +
-               box(area.left, area.top, area.width(), area.height()) + "}}";
-    }
-    out += "],\"defaultPaper\":" + quoted(kDefaultPaper.key);
-    out += ",\"pageLimit\":" + std::to_string(PageRecorder::kMaxPages);
-    // The page's own failures, worded by the one table.
-    out += ",\"messages\":{\"outOfMemory\":" +
-           quoted(wording(Cause::OutOfMemory, {}, Edition::Browser)) + ",\"picturesNotLoaded\":" +
-           quoted(wording(Cause::PicturesNotLoaded, {}, Edition::Browser)) +
-           ",\"workStopped\":" + quoted(wording(Cause::WorkStopped, {}, Edition::Browser)) + "}";
-    out += ",\"pictures\":[";
-    for (std::size_t i = 0; i < kSheetPictures.size(); ++i) {
-        out += (i == 0 ? "" : ",");
-        out += std::to_string(static_cast<std::int32_t>(kSheetPictures[i]));
-    }
-    return out + "]}";
+    return {
+        .client = {kClientWidth, kClientHeight, colour(kWindowColour)},
+        .title = std::string(kApplicationTitle),
+        .buttons = arrayOf(buttons),
+        .labels = arrayOf(labels),
+        .countBox = {std::string(count.name), count.left, count.top, count.width, count.height,
+                     std::string(count.caption), std::string(kSheetCountLabel.caption),
+                     fontOf(count.face, count.pixelSize, count.bold, count.ink)},
+        .checkBoxes = arrayOf(checkBoxes),
+        .decoration = {std::string(kDecoration.name), kDecoration.left, kDecoration.top,
+                       kDecoration.width, kDecoration.height},
+        .papers = arrayOf(papers),
+        .defaultPaper = std::string(kDefaultPaper.key),
+        .messages = {browserText(Cause::OutOfMemory), browserText(Cause::PicturesNotLoaded),
+                     browserText(Cause::WorkStopped), browserText(Cause::Unexpected)},
+        .pictures = arrayOf(pictureIds),
+    };
 }
 
-val uint8Array(std::span<const std::byte> bytes) {
-    val array = val::global("Uint8Array").new_(bytes.size());
-    if (!bytes.empty()) {
-        array.call<void>("set",
-                         val(emscripten::typed_memory_view(
-                             bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data()))));
+std::string utf8Of(char16_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
-    return array;
+    return out;
+}
+
+// The count box's character rules (api/count_text.h) as a table, for the
+// page to apply while it is typed into: the page cannot wait for its worker
+// between two keys.
+CountTextRules countTextRules() {
+    val ascii = val::object();
+    std::string accepted;
+    for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
+        const auto c = static_cast<char16_t>(unit);
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            continue;  // half a character: never one of the box's
+        }
+        if (countTextAscii(c) != c) {
+            ascii.set(utf8Of(c), utf8Of(countTextAscii(c)));
+        }
+        if (countTextAccepts(c)) {
+            accepted += utf8Of(c);
+        }
+    }
+    return {ascii, accepted};
 }
 
 val pictureBytes(std::int32_t id) {
@@ -273,41 +387,41 @@ std::unique_ptr<Clock> clockFor(const std::string& seedText) {
     return std::make_unique<BrowserClock>();
 }
 
+const Paper& paperOf(const std::string& key) {
+    const Paper* paper = paperByKey(key);
+    if (paper == nullptr) {
+        throw Error(Cause::NoSuchPaper, {.paper = key});
+    }
+    return *paper;
+}
+
 // One page's session: the state between presses and the pages of the last.
 class WebSession {
 public:
     explicit WebSession(const std::string& seedText)
         : m_clock(clockFor(seedText)), m_session(*m_clock, pictures().glyphs()) {}
 
-    std::string press(std::int32_t buttonIndex, const std::string& countText, bool answerKeys,
+    PressAnswer press(std::int32_t buttonIndex, const std::string& countText, bool answerKeys,
                       const std::string& paperKey) {
         m_pages.reset();
         std::string after = normalizeCountText(countText);
         try {
             const ButtonRow& row = buttonAt(static_cast<std::size_t>(buttonIndex));
             after = countTextAfter(row.command, countText);
-            const Paper* paper = paperByKey(paperKey);
-            if (paper == nullptr) {
-                throw Error(Cause::NoSuchPaper, {.paper = paperKey});
-            }
-            m_pages = std::make_unique<RecordedPages>(*paper);
+            m_pages = std::make_unique<RecordedPages>(paperOf(paperKey));
             m_session.press(row.command, countText, RunOptions{answerKeys}, m_pages->printer());
         } catch (...) {
             m_pages.reset();
-            m_message = messageOf(std::current_exception());
-            return "{\"ok\":false,\"message\":" + quoted(m_message) +
-                   ",\"pages\":0,\"countText\":" + quoted(after) + "}";
+            return {false, messageOf(std::current_exception()), 0, after};
         }
-        m_message.clear();
-        return "{\"ok\":true,\"pages\":" + std::to_string(pageCount()) +
-               ",\"countText\":" + quoted(after) + "}";
+        return {true, "", pageCount(), after};
     }
 
     std::int32_t pageCount() const {
         return m_pages ? static_cast<std::int32_t>(m_pages->pageCount()) : 0;
     }
 
-    val pageItems(std::int32_t first, std::int32_t count) {
+    PagesAnswer pageItems(std::int32_t first, std::int32_t count) const {
         try {
             std::vector<std::int32_t> out;
             const std::int64_t end =
@@ -320,52 +434,40 @@ public:
                                            item.rect.top, item.rect.width(), item.rect.height()});
                 }
             }
-            val array = val::global("Int32Array").new_(out.size());
-            array.call<void>("set", val(emscripten::typed_memory_view(out.size(), out.data())));
-            m_message.clear();
-            return array;
+            return {int32Array(out), ""};
         } catch (...) {
-            m_message = messageOf(std::current_exception());
-            return val::global("Int32Array").new_(0);
+            return {int32Array({}), messageOf(std::current_exception())};
         }
     }
 
-    val pdf(const std::string& paperKey) {
+    PdfAnswer pdf(const std::string& paperKey) const {
         try {
-            const Paper* paper = paperByKey(paperKey);
-            if (paper == nullptr) {
-                throw Error(Cause::NoSuchPaper, {.paper = paperKey});
-            }
+            const Paper& paper = paperOf(paperKey);
             if (!m_pages || m_pages->pageCount() == 0) {
                 throw Error(Cause::NothingToPrint);
             }
-            const std::string document = pdfOfPages(m_pages->recorder(), *paper, pictures());
-            m_message.clear();
-            return uint8Array(std::as_bytes(std::span(document)));
+            const std::string document = pdfOfPages(m_pages->recorder(), paper, pictures());
+            return {uint8Array(std::as_bytes(std::span(document))), ""};
         } catch (...) {
-            m_message = messageOf(std::current_exception());
-            return uint8Array({});
+            return {uint8Array({}), messageOf(std::current_exception())};
         }
     }
 
     std::string saveState() const { return m_session.saveState(); }
+
+    // False, and the session as it was, for a text that is not a whole state.
     bool restoreState(const std::string& text) {
         try {
             return m_session.restoreState(text);
         } catch (...) {
-            m_message = messageOf(std::current_exception());
             return false;
         }
     }
-
-    // Why the last pageItems, pdf or press failed; empty after a success.
-    std::string lastMessage() const { return m_message; }
 
 private:
     std::unique_ptr<Clock> m_clock;
     Session m_session;
     std::unique_ptr<RecordedPages> m_pages;
-    std::string m_message;
 };
 
 }  // namespace
@@ -373,13 +475,102 @@ private:
 
 EMSCRIPTEN_BINDINGS(horomi_core) {
     using namespace emscripten;
-    using horomi::WebSession;
-    function("controlsJson", &horomi::controlsJson);
-    function("pictureBytes", &horomi::pictureBytes);
-    function("windowPictureBytes", &horomi::windowPictureBytes);
-    function("normalizeCountText", &horomi::normalize);
-    function("readSheetCount", &horomi::readCount);
-    function("stepCountText", &horomi::stepCount);
+    using namespace horomi;
+    value_object<FontView>("Font")
+        .field("face", &FontView::face)
+        .field("pixelSize", &FontView::pixelSize)
+        .field("bold", &FontView::bold)
+        .field("ink", &FontView::ink);
+    value_object<ControlView>("Control")
+        .field("name", &ControlView::name)
+        .field("left", &ControlView::left)
+        .field("top", &ControlView::top)
+        .field("width", &ControlView::width)
+        .field("height", &ControlView::height)
+        .field("caption", &ControlView::caption)
+        .field("font", &ControlView::font);
+    value_object<ButtonView>("Button")
+        .field("index", &ButtonView::index)
+        .field("name", &ButtonView::name)
+        .field("left", &ButtonView::left)
+        .field("top", &ButtonView::top)
+        .field("width", &ButtonView::width)
+        .field("height", &ButtonView::height)
+        .field("caption", &ButtonView::caption)
+        .field("face", &ButtonView::face)
+        .field("font", &ButtonView::font)
+        .field("spoken", &ButtonView::spoken)
+        .field("kind", &ButtonView::kind);
+    value_object<CountBoxView>("CountBox")
+        .field("name", &CountBoxView::name)
+        .field("left", &CountBoxView::left)
+        .field("top", &CountBoxView::top)
+        .field("width", &CountBoxView::width)
+        .field("height", &CountBoxView::height)
+        .field("text", &CountBoxView::text)
+        .field("label", &CountBoxView::label)
+        .field("font", &CountBoxView::font);
+    value_object<DecorationView>("Decoration")
+        .field("name", &DecorationView::name)
+        .field("left", &DecorationView::left)
+        .field("top", &DecorationView::top)
+        .field("width", &DecorationView::width)
+        .field("height", &DecorationView::height);
+    value_object<AreaView>("Area")
+        .field("left", &AreaView::left)
+        .field("top", &AreaView::top)
+        .field("width", &AreaView::width)
+        .field("height", &AreaView::height);
+    value_object<PaperView>("Paper")
+        .field("key", &PaperView::key)
+        .field("caption", &PaperView::caption)
+        .field("widthMm", &PaperView::widthMm)
+        .field("heightMm", &PaperView::heightMm)
+        .field("resolution", &PaperView::resolution)
+        .field("area", &PaperView::area);
+    value_object<ClientView>("Client")
+        .field("width", &ClientView::width)
+        .field("height", &ClientView::height)
+        .field("colour", &ClientView::colour);
+    value_object<PageMessages>("PageMessages")
+        .field("outOfMemory", &PageMessages::outOfMemory)
+        .field("picturesNotLoaded", &PageMessages::picturesNotLoaded)
+        .field("workStopped", &PageMessages::workStopped)
+        .field("unexpected", &PageMessages::unexpected);
+    value_object<Controls>("Controls")
+        .field("client", &Controls::client)
+        .field("title", &Controls::title)
+        .field("buttons", &Controls::buttons)
+        .field("labels", &Controls::labels)
+        .field("countBox", &Controls::countBox)
+        .field("checkBoxes", &Controls::checkBoxes)
+        .field("decoration", &Controls::decoration)
+        .field("papers", &Controls::papers)
+        .field("defaultPaper", &Controls::defaultPaper)
+        .field("messages", &Controls::messages)
+        .field("pictures", &Controls::pictures);
+    value_object<CountTextRules>("CountTextRules")
+        .field("ascii", &CountTextRules::ascii)
+        .field("accepted", &CountTextRules::accepted);
+    value_object<PressAnswer>("PressAnswer")
+        .field("ok", &PressAnswer::ok)
+        .field("message", &PressAnswer::message)
+        .field("pages", &PressAnswer::pages)
+        .field("countText", &PressAnswer::countText);
+    value_object<PagesAnswer>("PagesAnswer")
+        .field("items", &PagesAnswer::items)
+        .field("message", &PagesAnswer::message);
+    value_object<PdfAnswer>("PdfAnswer")
+        .field("bytes", &PdfAnswer::bytes)
+        .field("message", &PdfAnswer::message);
+
+    function("controls", &controls);
+    function("countTextRules", &countTextRules);
+    function("pictureBytes", &pictureBytes);
+    function("windowPictureBytes", &windowPictureBytes);
+    function("normalizeCountText", &normalize);
+    function("readSheetCount", &readCount);
+    function("stepCountText", &stepCount);
     class_<WebSession>("WebSession")
         .constructor<const std::string&>()
         .function("press", &WebSession::press)
@@ -387,6 +578,5 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
         .function("pageItems", &WebSession::pageItems)
         .function("pdf", &WebSession::pdf)
         .function("saveState", &WebSession::saveState)
-        .function("restoreState", &WebSession::restoreState)
-        .function("lastMessage", &WebSession::lastMessage);
+        .function("restoreState", &WebSession::restoreState);
 }

@@ -8,6 +8,10 @@ import { readFile } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
+/**
+ * @param {string} folder
+ * @returns {Promise<import('./horomi-core.mjs').HoromiCore>}
+ */
 export async function loadHoromiCore(folder) {
     const dir = resolve(folder);
     const { default: createHoromiCore } = await import(

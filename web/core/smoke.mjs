@@ -14,6 +14,10 @@ const folder = resolve(process.argv[2] ?? 'build/web');
 const core = await loadHoromiCore(folder);
 
 let failures = 0;
+/**
+ * @param {string} what
+ * @param {boolean} ok
+ */
 function check(what, ok) {
     if (!ok) {
         console.error(`smoke: FAILED ${what}`);
@@ -21,14 +25,18 @@ function check(what, ok) {
     }
 }
 
-const controls = JSON.parse(core.controlsJson());
+const controls = core.controls();
 check('46 buttons', controls.buttons.length === 46);
 check('the navy client area', controls.client.width === 983 && controls.client.colour === '#000080');
 check('A4 by default', controls.defaultPaper === 'A4');
 check('three papers', controls.papers.map((p) => p.key).join() === 'A4,B5,Letter');
-check('the page limit', controls.pageLimit === 50000);
+check('the page\'s own failures, as its message box shows them',
+    controls.messages.workStopped === '処理が途中で止まりました。もう一度押してください.' &&
+    Object.values(controls.messages).every((text) => text.length > 1));
 check('17 pictures', controls.pictures.length === 17);
 check('the count box is 枚数', controls.countBox.label === '枚数');
+check('a label\'s font', controls.labels[0].font.face === 'tahoma' && controls.labels[0].font.bold);
+check('a paper\'s printable area', controls.papers[2].widthMm === 215.9 && controls.papers[0].area.width === 9583);
 
 const jpeg = core.pictureBytes(controls.pictures[0]);
 check('a picture is a JPEG', jpeg.length > 100 && jpeg[0] === 0xff && jpeg[1] === 0xd8);
@@ -36,46 +44,55 @@ check('no bytes for an unknown picture', core.pictureBytes(99).length === 0);
 const png = core.windowPictureBytes('Image16.png');
 check('the dog is a PNG', png.length > 100 && png[1] === 0x50 && png[2] === 0x4e);
 
+const rules = core.countTextRules();
+check('the count box\'s table', rules.ascii['５'] === '5' && rules.ascii['\u2212'] === '-' &&
+    Object.keys(rules.ascii).length === 13);
+check('the characters typing enters', [...rules.accepted].sort().join('') ===
+    [...'+-.0123456789＋－０１２３４５６７８９\u2212'].sort().join(''));
 check('full-width digits', core.normalizeCountText('１２') === '12');
 check('minus sign', core.normalizeCountText('\u22123') === '-3');
 check('reading', core.readSheetCount('３') === 3 && core.readSheetCount('abc') === 0);
 check('step', core.stepCountText('9', 1) === '10' && core.stepCountText('2147483647', 1) === '2147483647');
 
 const mixed80 = controls.buttons.find((b) => b.kind === 'mixed' && b.caption === '80');
-check('a mixed-80 button', mixed80 !== undefined);
+if (!mixed80) {
+    throw new Error('smoke: no mixed-80 button');
+}
 const session = new core.WebSession('12345');
 let started = performance.now();
-const answer = JSON.parse(session.press(mixed80.index, '100', true, 'A4'));
+const answer = session.press(mixed80.index, '100', true, 'A4');
 const pressMs = performance.now() - started;
 check(`a press of 100 sheets with keys: ${JSON.stringify(answer)}`,
-    answer.ok && answer.pages === 200 && answer.countText === '1');
+    answer.ok && answer.pages === 200 && answer.countText === '1' && answer.message === '');
 started = performance.now();
-const allItems = session.pageItems(0, session.pageCount());
+const allItems = session.pageItems(0, session.pageCount()).items;
 const itemsMs = performance.now() - started;
 check('the items of every page', allItems.length > 200);
-const items = session.pageItems(0, 1);
+const items = session.pageItems(0, 1).items;
 check('a page has its pictures', items.length > 1 && items[0] * 5 + 1 === items.length);
 started = performance.now();
-const pdf = session.pdf('A4');
+const pdf = session.pdf('A4').bytes;
 const pdfMs = performance.now() - started;
 started = performance.now();
-const again = session.pdf('A4');
+const again = session.pdf('A4').bytes;
 const againMs = performance.now() - started;
 check('the same PDF again', again.length === pdf.length && again.every((b, i) => b === pdf[i]));
 check('one PDF', new TextDecoder().decode(pdf.subarray(0, 5)) === '%PDF-');
 
-const refused = JSON.parse(session.press(mixed80.index, '30000', true, 'A4'));
+const refused = session.press(mixed80.index, '30000', true, 'A4');
 check('a press over the page limit is refused in the browser\'s words', !refused.ok &&
     refused.pages === 0 &&
-    refused.message === '一度に用意できるのは 50000 枚までです。枚数を減らしてください');
-check('no pages after a refusal', session.pageCount() === 0 && session.pdf('A4').length === 0);
+    refused.message === '一度に用意できるのは 50000 枚までです。枚数を減らしてください.');
+const nothing = session.pdf('A4');
+check('no pages after a refusal', session.pageCount() === 0 && nothing.bytes.length === 0 &&
+    nothing.message !== '' && session.pageItems(0, 1).items.length === 0);
 
 const state = session.saveState();
 const other = new core.WebSession('1');
 check('a state restores', other.restoreState(state) && other.saveState() === state);
 check('a broken state restores nothing', !other.restoreState(state.slice(0, -5) + 'x'));
-const unknownPaper = JSON.parse(session.press(0, '1', false, 'A3'));
-check('an unknown paper is refused', !unknownPaper.ok && unknownPaper.message === '用紙 A3 はありません');
+const unknownPaper = session.press(0, '1', false, 'A3');
+check('an unknown paper is refused', !unknownPaper.ok && unknownPaper.message === '用紙 A3 はありません.');
 session.delete();
 other.delete();
 

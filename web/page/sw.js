@@ -20,9 +20,13 @@ self.addEventListener('activate', (event) => {
         .then(() => self.clients.claim()));
 });
 
-// A file asked for with a query (the page's ?seed=) is the same file.
+// A file asked for with a query (the page's ?seed=) is the same file. Only
+// such a request is matched ignoring the query: that match reads every
+// entry of the cache, where an exact one looks a single entry up, and the
+// page's modules are many.
 function fromCache(request) {
-    return caches.open(kCache).then((cache) => cache.match(request, { ignoreSearch: true }));
+    const ignoreSearch = new URL(request.url).search !== '';
+    return caches.open(kCache).then((cache) => cache.match(request, { ignoreSearch }));
 }
 
 self.addEventListener('fetch', (event) => {

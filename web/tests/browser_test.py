@@ -190,9 +190,13 @@ class T1Presses(BrowserCase):
                 self.assertTrue(results.get(fault.replace(" ", "-")), "the check passed it")
 
     def test_each_paper_prints_at_the_desktops_layout_for_it(self):
+        # Every paper with and without keys: a page a sheet, and a page a key.
         table = [("A4", "混合 80問", 1, True),
+                 ("A4", "9-3+2 の 30問", 2, False),
                  ("B5", "たし算とひき算 80問", 2, True),
-                 ("Letter", "ひき算とたし算 45問", 1, False)]
+                 ("B5", "混合 20問", 3, False),
+                 ("Letter", "ひき算とたし算 45問", 1, False),
+                 ("Letter", "10-2-2 の 20問", 2, True)]
         cases = []
         for key, words, sheets, keys in table:
             page = fresh_page()
@@ -201,9 +205,14 @@ class T1Presses(BrowserCase):
             page.set_checked(ANSWER_KEYS, keys)
             page.set_count(str(sheets))
             printout = self.press_and_print(page, words, key)
-            cases.append(("paper-" + key, key, [(index_of(words), sheets, keys)], printout))
+            self.assertEqual(len(printout.pages), sheets * (2 if keys else 1), words)
+            cases.append(("paper-%s-%d%s" % (key, sheets, "-keys" if keys else ""), key,
+                          [(index_of(words), sheets, keys)], printout))
         choose_paper(Run.page, "A4")
         self.check_sheets(cases)
+        for name, key, _, printout in cases:
+            print("  (%s: %d page(s), edges within %s px of the desktop's layout)" % (
+                name, len(printout.pages), Run.checker.moves.get(name, "?")))
 
     def test_presses_accumulate_and_reset_as_on_the_desktop(self):
         # 366 problems a press: the fifth does not fit and starts afresh;
@@ -593,6 +602,67 @@ class T9Offline(BrowserCase):
             wait_until("the server to come back", server_answers, 5.0)
 
 
+class T10Touch(BrowserCase):
+    """A tablet's finger, through the DevTools protocol's touch input with
+    touch emulation on, on an iPad's screen."""
+
+    def setUp(self):
+        # An iPad in landscape.
+        Run.browser.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": 1024, "height": 768, "deviceScaleFactor": 2, "mobile": True})
+        self.addCleanup(Run.browser.cdp, "Emulation.clearDeviceMetricsOverride")
+        Run.browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True,
+                                                               "maxTouchPoints": 5})
+        self.addCleanup(Run.browser.cdp, "Emulation.setTouchEmulationEnabled",
+                        {"enabled": False})
+
+    def touch(self, element):
+        x, y = Run.browser.js("const r = arguments[0].getBoundingClientRect();"
+                              "return [r.left + r.width / 2, r.top + r.height / 2]", element)
+        Run.browser.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [
+            {"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]})
+        Run.browser.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def presses(self):
+        return int(Run.browser.js("return document.body.dataset.presses || 0"))
+
+    def test_a_tap_presses_once_and_a_double_tap_does_not_zoom(self):
+        page = fresh_page()
+        page.set_checked(PREVIEW, False)
+        page.set_checked(ANSWER_KEYS, False)
+        page.set_count("1")
+        button = page.control("混合 20問")
+        for taps in (1, 2):
+            with self.subTest("%d tap(s)" % taps):
+                presses, printed = self.presses(), page.print_calls()
+                for _ in range(taps):
+                    self.touch(button)
+                wait_until("the tap's press to end", lambda: self.presses() > presses, 10.0)
+                page.wait_ready(10.0)
+                time.sleep(0.5)  # time for a stray click after the touch
+                pressed = self.presses() - presses
+                # A second tap while the first press is under way is not taken.
+                self.assertIn(pressed, (1, taps), "one press a tap")
+                self.assertEqual(page.print_calls(), printed + pressed, "one print a press")
+                self.assertEqual(Run.browser.js("return visualViewport.scale"), 1,
+                                 "the page is not zoomed")
+
+    def test_the_buttons_and_the_count_box_are_set_for_touch(self):
+        # What the engine reads of the touch rules: a tap never waits for a
+        # second to zoom, a long press selects nothing (and in Safari opens no
+        # callout); the count box asks for the numeric keyboard. Headless
+        # Chromium neither zooms on a double tap nor selects on a long press
+        # at all, so the rules are read here, not seen at work.
+        page = fresh_page()
+        styles = Run.browser.js("""
+            return [...document.querySelectorAll('button')].map(b => {
+              const s = getComputedStyle(b);
+              return [b.id || b.textContent.trim(), s.touchAction, s.userSelect];
+            });""")
+        self.assertEqual([s for s in styles if s[1:] != ["manipulation", "none"]], [])
+        self.assertEqual(page.control(COUNT).get_property("inputMode"), "numeric")
+
+
 def server_answers():
     try:
         fetch(Run.origin, timeout=1.0)
@@ -649,7 +719,7 @@ def main():
             loader.testNamePatterns = ["*%s*" % Run.args.pattern]
         suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (
             T1Presses, T2CountBox, T3LongPresses, T4Preview, T5Keyboard, T6Layout, T7Storage,
-            T8Privacy, T9Offline))
+            T8Privacy, T9Offline, T10Touch))
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout,
                                          resultclass=TimedResult).run(suite)
     finally:

@@ -1,9 +1,11 @@
-"""The page in a second engine: Debian's Firefox ESR, headless, driven through
+"""The page in another engine: Debian's Firefox ESR, headless, driven through
 the WebDriver BiDi protocol it serves itself (Debian 12 packages no
-geckodriver). A real click presses a button; Firefox's own print-out of the
-page is read back and checked by the native checker like Chromium's.
+geckodriver). Real clicks and keys choose the paper, the boxes and the count
+and press a button, on every paper with and without keys; Firefox's own
+print-out of each press is read back and checked by the native checker like
+Chromium's.
 
-    firefox_check.py --url URL --work DIR --checker PROGRAM
+    firefox_check.py --url URL --work DIR --checker PROGRAM [-k PATTERN]
 
 Firefox starts from a fresh profile that looks no host name up and sends
 nothing but to 127.0.0.1; every wait is bounded.
@@ -23,8 +25,14 @@ import time
 import websocket
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from horomi_browser import (PRINT_HOOK, READY_PROBE, Pictures, PrintOut, SheetCheck,  # noqa: E402
-                            wait_until)
+from horomi_browser import (NAMED, PRINT_HOOK, READY_PROBE, Pictures, PrintOut,  # noqa: E402
+                            SheetCheck, wait_until)
+
+ANSWER_KEYS = "こたえも印刷"
+PREVIEW = "印刷前に確認"
+COUNT = "枚数"
+PRINTER_SETTINGS = "プリンタ設定"
+PAPER_SIZES_MM = {"A4": (210, 297), "B5": (182, 257), "Letter": (215.9, 279.4)}
 
 # Nothing leaves the machine: no name is looked up, any other host goes to a
 # proxy port where nothing listens, and the background services are off.
@@ -95,10 +103,17 @@ class Bidi:
             raise AssertionError("%s: %s" % (expression, result["exceptionDetails"]["text"]))
         return result["result"]
 
-    def click(self, label):
-        node = self.evaluate('document.querySelector(%s)' % json.dumps('[aria-label="%s"]' % label))
-        if node.get("type") != "node":
-            raise AssertionError("no control named %s" % label)
+    def control(self, name):
+        """The first shown control whose accessible name is name."""
+        expression = "(%s)(%s)[0] ?? null" % (NAMED, json.dumps(name))
+
+        def found():
+            node = self.evaluate(expression)
+            return node if node.get("type") == "node" else None
+        return wait_until("a control named %s" % name, found, 3)
+
+    def click(self, name):
+        node = self.control(name)
         self.call("input.performActions", {"context": self.context, "actions": [{
             "type": "pointer", "id": "mouse", "actions": [
                 {"type": "pointerMove", "x": 0, "y": 0,
@@ -106,12 +121,37 @@ class Bidi:
                 {"type": "pointerDown", "button": 0},
                 {"type": "pointerUp", "button": 0}]}]})
 
+    def checked(self, name):
+        return self.call("script.callFunction", {
+            "functionDeclaration": "(e) => e.checked", "awaitPromise": False,
+            "target": {"context": self.context},
+            "arguments": [{"sharedId": self.control(name)["sharedId"]}]})["result"]["value"]
+
+    def set_checked(self, name, on):
+        if self.checked(name) != on:
+            self.click(name)
+            wait_until("%s to change" % name, lambda: self.checked(name) == on, 3)
+
+    def set_count(self, text):
+        """Clicks into the count box, selects what it holds and types text."""
+        self.click(COUNT)
+        keys = [("\ue009", "a"), ("\ue003",)] + [(c,) for c in text]
+        actions = []
+        for chord in keys:
+            actions += [{"type": "keyDown", "value": k} for k in chord]
+            actions += [{"type": "keyUp", "value": k} for k in reversed(chord)]
+        self.call("input.performActions", {"context": self.context, "actions": [{
+            "type": "key", "id": "keyboard", "actions": actions}]})
+        wait_until("the count box to show %r" % text, lambda: self.evaluate(
+            "document.getElementById('count').value")["value"] == text, 3)
+
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--checker", required=True)
+    parser.add_argument("-k", dest="pattern", default="")
     args = parser.parse_args()
 
     profile = tempfile.mkdtemp(prefix="horomi-firefox-")
@@ -136,56 +176,92 @@ def main():
         shutil.rmtree(profile, ignore_errors=True)
 
 
+# paper, button, sheets, keys: every paper, with and without keys.
+PRESSES = [("A4", "混合 45問", 2, False),
+           ("A4", "9-2-2 の 20問", 2, True),
+           ("B5", "混合 80問", 1, True),
+           ("B5", "ひき算とたし算 45問", 2, False),
+           ("Letter", "たし算とひき算 60問", 1, True),
+           ("Letter", "10-3+2 の 30問", 2, False)]
+
+
 def check(args, bidi):
     seed = 20261215
-    bidi.call("browsingContext.navigate", {
-        "context": bidi.context, "url": args.url + "?seed=%d" % seed, "wait": "complete"})
+    checker = SheetCheck(args.checker)
+    buttons = {b[3]: b[0] for b in checker.buttons()}
+    pictures = Pictures(args.url)
+    papers = None
+    texts, pages = [], {}
+    for key, words, sheets, keys in PRESSES:
+        name = "firefox-%s-%s-%d%s" % (key, words.replace(" ", ""), sheets, "-keys" if keys else "")
+        if args.pattern and args.pattern not in name:
+            continue
+        load(bidi, args.url + "?seed=%d" % seed)
+        if papers is None:
+            papers = {p["key"]: p for p in json.loads(bidi.evaluate(
+                "document.getElementById('site-data').textContent")["value"])["papers"]}
+        paper = papers[key]
+        bidi.click(PRINTER_SETTINGS)
+        bidi.click(paper["caption"])
+        bidi.click("OK")
+        bidi.set_checked(PREVIEW, False)
+        bidi.set_checked(ANSWER_KEYS, keys)
+        bidi.set_count(str(sheets))
+        bidi.click(words)
+        wait_until("window.print() in Firefox",
+                   lambda: bidi.evaluate("window.__horomiPrintCalls.length")["value"] > 0, 15)
+        started = time.monotonic()
+        # As Firefox's print dialog prints on the paper chosen, at 100 %.
+        answer = bidi.call("browsingContext.print", {
+            "context": bidi.context, "background": False, "shrinkToFit": False,
+            "page": {"width": paper["widthMm"] / 10, "height": paper["heightMm"] / 10},
+            "margin": {"top": 0, "bottom": 0, "left": 0, "right": 0}})
+        data = base64.b64decode(answer["data"])
+        with open(os.path.join(args.work, name + ".pdf"), "wb") as f:
+            f.write(data)  # kept for a look when the run fails
+        printout = PrintOut(data, pictures, paper)
+        print("firefox: %s printed %d page(s) of %.1f x %.1f mm in %.1f s" % (
+            name, len(printout.pages), printout.sizes_mm[0][0], printout.sizes_mm[0][1],
+            time.monotonic() - started))
+        want = sheets * (2 if keys else 1)
+        failures = []
+        if len(printout.pages) != want:
+            failures.append("%d pages printed, not %d" % (len(printout.pages), want))
+        width, height = PAPER_SIZES_MM[key]
+        failures += ["page %d is %.1f x %.1f mm" % (n, w, h)
+                     for n, (w, h) in enumerate(printout.sizes_mm, 1)
+                     if abs(w - width) > 0.5 or abs(h - height) > 0.5]
+        failures += ["%s on page %d" % (w, p) for p, w in printout.strangers[:5]]
+        pages[name] = (key, failures)
+        # Read back by their ink, the pictures Firefox draws again lie where
+        # the page places them; a CSS pixel is allowed, as for Chromium.
+        texts.append(SheetCheck.case_text(name, paper, [(buttons[words], sheets, keys)],
+                                          printout, seed, -(-paper["resolution"] // 96) + 1))
+    if not texts:
+        return 0
+    results = checker.check(texts, args.work)
+    status = 0
+    for name, (key, failures) in pages.items():
+        failures = failures + results.get(name, ["the checker did not answer"])
+        for why in failures:
+            print("firefox: FAIL %s: %s" % (name, why))
+        if failures:
+            status = 1
+        else:
+            print("firefox: ok %s, read as the desktop's sheets (edges within %d px of %d dpi)"
+                  % (name, checker.moves.get(name, 0), papers[key]["resolution"]))
+    return status
+
+
+def load(bidi, url):
+    """A fresh page at url, nothing stored, the tests' print hook in place."""
+    bidi.call("browsingContext.navigate", {"context": bidi.context, "url": url,
+                                           "wait": "complete"})
+    bidi.evaluate("localStorage.clear()")
+    bidi.call("browsingContext.reload", {"context": bidi.context, "wait": "complete"})
     bidi.evaluate(PRINT_HOOK)
     ready = "(() => {%s})()" % READY_PROBE
     wait_until("the page to be ready in Firefox", lambda: bidi.evaluate(ready)["value"], 15)
-    controls = bidi.evaluate(
-        "[...document.querySelectorAll('[aria-label]')].map(e => e.getAttribute('aria-label'))"
-        ".join('\\n')")["value"].split("\n")
-    print("firefox: the page shows %d labelled controls" % len(controls))
-
-    papers = json.loads(bidi.evaluate(
-        "document.getElementById('site-data').textContent")["value"])["papers"]
-    a4 = [p for p in papers if p["key"] == "A4"][0]
-
-    checker = SheetCheck(args.checker)
-    index = [b[0] for b in checker.buttons() if b[3] == "混合 45問"][0]
-    bidi.evaluate("localStorage.clear()")
-    bidi.click("混合 45問")
-    wait_until("window.print() in Firefox",
-               lambda: bidi.evaluate("window.__horomiPrintCalls.length")["value"] > 0, 15)
-    started = time.monotonic()
-    answer = bidi.call("browsingContext.print", {
-        "context": bidi.context, "background": False, "shrinkToFit": False,
-        "margin": {"top": 0, "bottom": 0, "left": 0, "right": 0}})
-    data = base64.b64decode(answer["data"])
-    with open(os.path.join(args.work, "firefox.pdf"), "wb") as f:
-        f.write(data)
-    printout = PrintOut(data, Pictures(args.url), a4)
-    print("firefox: printed %d page(s) of %.1f x %.1f mm in %.1f s" % (
-        len(printout.pages), printout.sizes_mm[0][0], printout.sizes_mm[0][1],
-        time.monotonic() - started))
-    # Firefox puts a printed picture's edges on whole points of its PDF
-    # after rounding them to CSS pixels: they may lie up to two CSS pixels
-    # (0.53 mm) from the desktop's.
-    text = SheetCheck.case_text("firefox-mixed-45", a4, [(index, 1, False)], printout, seed,
-                                -(-2 * a4["resolution"] // 96))
-    results = checker.check([text], args.work)
-    failures = results.get("firefox-mixed-45", ["the checker did not answer"])
-    strangers = ["%s on page %d" % (w, p) for p, w in printout.strangers]
-    for why in failures + strangers[:5]:
-        print("firefox: FAIL " + why)
-    if len(strangers) > 5:
-        print("firefox: and %d more" % (len(strangers) - 5))
-    if failures or printout.strangers:
-        return 1
-    print("firefox: ok, the sheet Firefox prints reads as the desktop's (edges within %d px"
-          " of %d dpi)" % (checker.moved, a4["resolution"]))
-    return 0
 
 
 if __name__ == "__main__":

@@ -304,6 +304,26 @@ const byText = all.filter(e => (e.matches('button, a, [role], summary, option') 
 return [...new Set([...byLabel, ...byLabels, ...byIds, ...byText])];
 """
 
+# For engines whose driver cannot give an element's accessible name: a
+# function of a name giving the shown controls so named, by the page's own
+# reading of the name as a browser computes it for this page's controls
+# (aria-labelledby, aria-label, its labels, a button's text).
+NAMED = """(name) => {
+  const text = e => (e.textContent || '').replace(/\\s+/g, ' ').trim();
+  const shown = e => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+  const named = e => {
+    if (e.hasAttribute('aria-labelledby')) {
+      return e.getAttribute('aria-labelledby').split(/\\s+/)
+          .map(id => document.getElementById(id)).filter(Boolean).map(text).join(' ');
+    }
+    if (e.hasAttribute('aria-label')) return e.getAttribute('aria-label');
+    if (e.labels && e.labels.length) return [...e.labels].map(text).join(' ');
+    return e.matches('button, a, summary, option') ? text(e) : '';
+  };
+  return [...document.querySelectorAll('button, input, select, a, [role], summary, option')]
+      .filter(e => shown(e) && named(e) === name);
+}"""
+
 # True once the page takes input: its core loaded, no press under way.
 READY_PROBE = """
 const state = document.body && document.body.dataset.state;
@@ -313,44 +333,76 @@ return document.readyState === 'complete' && (state === 'ready' || state === 'pr
 
 class Pictures:
     """The 17 sheet pictures as the site serves them, to tell which one an
-    image of a print-out is: by its bytes where the browser embedded the
-    JPEG as it is (Chromium), else by its ink (Firefox draws each picture
-    again, in grey, at the size it prints and with a margin of its own)."""
+    image of a print-out is and where the picture lies: by its bytes where
+    the browser embedded the JPEG as it is (Chromium, WebKit), else by its
+    ink (Firefox draws each picture again, in grey, at the size it prints
+    and with a margin of its own, so that its ink, not its image, tells
+    where the picture is)."""
 
     COUNT = 17
 
     def __init__(self, base_url):
         self.encoded = {}
         self.shapes = {}
+        self.inks = {}
         for picture in range(self.COUNT):
             data = fetch("%spictures/%d.jpg" % (base_url, picture))
             self.encoded[picture] = data
-            self.shapes[picture] = _ink_shape(fitz.Pixmap(data))
+            pixmap = _grey(fitz.Pixmap(data))
+            self.shapes[picture] = _ink_shape(pixmap)
+            self.inks[picture] = _ink_box(pixmap)
 
     def identify(self, doc, xref):
-        """The picture an image of doc is; None when it is none of them."""
+        """(picture, where) for an image of doc, where is None when the
+        image is the picture itself, else the image's ink box and size in
+        its pixels; (None, None) when it is none of the pictures."""
         data = doc.extract_image(xref).get("image", b"")
         for picture, encoded in self.encoded.items():
             if data == encoded:
-                return picture
-        shown = _ink_shape(fitz.Pixmap(doc, xref))
+                return picture, None
+        pixmap = _grey(fitz.Pixmap(doc, xref))
+        shown = _ink_shape(pixmap)
         if shown is None:
-            return None
+            return None, None
         ranked = sorted(((sum(a * b for a, b in zip(shape, shown)), picture)
                          for picture, shape in self.shapes.items()), reverse=True)
         (best, picture), (second, _) = ranked[0], ranked[1]
         # The same ink as one picture, and clearly not another's.
-        return picture if best > 0.95 and best - second > 0.15 else None
+        if best > 0.95 and best - second > 0.15:
+            return picture, _ink_box(pixmap)
+        return None, None
+
+    def place(self, picture, where, bbox):
+        """The picture's own box (x0, y0, x1, y1) on the page, from the box
+        of its image there: for a picture drawn again, its ink on the page
+        stretched back to the whole picture, as the ink lies in the picture
+        the site serves."""
+        if where is None:
+            return bbox
+        x0, y0, x1, y1 = bbox
+        ink, own = where, self.inks[picture]
+        box = []
+        for axis, (start, end) in enumerate(((x0, x1), (y0, y1))):
+            scale = (end - start) / ink[4 + axis]
+            ink_start, ink_end = start + ink[axis] * scale, start + ink[2 + axis] * scale
+            size = (ink_end - ink_start) * own[4 + axis] / (own[2 + axis] - own[axis])
+            box.append((ink_start - own[axis] * size / own[4 + axis], size))
+        (left, width), (top, height) = box
+        return left, top, left + width, top + height
 
 
-def _ink_shape(pixmap, size=24):
-    """The picture's ink: its grey pixels inside the box of its dark ones,
-    scaled to size x size, as a unit vector about its mean; None for a
-    picture without ink."""
+def _grey(pixmap):
     if pixmap.alpha:
         pixmap = fitz.Pixmap(pixmap, 0)
     if pixmap.n != 1:
         pixmap = fitz.Pixmap(fitz.csGRAY, pixmap)
+    return pixmap
+
+
+def _ink_box(pixmap):
+    """(x0, y0, x1, y1, width, height): the box of a grey picture's dark
+    pixels, x1 and y1 past its last, and the picture's size; None without
+    ink."""
     width, samples = pixmap.width, pixmap.samples
     x0, y0, x1, y1 = width, pixmap.height, -1, -1
     for y in range(pixmap.height):
@@ -361,8 +413,19 @@ def _ink_shape(pixmap, size=24):
             y0, y1 = min(y0, y), max(y1, y)
     if x1 < 0:
         return None
+    return x0, y0, x1 + 1, y1 + 1, width, pixmap.height
+
+
+def _ink_shape(pixmap, size=24):
+    """A grey picture's ink: its pixels inside the box of its dark ones,
+    scaled to size x size, as a unit vector about its mean; None for a
+    picture without ink."""
+    box = _ink_box(pixmap)
+    if box is None:
+        return None
+    x0, y0, x1, y1 = box[:4]
     pixmap.set_origin(0, 0)
-    ink = fitz.Pixmap(pixmap, pixmap.width, pixmap.height, fitz.IRect(x0, y0, x1 + 1, y1 + 1))
+    ink = fitz.Pixmap(pixmap, pixmap.width, pixmap.height, fitz.IRect(x0, y0, x1, y1))
     ink.set_origin(0, 0)
     values = fitz.Pixmap(ink, size, size, None).samples
     mean = sum(values) / len(values)
@@ -391,16 +454,16 @@ class PrintOut:
             for info in page.get_image_info(xrefs=True):
                 xref = info.get("xref", 0)
                 if xref not in known:
-                    known[xref] = pictures.identify(doc, xref) if xref > 0 else None
-                picture = known[xref]
-                x0, y0, x1, y1 = info["bbox"]
+                    known[xref] = pictures.identify(doc, xref) if xref > 0 else (None, None)
+                picture, where = known[xref]
+                if picture is None:
+                    self.strangers.append((number + 1, "an image that is no sheet picture"))
+                    continue
+                x0, y0, x1, y1 = pictures.place(picture, where, info["bbox"])
                 left = round(x0 * resolution / 72) - area["left"]
                 top = round(y0 * resolution / 72) - area["top"]
                 right = round(x1 * resolution / 72) - area["left"]
                 bottom = round(y1 * resolution / 72) - area["top"]
-                if picture is None:
-                    self.strangers.append((number + 1, "an image that is no sheet picture"))
-                    continue
                 drawings.append((picture, left, top, right - left, bottom - top))
             self.pages.append(drawings)
             text = page.get_text().strip()
@@ -417,6 +480,7 @@ class SheetCheck:
         self.program = program
         self.cases = []
         self.moved = 0
+        self.moves = {}  # case name -> its largest move of an edge
 
     def buttons(self):
         """The desktop's button table: (index, object name, kind, spoken name)."""
@@ -463,6 +527,7 @@ class SheetCheck:
                 results.setdefault(name, [])
                 moved = rest.split()
                 if len(moved) >= 3 and moved[2].isdigit():
+                    self.moves[name] = int(moved[2])
                     self.moved = max(self.moved, int(moved[2]))
             elif line.startswith("FAIL "):
                 name, _, why = line[5:].partition(": ")

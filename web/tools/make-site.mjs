@@ -6,22 +6,67 @@
 // repository's. sw.js gets the list of every file and a version made of their
 // contents, so a new build replaces the cache of the old one.
 import { createHash } from 'node:crypto';
-import { copyFileSync, cpSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { loadHoromiCore } from '../core/node-loader.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const page = join(root, 'web/page');
 const out = resolve(process.argv[2] ?? join(root, 'build/web'));
 const core = await loadHoromiCore(out);
-const controls = JSON.parse(core.controlsJson());
+const controls = core.controls();
 
-const escapeHtml = (text) =>
-    String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+/** @typedef {import('../core/horomi-core.mjs').Place} Place */
+/** @typedef {import('../core/horomi-core.mjs').Font} Font */
+
+const kEscapes = new Map([['&', '&amp;'], ['<', '&lt;'], ['>', '&gt;'], ['"', '&quot;']]);
+/** @param {string} text */
+const escapeHtml = (text) => text.replace(/[&<>"]/g, (c) => kEscapes.get(c) ?? c);
+/** @param {Place} c */
 const box = (c) => `left:${c.left}px;top:${c.top}px;width:${c.width}px;height:${c.height}px`;
-const fontClass = (face, pixelSize, bold) => `f-${face}-${pixelSize}${bold ? 'b' : ''}`;
+/** @param {Font} font */
+const fontClass = ({ face, pixelSize, bold }) => `f-${face}-${pixelSize}${bold ? 'b' : ''}`;
 
+/**
+ * The page's scripts and style sheets (its tests beside them are not served).
+ * @param {string} name
+ */
+function isPageFile(name) {
+    return /^[\w-]+\.(js|css)$/.test(name);
+}
+
+/**
+ * The modules entry imports statically, directly or not, entry first. The
+ * page names main.js's at once, so that the browser fetches them side by
+ * side and the core's worker starts soon; the rest (what main.js imports
+ * with import()) loads while the core compiles, not competing before it.
+ * @param {string} entry
+ * @returns {string[]}
+ */
+function moduleGraph(entry) {
+    /** @type {Set<string>} */
+    const seen = new Set();
+    /** @param {string} name */
+    const visit = (name) => {
+        if (seen.has(name)) {
+            return;
+        }
+        seen.add(name);
+        const text = readFileSync(join(page, name), 'utf8');
+        for (const [, imported] of text.matchAll(/^import [^;]* from '\.\/([\w-]+\.js)';$/gm)) {
+            visit(imported);
+        }
+    };
+    visit(entry);
+    return [...seen];
+}
+
+/**
+ * @param {string} name
+ * @param {string | Uint8Array} data
+ */
 function write(name, data) {
     const file = join(out, name);
     mkdirSync(dirname(file), { recursive: true });
@@ -33,26 +78,11 @@ function layoutCss() {
     const rules = [`.window{width:${controls.client.width}px;height:${controls.client.height}px;` +
         `background:${controls.client.colour}}`];
     const fonts = new Map();
-    const addFont = (face, pixelSize, bold) => {
-        const name = fontClass(face, pixelSize, bold);
-        fonts.set(name, `.${name}{font-family:var(--face-${face});font-size:${pixelSize}px;` +
-            `font-weight:${bold ? 'bold' : 'normal'}}`);
-        return name;
-    };
-    for (const b of controls.buttons) {
-        addFont(b.font.face, b.font.pixelSize, b.font.bold);
-        rules.push(`#${b.name}{${box(b)};color:${b.font.ink}}`);
-    }
-    for (const l of controls.labels) {
-        addFont(l.face, l.pixelSize, l.bold);
-        rules.push(`#${l.name}{${box(l)};color:${l.ink}}`);
-    }
-    const count = controls.countBox;
-    addFont(count.face, count.pixelSize, count.bold);
-    rules.push(`#${count.name}{${box(count)};color:${count.ink}}`);
-    for (const c of controls.checkBoxes) {
-        addFont(c.face, c.pixelSize, c.bold);
-        rules.push(`#${c.name}{${box(c)};color:${c.ink}}`);
+    for (const c of [...controls.buttons, ...controls.labels, controls.countBox, ...controls.checkBoxes]) {
+        const { face, pixelSize, bold, ink } = c.font;
+        fonts.set(fontClass(c.font), `.${fontClass(c.font)}{font-family:var(--face-${face});` +
+            `font-size:${pixelSize}px;font-weight:${bold ? 'bold' : 'normal'}}`);
+        rules.push(`#${c.name}{${box(c)};color:${ink}}`);
     }
     rules.push(`#${controls.decoration.name}{${box(controls.decoration)}}`);
     return [...fonts.values(), ...rules].join('\n') + '\n';
@@ -64,24 +94,24 @@ function windowMarkup() {
     for (const l of controls.labels) {
         // The label beside the count box names it; it is tied to the box below.
         const tag = l.caption === controls.countBox.label ? `label for="${controls.countBox.name}"` : 'div';
-        lines.push(`<${tag} id="${l.name}" class="label ${fontClass(l.face, l.pixelSize, l.bold)}">` +
+        lines.push(`<${tag} id="${l.name}" class="label ${fontClass(l.font)}">` +
             `${escapeHtml(l.caption)}</${tag.split(' ')[0]}>`);
     }
     for (const b of controls.buttons) {
         const icon = b.kind === 'printerSettings' ? '<img class="icon" src="printer.png" alt="">' : '';
         lines.push(`<button type="button" id="${b.name}" class="command ${b.face} ` +
-            `${fontClass(b.font.face, b.font.pixelSize, b.font.bold)}" data-index="${b.index}" ` +
+            `${fontClass(b.font)}" data-index="${b.index}" ` +
             `data-kind="${b.kind}" aria-label="${escapeHtml(b.spoken)}">${icon}` +
             `<span>${escapeHtml(b.caption)}</span></button>`);
     }
     const c = controls.countBox;
-    lines.push(`<div id="${c.name}" class="count ${fontClass(c.face, c.pixelSize, c.bold)}">` +
+    lines.push(`<div id="${c.name}" class="count ${fontClass(c.font)}">` +
         `<input id="count" type="text" inputmode="numeric" autocomplete="off" spellcheck="false" ` +
         `value="${escapeHtml(c.text)}" aria-label="${escapeHtml(c.label)}">` +
         `<span class="spin" aria-hidden="true"><button type="button" tabindex="-1" data-step="1">▲</button>` +
         `<button type="button" tabindex="-1" data-step="-1">▼</button></span></div>`);
     for (const b of controls.checkBoxes) {
-        lines.push(`<label id="${b.name}" class="check ${fontClass(b.face, b.pixelSize, b.bold)}">` +
+        lines.push(`<label id="${b.name}" class="check ${fontClass(b.font)}">` +
             `<input type="checkbox" id="${b.name}Input" aria-label="${escapeHtml(b.caption)}">` +
             `<span>${escapeHtml(b.caption)}</span></label>`);
     }
@@ -95,6 +125,7 @@ function siteData() {
         defaultPaper: controls.defaultPaper,
         messages: controls.messages,
         pictures: controls.pictures,
+        countText: core.countTextRules(),
     }).replace(/</g, '\\u003c');  // never ends the script element it stands in
 }
 
@@ -116,6 +147,7 @@ function indexHtml() {
 <link rel="stylesheet" href="style.css">
 <link rel="stylesheet" href="layout.css">
 <script type="application/json" id="site-data">${siteData()}</script>
+${moduleGraph('main.js').slice(1).map((name) => `<link rel="modulepreload" href="${name}">`).join('\n')}
 <script type="module" src="main.js"></script>
 </head>
 <body data-state="loading">
@@ -179,6 +211,7 @@ function icons() {
     return [...sources.keys()];
 }
 
+/** @param {number[]} iconSizes */
 function manifest(iconSizes) {
     return JSON.stringify({
         name: controls.title,
@@ -200,6 +233,10 @@ function manifest(iconSizes) {
     }, null, 2) + '\n';
 }
 
+/**
+ * @param {string} folder
+ * @returns {string[]}
+ */
 function listFiles(folder) {
     return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
         const path = join(folder, entry.name);
@@ -207,23 +244,15 @@ function listFiles(folder) {
     });
 }
 
-const page = join(root, 'web/page');
 // Files of an earlier build that this one no longer writes are not served.
-for (const stale of ['pictures', 'icons', ...readdirSync(page, { withFileTypes: true })
-    .filter((entry) => entry.isDirectory()).map((entry) => entry.name)]) {
+for (const stale of ['pictures', 'icons']) {
     rmSync(join(out, stale), { recursive: true, force: true });
 }
-
-// The page's files and its folders of modules, without their unit tests.
-for (const entry of readdirSync(page, { withFileTypes: true })) {
-    if (entry.isDirectory()) {
-        cpSync(join(page, entry.name), join(out, entry.name), {
-            recursive: true,
-            filter: (source) => !relative(page, source).split(/[\\/]/).includes('tests'),
-        });
-    } else if (entry.name !== 'sw.js') {
-        copyFileSync(join(page, entry.name), join(out, entry.name));
-    }
+for (const name of readdirSync(out).filter(isPageFile)) {
+    rmSync(join(out, name));
+}
+for (const name of readdirSync(page).filter((name) => isPageFile(name) && name !== 'sw.js')) {
+    copyFileSync(join(page, name), join(out, name));
 }
 write('layout.css', layoutCss());
 write('index.html', indexHtml());

@@ -1,4 +1,4 @@
-#include "platform/queue_sink.h"
+#include "platform/queue_sender.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@ struct FakeQueue {
     std::condition_variable wake;
     std::vector<Outcome> outcomes;  // by submit, Accept past the end
     std::vector<std::string> jobs;  // what it took, as "S1" / "A1"
-    std::vector<int> accepted;      // as the sink reported them
-    int mayPrint = 0;               // as the sink reported them
+    std::vector<int> accepted;      // as the sender reported them
+    int mayPrint = 0;               // as the sender reported them
     int calls = 0;
     bool held = false;  // submit waits while true
     bool lastWhole = false;
@@ -81,22 +81,22 @@ private:
     FakeQueue& m_queue;
 };
 
-std::unique_ptr<QueueSink> sinkOn(FakeQueue& queue) {
-    return std::make_unique<QueueSink>(
+std::unique_ptr<QueueSender> senderOn(FakeQueue& queue) {
+    return std::make_unique<QueueSender>(
         [&queue] { return std::make_unique<FakeSubmitter>(queue); },
-        QueueSink::Reports{[&queue](int id) {
-                               const std::lock_guard<std::mutex> lock(queue.mutex);
-                               queue.accepted.push_back(id);
-                           },
-                           [&queue] {
-                               const std::lock_guard<std::mutex> lock(queue.mutex);
-                               ++queue.mayPrint;
-                           }});
+        QueueSender::Reports{[&queue](int id) {
+                                 const std::lock_guard<std::mutex> lock(queue.mutex);
+                                 queue.accepted.push_back(id);
+                             },
+                             [&queue] {
+                                 const std::lock_guard<std::mutex> lock(queue.mutex);
+                                 ++queue.mayPrint;
+                             }});
 }
 
 // Hands a document on: a sheet ('S') or the answer sheet ('A') of sheet n.
-void put(QueueSink& sink, char kind, int n) {
-    sink.nextIs(kind == 'S' ? Document::Sheet : Document::Companion, n);
+void put(QueueSender& sink, char kind, int n) {
+    sink.nextIs(kind == 'S' ? Document::Sheet : Document::AnswerSheet, n);
     const std::byte pdf[] = {static_cast<std::byte>(n)};
     sink.write(pdf);
 }
@@ -111,7 +111,7 @@ struct Row {
     int mayPrint = 0;
 };
 
-TEST(QueueSinkTest, SendsInOrderAndThrowsTheFirstFailureLater) {
+TEST(QueueSenderTest, SendsInOrderAndThrowsTheFirstFailureLater) {
     const Row rows[] = {
         {"all go, in order", {}, "S1 A1 S2 A2 S3", {"S1", "A1", "S2", "A2", "S3"}, {}, false, 0},
         {"a refused sheet stops the rest",
@@ -147,7 +147,7 @@ TEST(QueueSinkTest, SendsInOrderAndThrowsTheFirstFailureLater) {
         SCOPED_TRACE(row.name);
         FakeQueue queue;
         queue.outcomes = row.outcomes;
-        auto sink = sinkOn(queue);
+        auto sink = senderOn(queue);
         std::optional<std::string> thrown;
         bool named = false;
         try {
@@ -181,10 +181,10 @@ TEST(QueueSinkTest, SendsInOrderAndThrowsTheFirstFailureLater) {
     }
 }
 
-TEST(QueueSinkTest, WriteReturnsWhileTheJobBeforeIsSent) {
+TEST(QueueSenderTest, WriteReturnsWhileTheJobBeforeIsSent) {
     FakeQueue queue;
     queue.hold(true);
-    auto sink = sinkOn(queue);
+    auto sink = senderOn(queue);
     put(*sink, 'S', 1);
     queue.awaitCalls(1);
     put(*sink, 'S', 2);  // waits its turn, without blocking the writer
@@ -197,7 +197,7 @@ TEST(QueueSinkTest, WriteReturnsWhileTheJobBeforeIsSent) {
     EXPECT_EQ(queue.jobs, (std::vector<std::string>{"S1", "S2"}));
 }
 
-TEST(QueueSinkTest, OnCancelOnlyTheAnswerSheetOfAnAcceptedSheetStillGoes) {
+TEST(QueueSenderTest, OnCancelOnlyTheAnswerSheetOfAnAcceptedSheetStillGoes) {
     struct CancelRow {
         const char* name;
         char waiting;  // handed on while sheet 1 is being sent
@@ -211,7 +211,7 @@ TEST(QueueSinkTest, OnCancelOnlyTheAnswerSheetOfAnAcceptedSheetStillGoes) {
         SCOPED_TRACE(row.name);
         FakeQueue queue;
         queue.hold(true);
-        auto sink = sinkOn(queue);
+        auto sink = senderOn(queue);
         put(*sink, 'S', 1);
         queue.awaitCalls(1);
         put(*sink, row.waiting, row.waiting == 'A' ? 1 : 2);
@@ -222,10 +222,10 @@ TEST(QueueSinkTest, OnCancelOnlyTheAnswerSheetOfAnAcceptedSheetStillGoes) {
     }
 }
 
-TEST(QueueSinkTest, TheAnswerSheetOfACancelledSheetIsNotSent) {
+TEST(QueueSenderTest, TheAnswerSheetOfACancelledSheetIsNotSent) {
     FakeQueue queue;
     queue.cancel.store(true);
-    auto sink = sinkOn(queue);
+    auto sink = senderOn(queue);
     EXPECT_THROW(
         {
             put(*sink, 'S', 1);

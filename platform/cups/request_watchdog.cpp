@@ -1,4 +1,4 @@
-#include "platform/cups/request_bound.h"
+#include "platform/cups/request_watchdog.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 namespace horomi {
 
-RequestBound::~RequestBound() {
+RequestWatchdog::~RequestWatchdog() {
     {
         const MutexLock lock(m_mutex);
         m_stop = true;
@@ -17,7 +17,7 @@ RequestBound::~RequestBound() {
     }
 }
 
-void RequestBound::arm(int fd, Clock::time_point end, const std::atomic<bool>* cancel) {
+void RequestWatchdog::arm(int fd, SteadyClock::time_point end, const std::atomic<bool>* cancel) {
     {
         const MutexLock lock(m_mutex);
         m_fd = fd;
@@ -32,7 +32,7 @@ void RequestBound::arm(int fd, Clock::time_point end, const std::atomic<bool>* c
     m_wake.notify_all();
 }
 
-void RequestBound::armConnect(int* flag, const std::atomic<bool>* cancel) {
+void RequestWatchdog::armConnect(int* flag, const std::atomic<bool>* cancel) {
     {
         const MutexLock lock(m_mutex);
         m_connectFlag = flag;
@@ -45,41 +45,41 @@ void RequestBound::armConnect(int* flag, const std::atomic<bool>* cancel) {
     m_wake.notify_all();
 }
 
-void RequestBound::startWatching() {
+void RequestWatchdog::startWatching() {
     if (!m_thread.joinable()) {
         m_thread = std::thread([this] { watch(); });
     }
 }
 
-void RequestBound::disarm() {
+void RequestWatchdog::disarm() {
     const MutexLock lock(m_mutex);
     m_fd = -1;
     m_connectFlag = nullptr;
 }
 
-bool RequestBound::goOn() {
+bool RequestWatchdog::goOn() {
     const MutexLock lock(m_mutex);
     return goOnLocked();
 }
 
-bool RequestBound::goOnLocked() {
+bool RequestWatchdog::goOnLocked() {
     if (outcome() != Waiting) {
         return false;
     }
     if (m_cancel != nullptr && m_cancel->load()) {
         end(Cancelled);
-    } else if (Clock::now() >= m_end) {
+    } else if (SteadyClock::now() >= m_end) {
         end(TimedOut);
     }
     return outcome() == Waiting;
 }
 
-void RequestBound::end(Outcome outcome) {
+void RequestWatchdog::end(Outcome outcome) {
     int waiting = Waiting;
     m_outcome.compare_exchange_strong(waiting, outcome);
 }
 
-bool RequestBound::look() {
+bool RequestWatchdog::look() {
     if (m_fd >= 0 && !goOnLocked()) {
         shutdown(m_fd, SHUT_RDWR);
         m_fd = -1;
@@ -91,11 +91,11 @@ bool RequestBound::look() {
     return m_fd >= 0 || m_connectFlag != nullptr;
 }
 
-void RequestBound::watch() {
+void RequestWatchdog::watch() {
     MutexLock lock(m_mutex);
     while (!m_stop) {
         if (look()) {
-            const Clock::time_point next = Clock::now() + kLook;
+            const SteadyClock::time_point next = SteadyClock::now() + kLook;
             lock.waitUntil(m_wake, m_fd >= 0 ? std::min(next, m_end) : next);
         } else {
             m_sleeping = true;
@@ -105,13 +105,13 @@ void RequestBound::watch() {
     }
 }
 
-int keepWaiting(http_t*, void* data) { return static_cast<RequestBound*>(data)->goOn() ? 1 : 0; }
+int keepWaiting(http_t*, void* data) { return static_cast<RequestWatchdog*>(data)->goOn() ? 1 : 0; }
 
-ConnectCancel::ConnectCancel(RequestBound& bound, const std::atomic<bool>& cancel)
-    : m_bound(&bound) {
-    m_bound->armConnect(&m_flag, &cancel);
+ConnectCancel::ConnectCancel(RequestWatchdog& watchdog, const std::atomic<bool>& cancel)
+    : m_watchdog(&watchdog) {
+    m_watchdog->armConnect(&m_flag, &cancel);
 }
 
-ConnectCancel::~ConnectCancel() { m_bound->disarm(); }
+ConnectCancel::~ConnectCancel() { m_watchdog->disarm(); }
 
 }  // namespace horomi

@@ -13,7 +13,7 @@
 #include <signal.h>
 
 #include "messages/cause.h"
-#include "platform/cups/request_bound.h"
+#include "platform/cups/request_watchdog.h"
 #include "platform/cups/timeouts.h"
 #include "platform/print_login.h"
 
@@ -25,12 +25,10 @@ struct LoginRound;
 // questions (session.cpp, questions.cpp): internal to platform/.
 namespace cups {
 
-using Clock = std::chrono::steady_clock;
-
 struct HttpClose {
     void operator()(http_t* http) const { httpClose(http); }
 };
-using Connection = std::unique_ptr<http_t, HttpClose>;
+using HttpHandle = std::unique_ptr<http_t, HttpClose>;
 
 struct IppDelete {
     void operator()(ipp_t* message) const { ippDelete(message); }
@@ -44,7 +42,7 @@ bool isFailure(ipp_status_t status);
 std::string serverWords(ipp_t* response);
 
 // Where the server is, as the constructing thread's libcups settings say.
-struct Server {
+struct ServerAddress {
     std::string host = cupsServer();
     int port = ippPort();
     http_encryption_t encryption = cupsEncryption();
@@ -85,27 +83,27 @@ enum class Answer;
 // the rest of the program.
 //
 // Not thread-safe: make it, use it and destroy it on one thread, the one
-// whose libcups settings name the server (Server{} reads them) and which
+// whose libcups settings name the server (ServerAddress{} reads them) and which
 // sends every request; libcups' password callback runs on that thread too.
-// It has no mutex of its own: the only state another thread (the bound's
-// watcher) sees is the armed request or connect of its RequestBound,
-// guarded there by RequestBound's own mutex. A SigpipeBlock should be alive
+// It has no mutex of its own: the only state another thread (the watchdog's
+// watcher) sees is the armed request or connect of its RequestWatchdog,
+// guarded there by RequestWatchdog's own mutex. A SigpipeBlock should be alive
 // on that thread while it writes.
-class Link {
+class IppConnection {
 public:
-    Link(Server server, const std::atomic<bool>& cancel, const Timeouts& timeouts,
-         const AskLogin* askLogin = nullptr);
-    ~Link();
-    Link(const Link&) = delete;
-    Link& operator=(const Link&) = delete;
+    IppConnection(ServerAddress server, const std::atomic<bool>& cancel, const Timeouts& timeouts,
+                  const AskLogin* askLogin = nullptr);
+    ~IppConnection();
+    IppConnection(const IppConnection&) = delete;
+    IppConnection& operator=(const IppConnection&) = delete;
 
-    const Server& server() const { return m_server; }
+    const ServerAddress& server() const { return m_server; }
     void drop() { m_http.reset(); }
     bool cancelled() const { return m_cancel->load(); }
     // The requests that follow look at another cancel flag.
     void watchCancel(const std::atomic<bool>& cancel) { m_cancel = &cancel; }
     // No request ends later than this.
-    void endAllBy(Clock::time_point end) { m_overallEnd = end; }
+    void endAllBy(SteadyClock::time_point end) { m_overallEnd = end; }
     // After a failed exchange: whether the request's body had gone out whole.
     bool bodySent() const { return m_bodySent; }
     // After a failed exchange: whether the server answered it with a refusal
@@ -126,16 +124,16 @@ public:
     // waits for "100 Continue" and whose reconnects ignore the timeout
     // callback and the cancel flag.
     Message exchange(ipp_t* request, const char* resource, std::span<const std::byte> body,
-                     const Facts& asked);
+                     const ErrorDetails& asked);
 
     // Fetches a file of the server and drops it; false when the server said
     // no such file. Throws as exchange does when no answer came.
-    bool fetch(const char* resource, const Facts& asked);
+    bool fetch(const char* resource, const ErrorDetails& asked);
 
 private:
-    std::vector<std::string> lookUp(Clock::time_point end);
-    int connect(http_addrlist_t* addresses, Clock::time_point end);
-    [[noreturn]] void notConnected(int error, Clock::time_point end) const;
+    std::vector<std::string> lookUp(SteadyClock::time_point end);
+    int connect(http_addrlist_t* addresses, SteadyClock::time_point end);
+    [[noreturn]] void notConnected(int error, SteadyClock::time_point end) const;
     void loginWorked();
     void arm();
     void setAuthorization();
@@ -143,20 +141,20 @@ private:
     Message post(ipp_t* request, const char* resource, std::span<const std::byte> body,
                  Answer& answer);
     bool usable() const;
-    [[noreturn]] void failed(const Facts& asked, std::span<const std::byte> body, Answer answer,
-                             const LoginRound& login);
+    [[noreturn]] void failed(const ErrorDetails& asked, std::span<const std::byte> body,
+                             Answer answer, const LoginRound& login);
 
-    Server m_server;
+    ServerAddress m_server;
     Timeouts m_timeouts;
     const std::atomic<bool>* m_cancel;
     const AskLogin* m_askLogin;
-    Clock::time_point m_overallEnd = Clock::time_point::max();
+    SteadyClock::time_point m_overallEnd = SteadyClock::time_point::max();
     bool m_bodySent = false;  // the last request's document went out whole
     std::string m_auth;       // the login's authorization, for a new connection
     bool m_rememberOnSuccess = false;
     bool m_refused = false;  // the last failed request got an HTTP refusal
-    RequestBound m_bound;
-    Connection m_http;  // after m_bound, which its callback uses
+    RequestWatchdog m_watchdog;
+    HttpHandle m_http;  // after m_watchdog, which its callback uses
 };
 
 }  // namespace cups

@@ -11,6 +11,9 @@
 
 namespace horomi {
 
+// The clock of every deadline on a print server connection.
+using SteadyClock = std::chrono::steady_clock;
+
 // One request's bounds: the deadline of its whole, and the cancel flag. A
 // thread of its own, the watcher, shuts the socket down once either is
 // reached, so that libcups' read or write returns however slowly the bytes
@@ -26,17 +29,17 @@ namespace horomi {
 // arm, disarm and outcome are called by the thread that sends the request;
 // goOn also by libcups' callback on that thread. The watcher shares what is
 // armed with it under m_mutex.
-class RequestBound {
+class RequestWatchdog {
 public:
-    using Clock = std::chrono::steady_clock;
     enum Outcome : int { Waiting, Cancelled, TimedOut };
 
-    RequestBound() = default;
-    ~RequestBound();
-    RequestBound(const RequestBound&) = delete;
-    RequestBound& operator=(const RequestBound&) = delete;
+    RequestWatchdog() = default;
+    ~RequestWatchdog();
+    RequestWatchdog(const RequestWatchdog&) = delete;
+    RequestWatchdog& operator=(const RequestWatchdog&) = delete;
 
-    void arm(int fd, Clock::time_point end, const std::atomic<bool>* cancel) EXCLUDES(m_mutex);
+    void arm(int fd, SteadyClock::time_point end, const std::atomic<bool>* cancel)
+        EXCLUDES(m_mutex);
     // Once it returns the socket, or the connect's flag, is no longer touched.
     void disarm() EXCLUDES(m_mutex);
 
@@ -60,7 +63,7 @@ private:
     Mutex m_mutex;  // guards what is armed, the watcher's sleep and the stop
     std::condition_variable m_wake;
     int m_fd GUARDED_BY(m_mutex) = -1;
-    Clock::time_point m_end GUARDED_BY(m_mutex){};
+    SteadyClock::time_point m_end GUARDED_BY(m_mutex){};
     int* m_connectFlag GUARDED_BY(m_mutex) = nullptr;
     const std::atomic<bool>* m_cancel GUARDED_BY(m_mutex) = nullptr;
     bool m_sleeping GUARDED_BY(m_mutex) = false;  // the watcher waits with no timeout
@@ -69,15 +72,15 @@ private:
     std::thread m_thread;  // the watcher, started by the sender
 };
 
-// libcups' timeout callback; data is the RequestBound.
+// libcups' timeout callback; data is the RequestWatchdog.
 int keepWaiting(http_t* http, void* data);
 
 // libcups reads a plain int to cancel a connect, which it checks between
-// short polls. While a connect lasts, the bound's watcher sets it once the
+// short polls. While a connect lasts, the watchdog's watcher sets it once the
 // run's cancel flag is raised.
 class ConnectCancel {
 public:
-    ConnectCancel(RequestBound& bound, const std::atomic<bool>& cancel);
+    ConnectCancel(RequestWatchdog& watchdog, const std::atomic<bool>& cancel);
     ~ConnectCancel();
     ConnectCancel(const ConnectCancel&) = delete;
     ConnectCancel& operator=(const ConnectCancel&) = delete;
@@ -85,7 +88,7 @@ public:
     int* flag() { return &m_flag; }
 
 private:
-    RequestBound* m_bound;
+    RequestWatchdog* m_watchdog;
     // Written by the watcher through an atomic_ref, read by libcups.
     alignas(std::atomic_ref<int>::required_alignment) int m_flag = 0;
 };

@@ -1,4 +1,4 @@
-#include "platform/cups/link.h"
+#include "platform/cups/ipp_connection.h"
 
 #include <algorithm>
 #include <array>
@@ -140,14 +140,14 @@ std::string serverWords(ipp_t* response) {
     return text != nullptr ? std::string(text) : std::string();
 }
 
-std::string Server::name() const {
+std::string ServerAddress::name() const {
     if (host.starts_with('/') || port == IPP_PORT) {
         return host;
     }
     return host + ":" + std::to_string(port);
 }
 
-bool Server::isName() const {
+bool ServerAddress::isName() const {
     if (isSocket() || host == "localhost") {
         return false;
     }
@@ -182,8 +182,8 @@ bool SigpipeBlock::pending() {
     return sigismember(&set, SIGPIPE) == 1;
 }
 
-Link::Link(Server server, const std::atomic<bool>& cancel, const Timeouts& timeouts,
-           const AskLogin* askLogin)
+IppConnection::IppConnection(ServerAddress server, const std::atomic<bool>& cancel,
+                             const Timeouts& timeouts, const AskLogin* askLogin)
     : m_server(std::move(server)), m_timeouts(timeouts), m_cancel(&cancel), m_askLogin(askLogin) {
     if (std::optional<RememberedLogin> login = rememberedLogin(m_server.name())) {
         m_server.user = login->user;
@@ -191,12 +191,12 @@ Link::Link(Server server, const std::atomic<bool>& cancel, const Timeouts& timeo
     }
 }
 
-Link::~Link() {
+IppConnection::~IppConnection() {
     m_http.reset();
     wipe(m_auth);
 }
 
-void Link::ensureOpen() {
+void IppConnection::ensureOpen() {
     if (m_http && !usable()) {
         m_http.reset();
     }
@@ -206,7 +206,7 @@ void Link::ensureOpen() {
     if (cancelled()) {
         throw RunCancelled();
     }
-    const auto end = std::min(Clock::now() + m_timeouts.connect, m_overallEnd);
+    const auto end = std::min(SteadyClock::now() + m_timeouts.connect, m_overallEnd);
     std::unique_ptr<http_addrlist_t, AddressListFree> addresses;
     if (m_server.isName()) {
         addresses.reset(addressList(lookUp(end), m_server.port));
@@ -223,7 +223,7 @@ void Link::ensureOpen() {
         notConnected(error, end);
     }
     httpSetTimeout(m_http.get(), std::chrono::duration<double>(m_timeouts.poll).count(),
-                   keepWaiting, &m_bound);
+                   keepWaiting, &m_watchdog);
     if (!m_auth.empty()) {
         const std::size_t space = m_auth.find(' ');
         httpSetAuthString(m_http.get(), m_auth.substr(0, space).c_str(),
@@ -232,9 +232,9 @@ void Link::ensureOpen() {
 }
 
 // Connects until `end` unless cancel comes first; returns errno of the try.
-int Link::connect(http_addrlist_t* addresses, Clock::time_point end) {
-    const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
-    ConnectCancel connectCancel(m_bound, *m_cancel);
+int IppConnection::connect(http_addrlist_t* addresses, SteadyClock::time_point end) {
+    const auto left = std::chrono::duration_cast<milliseconds>(end - SteadyClock::now());
+    ConnectCancel connectCancel(m_watchdog, *m_cancel);
     errno = 0;
     m_http.reset(httpConnect2(
         m_server.host.c_str(), m_server.port, addresses, AF_UNSPEC, m_server.encryption, 1,
@@ -242,8 +242,8 @@ int Link::connect(http_addrlist_t* addresses, Clock::time_point end) {
     return errno;
 }
 
-void Link::notConnected(int error, Clock::time_point end) const {
-    if (Clock::now() + m_timeouts.poll >= end) {
+void IppConnection::notConnected(int error, SteadyClock::time_point end) const {
+    if (SteadyClock::now() + m_timeouts.poll >= end) {
         throw Error(Cause::ConnectTimedOut,
                     {.server = m_server.name(), .milliseconds = m_timeouts.connect.count()});
     }
@@ -256,8 +256,8 @@ void Link::notConnected(int error, Clock::time_point end) const {
     throw PrintServerUnreachable(why, {.server = m_server.name()});
 }
 
-Message Link::exchange(ipp_t* request, const char* resource, std::span<const std::byte> body,
-                       const Facts& asked) {
+Message IppConnection::exchange(ipp_t* request, const char* resource,
+                                std::span<const std::byte> body, const ErrorDetails& asked) {
     LoginRound login{m_askLogin, m_server.name(), {}, {}, 0, false};
     for (;;) {
         ensureOpen();
@@ -275,7 +275,7 @@ Message Link::exchange(ipp_t* request, const char* resource, std::span<const std
     }
 }
 
-bool Link::fetch(const char* resource, const Facts& asked) {
+bool IppConnection::fetch(const char* resource, const ErrorDetails& asked) {
     LoginRound login{m_askLogin, m_server.name(), {}, {}, 0, false};
     for (;;) {
         ensureOpen();
@@ -301,7 +301,7 @@ bool Link::fetch(const char* resource, const Facts& asked) {
                 answer = status == HTTP_STATUS_OK ? Answer::Whole : Answer::Status;
             }
         }
-        m_bound.disarm();
+        m_watchdog.disarm();
         if (answer == Answer::Whole) {
             loginWorked();
             return true;
@@ -316,7 +316,7 @@ bool Link::fetch(const char* resource, const Facts& asked) {
     }
 }
 
-std::vector<std::string> Link::lookUp(Clock::time_point end) {
+std::vector<std::string> IppConnection::lookUp(SteadyClock::time_point end) {
     std::optional<std::vector<std::string>> addresses =
         lookUpHostBy(m_server.host, end, *m_cancel, m_timeouts.poll);
     if (!addresses) {
@@ -327,19 +327,19 @@ std::vector<std::string> Link::lookUp(Clock::time_point end) {
 }
 
 // A login the server took is kept for the rest of the program.
-void Link::loginWorked() {
+void IppConnection::loginWorked() {
     if (m_rememberOnSuccess) {
         m_rememberOnSuccess = false;
         rememberLogin(m_server.name(), {m_server.user, m_auth});
     }
 }
 
-void Link::arm() {
-    m_bound.arm(httpGetFd(m_http.get()), std::min(Clock::now() + m_timeouts.request, m_overallEnd),
-                m_cancel);
+void IppConnection::arm() {
+    m_watchdog.arm(httpGetFd(m_http.get()),
+                   std::min(SteadyClock::now() + m_timeouts.request, m_overallEnd), m_cancel);
 }
 
-void Link::setAuthorization() {
+void IppConnection::setAuthorization() {
     const char* auth = httpGetAuthString(m_http.get());
     if (auth != nullptr && *auth != '\0') {
         httpSetField(m_http.get(), HTTP_FIELD_AUTHORIZATION, auth);
@@ -348,7 +348,7 @@ void Link::setAuthorization() {
 
 // After an answer with a status other than OK: true when it asked for a
 // login and one was given for the next try.
-bool Link::loggedIn(LoginRound& login, const char* method, const char* resource) {
+bool IppConnection::loggedIn(LoginRound& login, const char* method, const char* resource) {
     http_t* http = m_http.get();
     if (httpGetStatus(http) != HTTP_STATUS_UNAUTHORIZED || login.declined ||
         login.asked >= kLoginTries) {
@@ -363,8 +363,8 @@ bool Link::loggedIn(LoginRound& login, const char* method, const char* resource)
     // The rest of the refusal, under the request's bound.
     arm();
     httpFlush(http);
-    m_bound.disarm();
-    if (m_bound.outcome() != RequestBound::Waiting) {
+    m_watchdog.disarm();
+    if (m_watchdog.outcome() != RequestWatchdog::Waiting) {
         return false;
     }
     // The person's time to answer does not count against the bound.
@@ -389,8 +389,8 @@ bool Link::loggedIn(LoginRound& login, const char* method, const char* resource)
     return true;
 }
 
-Message Link::post(ipp_t* request, const char* resource, std::span<const std::byte> body,
-                   Answer& answer) {
+Message IppConnection::post(ipp_t* request, const char* resource, std::span<const std::byte> body,
+                            Answer& answer) {
     http_t* http = m_http.get();
     arm();
     m_bodySent = false;
@@ -410,13 +410,14 @@ Message Link::post(ipp_t* request, const char* resource, std::span<const std::by
             const std::size_t count = std::min(kChunk, body.size() - sent);
             whole = httpWrite2(http, reinterpret_cast<const char*>(body.data() + sent), count) >= 0;
         }
-        if (whole && httpFlushWrite(http) >= 0 && m_bound.outcome() == RequestBound::Waiting) {
+        if (whole && httpFlushWrite(http) >= 0 &&
+            m_watchdog.outcome() == RequestWatchdog::Waiting) {
             m_bodySent = !body.empty();  // a question without a document leaves none in doubt
             response = readResponse(http, answer);
         }
     }
-    m_bound.disarm();
-    if (m_bound.outcome() != RequestBound::Waiting) {
+    m_watchdog.disarm();
+    if (m_watchdog.outcome() != RequestWatchdog::Waiting) {
         response.reset();
         answer = Answer::None;
     }
@@ -425,7 +426,7 @@ Message Link::post(ipp_t* request, const char* resource, std::span<const std::by
 
 // Whether the idle connection can carry another request: the server has
 // not closed it nor said it would.
-bool Link::usable() const {
+bool IppConnection::usable() const {
     const char* connection = httpGetField(m_http.get(), HTTP_FIELD_CONNECTION);
     if (connection != nullptr && std::string_view(connection) == "close") {
         return false;
@@ -434,17 +435,17 @@ bool Link::usable() const {
     return poll(&idle, 1, 0) == 0;
 }
 
-void Link::failed(const Facts& asked, std::span<const std::byte> body, Answer answer,
-                  const LoginRound& login) {
+void IppConnection::failed(const ErrorDetails& asked, std::span<const std::byte> body,
+                           Answer answer, const LoginRound& login) {
     m_refused = answer == Answer::Status;
-    const RequestBound::Outcome outcome = m_bound.outcome();
+    const RequestWatchdog::Outcome outcome = m_watchdog.outcome();
     const http_status_t status = httpGetStatus(m_http.get());
     const int error = httpError(m_http.get());
     m_http.reset();
-    if (outcome == RequestBound::Cancelled || cancelled()) {
+    if (outcome == RequestWatchdog::Cancelled || cancelled()) {
         throw RunCancelled();
     }
-    Facts facts = asked;
+    ErrorDetails facts = asked;
     facts.server = m_server.name();
     facts.milliseconds = m_timeouts.request.count();
     // libcups marks a login given up as "authorization canceled".
@@ -464,7 +465,7 @@ void Link::failed(const Facts& asked, std::span<const std::byte> body, Answer an
     }
     if (m_bodySent && !body.empty()) {
         // The server has the whole document and may yet make a job of it.
-        if (outcome == RequestBound::TimedOut) {
+        if (outcome == RequestWatchdog::TimedOut) {
             throw Error(Cause::TimedOutAfterDocument, std::move(facts));
         }
         if (answer == Answer::Broken) {
@@ -473,7 +474,7 @@ void Link::failed(const Facts& asked, std::span<const std::byte> body, Answer an
         throw Error(Cause::DroppedAfterDocument, std::move(facts));
     }
     m_bodySent = false;
-    if (outcome == RequestBound::TimedOut) {
+    if (outcome == RequestWatchdog::TimedOut) {
         throw Error(Cause::RequestTimedOut, std::move(facts));
     }
     if (answer == Answer::Broken) {

@@ -1,4 +1,4 @@
-#include "platform/queue_sink.h"
+#include "platform/queue_sender.h"
 
 #include <utility>
 
@@ -7,12 +7,12 @@
 
 namespace horomi {
 
-QueueSink::QueueSink(MakeSubmitter makeSubmitter, Reports reports)
+QueueSender::QueueSender(MakeSubmitter makeSubmitter, Reports reports)
     : m_makeSubmitter(std::move(makeSubmitter)),
       m_reports(std::move(reports)),
       m_thread([this] { run(); }) {}
 
-QueueSink::~QueueSink() {
+QueueSender::~QueueSender() {
     {
         const MutexLock lock(m_mutex);
         m_stop = true;
@@ -21,12 +21,12 @@ QueueSink::~QueueSink() {
     m_thread.join();
 }
 
-void QueueSink::nextIs(Document kind, std::int64_t sheet) {
+void QueueSender::nextIs(Document kind, std::int64_t sheet) {
     m_nextKind = kind;
     m_nextSheet = sheet;
 }
 
-void QueueSink::write(std::span<const std::byte> pdf) {
+void QueueSender::write(std::span<const std::byte> pdf) {
     {
         MutexLock lock(m_mutex);
         while (m_waiting && !m_failure) {
@@ -41,7 +41,7 @@ void QueueSink::write(std::span<const std::byte> pdf) {
     m_wake.notify_all();
 }
 
-void QueueSink::finish() {
+void QueueSender::finish() {
     MutexLock lock(m_mutex);
     while ((m_waiting || m_sending) && !m_failure) {
         lock.wait(m_wake);
@@ -49,13 +49,13 @@ void QueueSink::finish() {
     rethrowFailure();
 }
 
-void QueueSink::rethrowFailure() {
+void QueueSender::rethrowFailure() {
     if (m_failure) {
         std::rethrow_exception(std::exchange(m_failure, nullptr));
     }
 }
 
-bool QueueSink::take(Item& sending) {
+bool QueueSender::take(Item& sending) {
     {
         MutexLock lock(m_mutex);
         while (!m_waiting && !m_stop) {
@@ -72,9 +72,9 @@ bool QueueSink::take(Item& sending) {
     return true;
 }
 
-int QueueSink::send(const Item& item, bool sheetAccepted, std::exception_ptr& failure) {
-    const bool companion = item.kind == Document::Companion;
-    if (companion && !sheetAccepted) {
+int QueueSender::send(const Item& item, bool sheetAccepted, std::exception_ptr& failure) {
+    const bool answerSheet = item.kind == Document::AnswerSheet;
+    if (answerSheet && !sheetAccepted) {
         return 0;
     }
     int job = 0;
@@ -84,8 +84,8 @@ int QueueSink::send(const Item& item, bool sheetAccepted, std::exception_ptr& fa
         }
         job = m_submitter->submit(item.bytes, item.kind);
     } catch (const Error& error) {
-        failure = companion ? std::make_exception_ptr(AnswerSheetNotPrinted(error, item.sheet))
-                            : std::current_exception();
+        failure = answerSheet ? std::make_exception_ptr(AnswerSheetNotPrinted(error, item.sheet))
+                              : std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -95,7 +95,7 @@ int QueueSink::send(const Item& item, bool sheetAccepted, std::exception_ptr& fa
     return job;
 }
 
-void QueueSink::run() {
+void QueueSender::run() {
     Item sending;
     bool sheetAccepted = false;  // the last sheet is on the server
     while (take(sending)) {

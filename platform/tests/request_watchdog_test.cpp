@@ -3,7 +3,7 @@
 // libcups' cancel flag of a connect, and sleeps while it has nothing to
 // watch.
 
-#include "platform/cups/request_bound.h"
+#include "platform/cups/request_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,6 @@ namespace horomi {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = RequestBound::Clock;
 namespace fs = std::filesystem;
 
 // A connected pair of sockets whose far end never answers.
@@ -62,46 +61,46 @@ long wakeups(const std::string& thread) {
     return -1;
 }
 
-TEST(RequestBoundTest, ARequestEndsAtItsDeadlineOrOnCancelHoweverSilentTheServer) {
+TEST(RequestWatchdogTest, ARequestEndsAtItsDeadlineOrOnCancelHoweverSilentTheServer) {
     struct Row {
         const char* name;
         std::chrono::milliseconds deadline;
         std::chrono::milliseconds cancelAfter;  // 0: never
-        RequestBound::Outcome outcome;
+        RequestWatchdog::Outcome outcome;
     };
     const Row rows[] = {
-        {"the deadline passes", 300ms, 0ms, RequestBound::TimedOut},
-        {"the run is cancelled", 10s, 300ms, RequestBound::Cancelled},
+        {"the deadline passes", 300ms, 0ms, RequestWatchdog::TimedOut},
+        {"the run is cancelled", 10s, 300ms, RequestWatchdog::Cancelled},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SilentPeer peer;
-        RequestBound bound;
+        RequestWatchdog watchdog;
         std::atomic<bool> cancel{false};
         std::optional<CancelLater> user;
         if (row.cancelAfter > 0ms) {
             user.emplace(cancel, row.cancelAfter);
         }
-        const auto start = Clock::now();
-        bound.arm(peer.near(), start + row.deadline, &cancel);
+        const auto start = SteadyClock::now();
+        watchdog.arm(peer.near(), start + row.deadline, &cancel);
         char byte = 0;
         EXPECT_EQ(read(peer.near(), &byte, 1), 0) << "the socket was not shut down";
-        bound.disarm();
-        EXPECT_EQ(bound.outcome(), row.outcome);
+        watchdog.disarm();
+        EXPECT_EQ(watchdog.outcome(), row.outcome);
         EXPECT_LT(secondsSince(start), 0.3 + 0.3 * kSlowdown);
-        EXPECT_FALSE(bound.goOn());
+        EXPECT_FALSE(watchdog.goOn());
     }
 }
 
-TEST(RequestBoundTest, AConnectIsCancelledThroughLibcupsFlag) {
-    RequestBound bound;
+TEST(RequestWatchdogTest, AConnectIsCancelledThroughLibcupsFlag) {
+    RequestWatchdog watchdog;
     std::atomic<bool> cancel{false};
     {
-        ConnectCancel connect(bound, cancel);
+        ConnectCancel connect(watchdog, cancel);
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(*connect.flag(), 0) << "raised without a cancel";
         cancel = true;
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         while (std::atomic_ref<int>(*connect.flag()).load() == 0 && secondsSince(start) < 2.0) {
             std::this_thread::sleep_for(5ms);
         }
@@ -110,23 +109,23 @@ TEST(RequestBoundTest, AConnectIsCancelledThroughLibcupsFlag) {
     }
 }
 
-TEST(RequestBoundTest, TheWatcherSleepsWhileNothingIsArmed) {
+TEST(RequestWatchdogTest, TheWatcherSleepsWhileNothingIsArmed) {
     SilentPeer peer;
-    RequestBound bound;
+    RequestWatchdog watchdog;
     const std::set<std::string> before = threadIds();
     const std::atomic<bool> never{false};
-    bound.arm(peer.near(), Clock::now() + 10s, &never);
+    watchdog.arm(peer.near(), SteadyClock::now() + 10s, &never);
     std::set<std::string> started;
     for (const std::string& id : threadIds()) {
         if (!before.contains(id)) {
             started.insert(id);
         }
     }
-    ASSERT_EQ(started.size(), 1u) << "the bound's one watcher";
+    ASSERT_EQ(started.size(), 1u) << "the watchdog's one watcher";
     const std::string watcher = *started.begin();
     std::this_thread::sleep_for(300ms);
     EXPECT_GT(wakeups(watcher), 1) << "an armed request is looked at";
-    bound.disarm();
+    watchdog.disarm();
     std::this_thread::sleep_for(200ms);  // its last look ends the watch
     const long asleep = wakeups(watcher);
     std::this_thread::sleep_for(500ms);

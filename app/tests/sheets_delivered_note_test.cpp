@@ -1,4 +1,4 @@
-#include "app/print_run.h"
+#include "app/sheets_delivered_note.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace horomi {
 namespace {
 
-TEST(HowFarText, SaysHowManySheetsWentAndHowManyMayStillPrint) {
+TEST(SheetsDeliveredNoteTest, SaysHowManySheetsWentAndHowManyMayStillPrint) {
     const struct {
         const char* name;
         std::int32_t planned, done, maybe;
@@ -27,7 +27,7 @@ TEST(HowFarText, SaysHowManySheetsWentAndHowManyMayStillPrint) {
          "（2 枚のうち 2 枚を送りました）"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(howFarText(row.planned, row.done, row.maybe, row.destination),
+        EXPECT_EQ(sheetsDeliveredNote(row.planned, row.done, row.maybe, row.destination),
                   QString::fromUtf8(row.text))
             << row.name;
     }

@@ -27,7 +27,7 @@ namespace horomi {
 //
 // nextIs, write and finish are called from one thread, the writer; the
 // sender thread only calls the submitter and the reports.
-class QueueSink final : public PdfJobSink {
+class QueueSender final : public PdfJobSink {
 public:
     // Called on the sender thread at the first document, so that the
     // submitter belongs to the thread that uses it.
@@ -39,13 +39,13 @@ public:
         std::function<void()> mayPrint;     // a document whose answer did not come
     };
 
-    QueueSink(MakeSubmitter makeSubmitter, Reports reports);
+    QueueSender(MakeSubmitter makeSubmitter, Reports reports);
     // The job under way is finished (or ends on cancel, as the submitter
     // does); one still waiting its turn is not sent, unless it is the answer
     // sheet of a sheet the queue accepted.
-    ~QueueSink() override;
-    QueueSink(const QueueSink&) = delete;
-    QueueSink& operator=(const QueueSink&) = delete;
+    ~QueueSender() override;
+    QueueSender(const QueueSender&) = delete;
+    QueueSender& operator=(const QueueSender&) = delete;
 
     // What the next document written is: a sheet, or the answer sheet of
     // the sheet-th sheet of the command.

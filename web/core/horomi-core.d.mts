@@ -1,0 +1,148 @@
+// The interface of horomi-core.mjs, the module web/core/bindings.cpp makes:
+// every function and record it binds, as the page, its worker and the site
+// generator call them. scripts/test-web.sh checks their code against it.
+
+export interface Font {
+    face: 'tahoma' | 'pgothic';
+    pixelSize: number;
+    bold: boolean;
+    /** "#rrggbb" */
+    ink: string;
+}
+
+/** A place in pixels of the window's client area at 96 dpi. */
+export interface Place {
+    left: number;
+    top: number;
+    width: number;
+    height: number;
+}
+
+export interface Control extends Place {
+    name: string;
+    caption: string;
+    font: Font;
+}
+
+export interface Button extends Control {
+    /** The button's place in the core's button table, as press() takes it. */
+    index: number;
+    face: 'large' | 'small' | 'plain';
+    /** The accessible name, as the desktop's screen readers say it. */
+    spoken: string;
+    kind: 'worksheet' | 'mixed' | 'printerSettings';
+}
+
+export interface CountBox extends Place {
+    name: string;
+    /** The text the box starts with. */
+    text: string;
+    /** The caption beside it, which names it. */
+    label: string;
+    font: Font;
+}
+
+export interface Decoration extends Place {
+    name: string;
+}
+
+export interface Paper {
+    key: string;
+    caption: string;
+    widthMm: number;
+    heightMm: number;
+    /** Device pixels per inch of the page's items. */
+    resolution: number;
+    /** The printable area in device pixels from the paper's top-left corner. */
+    area: Place;
+}
+
+/** The page's own failures, as its message box shows them. */
+export interface PageMessages {
+    outOfMemory: string;
+    picturesNotLoaded: string;
+    workStopped: string;
+    unexpected: string;
+}
+
+export interface Controls {
+    client: { width: number; height: number; colour: string };
+    title: string;
+    buttons: Button[];
+    labels: Control[];
+    countBox: CountBox;
+    checkBoxes: Control[];
+    decoration: Decoration;
+    papers: Paper[];
+    defaultPaper: string;
+    messages: PageMessages;
+    /** The ids of the sheet pictures, as pictureBytes() and page items name them. */
+    pictures: number[];
+}
+
+/** The count box's character rules (api/count_text.h) as a table. */
+export interface CountTextRules {
+    /** Each character that reads as an ASCII one, and that character. */
+    ascii: Record<string, string>;
+    /** Every character typing may enter. */
+    accepted: string;
+}
+
+export interface PressAnswer {
+    ok: boolean;
+    /** Why the press failed, for the message box; empty when ok. */
+    message: string;
+    pages: number;
+    /** What the count box shows after the press. */
+    countText: string;
+}
+
+export interface PagesAnswer {
+    /**
+     * For each page in order: n, then n × (picture, left, top, width, height)
+     * in device pixels of the printable area. Empty on failure.
+     */
+    items: Int32Array<ArrayBuffer>;
+    /** Why it failed; empty on success. */
+    message: string;
+}
+
+export interface PdfAnswer {
+    /** The PDF, the bytes of the desktop's PDFに保存; empty on failure. */
+    bytes: Uint8Array<ArrayBuffer>;
+    message: string;
+}
+
+/** One page's session: the state between presses and the pages of the last. */
+export interface WebSession {
+    press(button: number, countText: string, answerKeys: boolean, paper: string): PressAnswer;
+    pageCount(): number;
+    pageItems(first: number, count: number): PagesAnswer;
+    pdf(paper: string): PdfAnswer;
+    saveState(): string;
+    /** False, and the session unchanged, for text that is not a saved state. */
+    restoreState(state: string): boolean;
+    /** Frees the session (embind objects are not garbage collected). */
+    delete(): void;
+}
+
+export interface HoromiCore {
+    controls(): Controls;
+    countTextRules(): CountTextRules;
+    /** A sheet picture's embedded JPEG; empty for an id that names none. */
+    pictureBytes(id: number): Uint8Array<ArrayBuffer>;
+    /** "Image16.png", "printer.png" or "icon.png" as embedded; empty for others. */
+    windowPictureBytes(name: string): Uint8Array<ArrayBuffer>;
+    normalizeCountText(text: string): string;
+    readSheetCount(text: string): number;
+    stepCountText(text: string, delta: number): string;
+    /** "" reads the browser's clock; decimal text is the seed of a replayable run. */
+    WebSession: new (seedText: string) => WebSession;
+}
+
+export interface HoromiCoreOptions {
+    /** The .wasm's bytes, where the module cannot fetch it (Node). */
+    wasmBinary?: Uint8Array;
+}
+
+export default function createHoromiCore(options?: HoromiCoreOptions): Promise<HoromiCore>;

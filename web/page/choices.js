@@ -1,0 +1,118 @@
+// What the page remembers, in the browser's storage for its address: the
+// paper (chosen under プリンタ設定) and the two boxes こたえも印刷 and
+// 印刷前に確認; nothing else. A stored value that cannot be read gives the
+// defaults.
+
+/** @typedef {import('./horomi-core.mjs').Paper} Paper */
+/** @typedef {{ paper: string, answerKeys: boolean, preview: boolean }} Stored */
+
+const kStoreKey = 'horomi';
+
+/**
+ * The choices of stored text: each one that reads as a choice, else its default.
+ * @param {string | null} text
+ * @param {Stored} defaults
+ * @param {(key: string) => boolean} isPaper
+ * @returns {Stored}
+ */
+export function readChoices(text, defaults, isPaper) {
+    const choices = { ...defaults };
+    let stored;
+    try {
+        stored = JSON.parse(text ?? 'null');
+    } catch {
+        return choices;
+    }
+    if (stored && typeof stored === 'object') {
+        if (typeof stored.paper === 'string' && isPaper(stored.paper)) {
+            choices.paper = stored.paper;
+        }
+        if (typeof stored.answerKeys === 'boolean') {
+            choices.answerKeys = stored.answerKeys;
+        }
+        if (typeof stored.preview === 'boolean') {
+            choices.preview = stored.preview;
+        }
+    }
+    return choices;
+}
+
+export class Choices {
+    #papers;
+    #paper;
+    #answerKeys;
+    #preview;
+    #settings;
+
+    /**
+     * @param {{ papers: Paper[], defaultPaper: string, answerKeys: HTMLInputElement,
+     *     preview: HTMLInputElement, settings: HTMLDialogElement, ok: HTMLButtonElement,
+     *     cancel: HTMLButtonElement }} parts
+     */
+    constructor({ papers, defaultPaper, answerKeys, preview, settings, ok, cancel }) {
+        this.#papers = new Map(papers.map((paper) => [paper.key, paper]));
+        this.#answerKeys = answerKeys;
+        this.#preview = preview;
+        this.#settings = settings;
+        let text = null;
+        try {
+            text = localStorage.getItem(kStoreKey);
+        } catch {
+            // Unreadable storage: the defaults stand.
+        }
+        const stored = readChoices(text, { paper: defaultPaper, answerKeys: false, preview: false },
+            (key) => this.#papers.has(key));
+        this.#paper = stored.paper;
+        answerKeys.checked = stored.answerKeys;
+        preview.checked = stored.preview;
+        for (const box of [answerKeys, preview]) {
+            box.addEventListener('change', () => this.#store());
+        }
+        ok.addEventListener('click', () => {
+            const chosen = settings.querySelector('input[name=paper]:checked');
+            if (chosen instanceof HTMLInputElement && this.#papers.has(chosen.value)) {
+                this.#paper = chosen.value;
+                this.#store();
+            }
+            settings.close();
+        });
+        cancel.addEventListener('click', () => settings.close());
+    }
+
+    /** @returns {Paper} */
+    get paper() {
+        return /** @type {Paper} */ (this.#papers.get(this.#paper));
+    }
+
+    get answerKeys() {
+        return this.#answerKeys.checked;
+    }
+
+    get preview() {
+        return this.#preview.checked;
+    }
+
+    /** プリンタ設定: the papers, the chosen one ticked. */
+    openPrinterSettings() {
+        for (const radio of this.#settings.querySelectorAll('input[name=paper]')) {
+            if (radio instanceof HTMLInputElement) {
+                radio.checked = radio.value === this.#paper;
+            }
+        }
+        this.#settings.showModal();
+        const checked = this.#settings.querySelector('input[name=paper]:checked');
+        if (checked instanceof HTMLElement) {
+            checked.focus();
+        }
+    }
+
+    #store() {
+        try {
+            localStorage.setItem(kStoreKey, JSON.stringify({
+                paper: this.#paper, answerKeys: this.#answerKeys.checked, preview: this.#preview.checked,
+            }));
+        } catch {
+            // Storage refused (private mode, full): the choice lasts for this visit.
+        }
+    }
+}

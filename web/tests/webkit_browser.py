@@ -1,0 +1,176 @@
+"""Driving the browser edition in WebKitGTK from Python (python3-gi with
+gir1.2-webkit2-4.1), under a private X server (xvfb-run): one web view with
+a fresh ephemeral context, clicks and keys that the X server hands to the
+window as its own events (Gdk.test_simulate_button and test_simulate_key,
+taken by GTK and WebKit as any other input), and the page's window.print()
+printed through WebKit's own print operation to a PDF on the paper the test
+names, with no margins.
+
+The view sends nothing but to 127.0.0.1: every other host goes to a proxy
+port of 127.0.0.1 where nothing listens, so no name is looked up. Every wait
+runs the main loop for a bounded time only.
+"""
+
+import json
+import os
+import time
+
+import gi
+
+# Clicks and keys reach the window as the X server's own core events; GTK
+# reads them only when it does not take its input through XInput 2.
+os.environ["GDK_CORE_DEVICE_EVENTS"] = "1"
+gi.require_version("Gdk", "3.0")
+gi.require_version("Gtk", "3.0")
+gi.require_version("WebKit2", "4.1")
+from gi.repository import Gdk, GLib, Gtk, WebKit2  # noqa: E402
+
+# GTK's names of the papers the page offers.
+GTK_PAPERS = {"A4": "iso_a4", "B5": "jis_b5", "Letter": "na_letter"}
+
+
+class Timeout(AssertionError):
+    pass
+
+
+class WebKit:
+    """One WebKitGTK view in a window of its own, its page's prints kept."""
+
+    def __init__(self, work, width=1366, height=768):
+        self.work = work
+        self.context = WebKit2.WebContext.new_ephemeral()
+        data = self.context.get_website_data_manager()
+        proxy = WebKit2.NetworkProxySettings.new("http://127.0.0.1:9", ["127.0.0.1"])
+        data.set_network_proxy_settings(WebKit2.NetworkProxyMode.CUSTOM, proxy)
+        self.view = WebKit2.WebView.new_with_context(self.context)
+        settings = self.view.get_settings()
+        settings.set_enable_page_cache(False)
+        self.window = Gtk.Window()
+        self.window.set_decorated(False)
+        self.window.add(self.view)
+        self.resize(width, height)
+        self.window.show_all()
+        self.view.connect("print", self._print)
+        self.paper = "A4"
+        self.prints = []  # per window.print(): {"called", "path", "done", "error"}
+        self.spin(lambda: self.view.get_window() is not None, 5.0, "the view to be shown")
+
+    # The main loop ----------------------------------------------------------
+
+    def spin(self, predicate, timeout, what):
+        """Runs the main loop until predicate() is true; Timeout after
+        timeout seconds, naming what (text, or a function that words it)."""
+        context = GLib.MainContext.default()
+        end = time.monotonic() + timeout
+        while True:
+            value = predicate()
+            if value:
+                return value
+            if time.monotonic() > end:
+                raise Timeout("waited %.1f s for %s" % (timeout, what() if callable(what) else what))
+            context.iteration(False)
+            if not context.pending():
+                time.sleep(0.002)
+
+    def idle(self, seconds):
+        end = time.monotonic() + seconds
+        self.spin(lambda: time.monotonic() > end, seconds + 1, "nothing")
+
+    # The page ---------------------------------------------------------------
+
+    def load(self, url, timeout=15.0):
+        self.view.load_uri(url)
+        self.spin(lambda: not self.view.is_loading(), timeout, "%s to load" % url)
+
+    def reload(self, timeout=15.0):
+        self.view.reload()
+        self.spin(lambda: not self.view.is_loading(), timeout, "the reload")
+
+    def js(self, body, timeout=10.0):
+        """The JSON value a function body returns in the page."""
+        answer = {}
+
+        def done(view, result):
+            try:
+                answer["value"] = view.evaluate_javascript_finish(result).to_string()
+            except GLib.Error as error:
+                answer["error"] = error.message
+
+        script = "JSON.stringify((() => { %s })()) ?? 'null'" % body
+        self.view.evaluate_javascript(script, -1, None, None, None, done)
+        self.spin(lambda: answer, timeout, "the page to run a script")
+        if "error" in answer:
+            raise AssertionError("script failed: %s\n%s" % (answer["error"], body))
+        return json.loads(answer["value"])
+
+    def resize(self, width, height):
+        self.window.resize(width, height)
+        self.view.set_size_request(width, height)
+
+    # Input through the X server ------------------------------------------------
+
+    def click_at(self, x, y):
+        window = self.view.get_window()
+        x, y = int(round(x)), int(round(y))
+        for kind in (Gdk.EventType.BUTTON_PRESS, Gdk.EventType.BUTTON_RELEASE):
+            if not Gdk.test_simulate_button(window, x, y, 1, 0, kind):
+                raise AssertionError("the X server took no click")
+            self.idle(0.01)
+
+    def key(self, keyval, modifiers=0):
+        window = self.view.get_window()
+        for kind in (Gdk.EventType.KEY_PRESS, Gdk.EventType.KEY_RELEASE):
+            if not Gdk.test_simulate_key(window, -1, -1, keyval, modifiers, kind):
+                raise AssertionError("the X server took no key %d" % keyval)
+            self.idle(0.005)
+
+    def type_text(self, text):
+        for character in text:
+            self.key(Gdk.unicode_to_keyval(ord(character)))
+
+    # Printing -----------------------------------------------------------------
+
+    def _print(self, view, operation):
+        index = len(self.prints)
+        path = os.path.join(self.work, "webkit-%d.pdf" % index)
+        job = {"called": time.monotonic(), "path": path, "done": False, "error": None}
+        self.prints.append(job)
+        settings = Gtk.PrintSettings()
+        settings.set_printer("Print to File")
+        settings.set(Gtk.PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf")
+        settings.set(Gtk.PRINT_SETTINGS_OUTPUT_URI, GLib.filename_to_uri(path, None))
+        setup = Gtk.PageSetup()
+        paper = Gtk.PaperSize.new(GTK_PAPERS[self.paper])
+        setup.set_paper_size(paper)
+        setup.set_orientation(Gtk.PageOrientation.PORTRAIT)
+        for side in ("top", "bottom", "left", "right"):
+            getattr(setup, "set_%s_margin" % side)(0, Gtk.Unit.MM)
+        operation.set_print_settings(settings)
+        operation.set_page_setup(setup)
+
+        def finished(_):
+            job["done"] = True
+
+        def failed(_, error):
+            job["error"] = error.message if hasattr(error, "message") else str(error)
+
+        operation.connect("finished", finished)
+        operation.connect("failed", failed)
+        operation.print_()
+        return True  # no dialog
+
+    def wait_printed(self, count, timeout=60.0):
+        """The PDF of the count-th print of this view (1 is the first)."""
+        self.spin(lambda: len(self.prints) >= count, timeout, "window.print()")
+        job = self.prints[count - 1]
+        self.spin(lambda: job["done"] or job["error"], timeout, "the print-out")
+        if job["error"]:
+            raise AssertionError("WebKit's print failed: %s" % job["error"])
+        with open(job["path"], "rb") as f:
+            data = f.read()
+        os.remove(job["path"])
+        return data
+
+    def close(self):
+        self.window.destroy()
+        self.idle(0.05)
