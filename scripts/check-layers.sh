@@ -3,7 +3,7 @@
 #   scripts/check-layers.sh [ROOT]   ROOT: the source tree (default: this one)
 #
 # The layers are the folders of the README's layout table, bottom up:
-# assets, problems, messages, printing, commands, then api (the interface of both
+# assets, problems, messages, printing beside handwriting, commands, then api (the interface of both
 # front-ends) beside platform, then app (the window) beside web (the browser
 # edition). A file may include headers of its own folder and of the folders
 # below it; folders of one rank do not include each other, and web/ stands
@@ -23,7 +23,7 @@ root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 cd "$root"
 
 declare -A rank=(
-    [assets]=0 [problems]=1 [messages]=2 [printing]=3 [commands]=4 [api]=5 [platform]=5 [app]=6
+    [assets]=0 [problems]=1 [messages]=2 [printing]=3 [handwriting]=3 [commands]=4 [api]=5 [platform]=5 [app]=6
     [web]=6 [bench]=7 [tools]=7
 )
 # Pairs "layer:other" where layer may not include other though it stands lower.

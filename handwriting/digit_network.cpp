@@ -1,0 +1,260 @@
+#include "handwriting/digit_network.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace horomi::handwriting {
+
+namespace {
+
+struct Shape {
+    int out;
+    int in;
+    int kernel;
+};
+
+// The network's layers in file order: four convolutions, two fully
+// connected layers (stored as 1x1 kernels over the flattened 64x3x3).
+constexpr std::array<Shape, 6> kShapes = {{
+    {16, 1, 5},
+    {32, 16, 3},
+    {32, 32, 3},
+    {64, 32, 3},
+    {64, 64 * 3 * 3, 1},
+    {kClasses, 64, 1},
+}};
+
+class Reader {
+public:
+    explicit Reader(std::span<const std::byte> bytes) : m_bytes(bytes) {}
+
+    std::span<const std::byte> take(std::size_t size) {
+        if (size > m_bytes.size() - m_at) {
+            throw ModelError("the recogniser's weights file is cut short");
+        }
+        const std::span<const std::byte> part = m_bytes.subspan(m_at, size);
+        m_at += size;
+        return part;
+    }
+    std::uint32_t u32() {
+        const std::span<const std::byte> b = take(4);
+        return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+               static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    }
+    float f32() {
+        const std::uint32_t bits = u32();
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    bool atEnd() const { return m_at == m_bytes.size(); }
+
+private:
+    std::span<const std::byte> m_bytes;
+    std::size_t m_at = 0;
+};
+
+// out[o] = bias[o] + sum over i, ky, kx of w * in[i] at (y+ky-p, x+kx-p),
+// zero outside; then ReLU. Channels are side x side planes. The input is
+// first unfolded into one row of (i, ky, kx) per output pixel, and the
+// products are summed four channels by four pixels at a time, so that each
+// value read serves four sums.
+std::vector<float> convolve(const std::vector<float>& in, int side, int inChannels, int outChannels,
+                            int kernel, const std::vector<float>& weights,
+                            const std::vector<float>& biases) {
+    const auto n = static_cast<std::size_t>(side);
+    const auto k = static_cast<std::size_t>(kernel);
+    const auto pad = static_cast<std::ptrdiff_t>(k / 2);
+    const std::size_t plane = n * n;
+    const auto ins = static_cast<std::size_t>(inChannels);
+    const auto outs = static_cast<std::size_t>(outChannels);
+    const std::size_t rows = ins * k * k;
+    std::vector<float> unfolded(plane * rows, 0.0f);
+    for (std::size_t y = 0; y < n; ++y) {
+        for (std::size_t x = 0; x < n; ++x) {
+            float* row = unfolded.data() + (y * n + x) * rows;
+            for (std::size_t c = 0; c < ins; ++c) {
+                for (std::size_t ky = 0; ky < k; ++ky) {
+                    const std::ptrdiff_t sy = static_cast<std::ptrdiff_t>(y + ky) - pad;
+                    if (sy < 0 || sy >= side) {
+                        continue;
+                    }
+                    for (std::size_t kx = 0; kx < k; ++kx) {
+                        const std::ptrdiff_t sx = static_cast<std::ptrdiff_t>(x + kx) - pad;
+                        if (sx >= 0 && sx < side) {
+                            row[(c * k + ky) * k + kx] =
+                                in[c * plane + static_cast<std::size_t>(sy) * n +
+                                   static_cast<std::size_t>(sx)];
+                        }
+                    }
+                }
+            }
+        }
+    }
+    const auto dot = [&](std::size_t o, std::size_t i) {
+        const float* w = weights.data() + o * rows;
+        const float* v = unfolded.data() + i * rows;
+        float sum = biases[o];
+        for (std::size_t r = 0; r < rows; ++r) {
+            sum += w[r] * v[r];
+        }
+        return sum;
+    };
+    std::vector<float> out(plane * outs);
+    const std::size_t tiledOuts = outs - outs % 4;
+    const std::size_t tiledPlane = plane - plane % 4;
+    for (std::size_t o = 0; o < tiledOuts; o += 4) {
+        const float* w = weights.data() + o * rows;
+        for (std::size_t i = 0; i < tiledPlane; i += 4) {
+            const float* v = unfolded.data() + i * rows;
+            std::array<std::array<float, 4>, 4> sum{};
+            for (std::size_t j = 0; j < 4; ++j) {
+                sum[j].fill(biases[o + j]);
+            }
+            for (std::size_t r = 0; r < rows; ++r) {
+                const std::array<float, 4> value = {v[r], v[rows + r], v[2 * rows + r],
+                                                    v[3 * rows + r]};
+                for (std::size_t j = 0; j < 4; ++j) {
+                    const float weight = w[j * rows + r];
+                    for (std::size_t q = 0; q < 4; ++q) {
+                        sum[j][q] += weight * value[q];
+                    }
+                }
+            }
+            for (std::size_t j = 0; j < 4; ++j) {
+                for (std::size_t q = 0; q < 4; ++q) {
+                    out[(o + j) * plane + i + q] = sum[j][q];
+                }
+            }
+        }
+        for (std::size_t i = tiledPlane; i < plane; ++i) {
+            for (std::size_t j = 0; j < 4; ++j) {
+                *(out.data() + (o + j) * plane + i) = dot(o + j, i);
+            }
+        }
+    }
+    for (std::size_t o = tiledOuts; o < outs; ++o) {
+        for (std::size_t i = 0; i < plane; ++i) {
+            *(out.data() + o * plane + i) = dot(o, i);
+        }
+    }
+    for (float& value : out) {
+        value = std::max(value, 0.0f);
+    }
+    return out;
+}
+
+// 2x2 max pooling, dropping an odd last row and column.
+std::vector<float> pool(const std::vector<float>& in, int side, int channels) {
+    const auto n = static_cast<std::size_t>(side);
+    const std::size_t half = n / 2;
+    std::vector<float> out(static_cast<std::size_t>(channels) * half * half);
+    for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
+        const float* plane = in.data() + c * n * n;
+        for (std::size_t y = 0; y < half; ++y) {
+            for (std::size_t x = 0; x < half; ++x) {
+                const float* p = plane + 2 * y * n + 2 * x;
+                out[(c * half + y) * half + x] =
+                    std::max(std::max(p[0], p[1]), std::max(p[n], p[n + 1]));
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<float> connect(const std::vector<float>& in, int outCount,
+                           const std::vector<float>& weights, const std::vector<float>& biases,
+                           bool relu) {
+    std::vector<float> out(static_cast<std::size_t>(outCount));
+    const std::size_t inCount = in.size();
+    for (std::size_t o = 0; o < out.size(); ++o) {
+        float sum = biases[o];
+        const float* w = weights.data() + o * inCount;
+        for (std::size_t i = 0; i < inCount; ++i) {
+            sum += w[i] * in[i];
+        }
+        out[o] = relu ? std::max(sum, 0.0f) : sum;
+    }
+    return out;
+}
+
+}  // namespace
+
+DigitNetwork::DigitNetwork(std::span<const std::byte> model) {
+    Reader reader(model);
+    const std::span<const std::byte> magic = reader.take(4);
+    if (std::memcmp(magic.data(), "HRD1", 4) != 0) {
+        throw ModelError("not a weights file of the recogniser");
+    }
+    if (reader.u32() != kShapes.size()) {
+        throw ModelError("the recogniser's weights file has other layers");
+    }
+    for (const Shape& shape : kShapes) {
+        const std::uint32_t out = reader.u32();
+        const std::uint32_t in = reader.u32();
+        const std::uint32_t kh = reader.u32();
+        const std::uint32_t kw = reader.u32();
+        if (out != static_cast<std::uint32_t>(shape.out) ||
+            in != static_cast<std::uint32_t>(shape.in) ||
+            kh != static_cast<std::uint32_t>(shape.kernel) || kw != kh) {
+            throw ModelError("a layer of the recogniser's weights file has another shape");
+        }
+        Layer layer{shape.out, shape.in, shape.kernel, {}, {}};
+        std::vector<float> scales(static_cast<std::size_t>(shape.out));
+        for (float& scale : scales) {
+            scale = reader.f32();
+        }
+        layer.biases.resize(scales.size());
+        for (float& bias : layer.biases) {
+            bias = reader.f32();
+        }
+        const std::size_t perOut = static_cast<std::size_t>(shape.in) *
+                                   static_cast<std::size_t>(shape.kernel * shape.kernel);
+        const std::span<const std::byte> quantised = reader.take(scales.size() * perOut);
+        layer.weights.resize(quantised.size());
+        for (std::size_t i = 0; i < quantised.size(); ++i) {
+            const auto q = static_cast<std::int8_t>(static_cast<std::uint8_t>(quantised[i]));
+            layer.weights[i] = scales[i / perOut] * static_cast<float>(q);
+        }
+        const auto finiteValue = [](float v) { return std::isfinite(v); };
+        if (!std::all_of(scales.begin(), scales.end(), finiteValue) ||
+            !std::all_of(layer.biases.begin(), layer.biases.end(), finiteValue)) {
+            throw ModelError("the recogniser's weights file holds a value that is not a number");
+        }
+        m_layers.push_back(std::move(layer));
+    }
+    if (!reader.atEnd()) {
+        throw ModelError("the recogniser's weights file is longer than its layers");
+    }
+}
+
+std::array<float, kClasses> DigitNetwork::classify(const DigitImage& image) const {
+    const auto conv = [&](const std::vector<float>& in, int side, std::size_t layer) {
+        const Layer& l = m_layers[layer];
+        return convolve(in, side, l.in, l.out, l.kernel, l.weights, l.biases);
+    };
+    std::vector<float> x(image.begin(), image.end());
+    x = pool(conv(x, 28, 0), 28, 16);  // 16 x 14 x 14
+    x = conv(x, 14, 1);
+    x = pool(conv(x, 14, 2), 14, 32);  // 32 x 7 x 7
+    x = pool(conv(x, 7, 3), 7, 64);    // 64 x 3 x 3
+    x = connect(x, m_layers[4].out, m_layers[4].weights, m_layers[4].biases, true);
+    x = connect(x, m_layers[5].out, m_layers[5].weights, m_layers[5].biases, false);
+
+    std::array<float, kClasses> probabilities{};
+    const float peak = *std::max_element(x.begin(), x.end());
+    float total = 0;
+    for (std::size_t i = 0; i < probabilities.size(); ++i) {
+        probabilities[i] = std::exp(x[i] - peak);
+        total += probabilities[i];
+    }
+    for (float& p : probabilities) {
+        p /= total;
+    }
+    return probabilities;
+}
+
+}  // namespace horomi::handwriting

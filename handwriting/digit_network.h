@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "handwriting/preparation.h"
+
+namespace horomi::handwriting {
+
+// A weights file that is not one of the recogniser's network.
+class ModelError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The classes the network tells apart: the digits 0..9 and kNotADigit.
+inline constexpr int kClasses = 11;
+inline constexpr int kNotADigit = 10;
+
+// The small convolutional network of tools/recognizer/train.py, run in
+// plain loops: four 3x3/5x5 convolutions with ReLU and 2x2 max pooling, then
+// two fully connected layers. Immutable once loaded.
+class DigitNetwork {
+public:
+    // Reads a weights file; throws ModelError when its layout, layer shapes
+    // or size are not the network's.
+    explicit DigitNetwork(std::span<const std::byte> model);
+
+    // The probability of each class for one prepared digit.
+    std::array<float, kClasses> classify(const DigitImage& image) const;
+
+private:
+    struct Layer {
+        int out = 0;
+        int in = 0;
+        int kernel = 0;
+        std::vector<float> weights;  // out x in x kernel x kernel
+        std::vector<float> biases;   // out
+    };
+    std::vector<Layer> m_layers;
+};
+
+// The network compiled into the program (handwriting/model/digits.hrd).
+std::span<const std::byte> embeddedModel();
+
+}  // namespace horomi::handwriting

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "handwriting/ink.h"
+
+namespace horomi::handwriting {
+
+// What the network reads: one digit fitted into a 20x20 box and centred on
+// its centre of mass in 28x28, coverage 0..1 row by row, as MNIST's images.
+inline constexpr int kDigitSide = 28;
+using DigitImage = std::array<float, kDigitSide * kDigitSide>;
+
+// Ink with more strokes or points than this is a scribble, not an answer;
+// the limits also bound the work of one reading.
+inline constexpr std::size_t kMaxStrokes = 64;
+inline constexpr std::size_t kMaxPoints = 4000;
+
+// The strokes drawn with a round pen whose width is a fixed part of the
+// ink's height, at a scale that makes the ink kRasterInkHeight pixels high
+// (or three times that wide, when it is wider), with a margin. Points that
+// are not finite are left out; empty when no point is left, or when the ink
+// has more than kMaxStrokes strokes or kMaxPoints points.
+inline constexpr int kRasterInkHeight = 64;
+std::optional<Raster> rasterise(const Ink& ink);
+
+// The finite points of the ink's strokes.
+std::size_t finitePointCount(const Ink& ink);
+
+// Whether ink covers so little of its area that it is a speck, a tap or a
+// stray touch: its larger extent under a tenth of the area's smaller side.
+// Ink in an area of no usable size is a speck only when it has no extent.
+bool isSpeck(const Ink& ink);
+
+// A part of a raster that holds one digit: columns [left, right) and rows
+// [top, bottom).
+struct Segment {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+// The digits of a raster, left to right: runs of columns with ink parted by
+// columns with none. Runs much smaller than the ink's height (the dot of a
+// stray touch, a detached tick) join their nearest neighbour. Empty when the
+// raster holds no ink; more than two segments are returned as found.
+std::vector<Segment> splitDigits(const Raster& raster);
+
+// A segment at least as wide as it is high may be two digits written
+// touching: its halves parted at the column with the least ink in its
+// middle part. None for a narrower segment.
+std::optional<std::array<Segment, 2>> splitTouching(const Raster& raster, const Segment& segment);
+
+// The ink of one segment prepared for the network.
+DigitImage normaliseDigit(const Raster& raster, const Segment& segment);
+
+}  // namespace horomi::handwriting

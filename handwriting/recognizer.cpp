@@ -1,0 +1,101 @@
+#include "handwriting/recognizer.h"
+
+#include <algorithm>
+
+#include "handwriting/preparation.h"
+
+namespace horomi::handwriting {
+
+namespace {
+
+// A digit is read only when the network finds it at least as likely as
+// everything else together; anything less is a guess, and the answer is
+// unreadable.
+constexpr float kSureEnough = 0.5f;
+// Halves of a shape are read only when the network is much surer of them:
+// parting one digit at a column often leaves halves that look like digits.
+constexpr float kSureOfHalves = 0.9f;
+
+Answer unreadable() { return Answer{Reading::Unreadable, -1, 0, {}}; }
+
+}  // namespace
+
+Recognizer::Recognizer() : m_network(embeddedModel()) {}
+
+Recognizer::Recognizer(std::span<const std::byte> model) : m_network(model) {}
+
+Answer Recognizer::read(const Ink& ink) const {
+    const std::size_t points = finitePointCount(ink);
+    if (points == 0) {
+        return Answer{};
+    }
+    if (ink.strokeSizes.size() > kMaxStrokes || points > kMaxPoints || isSpeck(ink)) {
+        return unreadable();
+    }
+    const std::optional<Raster> raster = rasterise(ink);
+    if (!raster) {
+        return unreadable();
+    }
+    const Answer answer = readRaster(*raster);
+    return answer.reading == Reading::Empty ? unreadable() : answer;
+}
+
+Answer Recognizer::readRaster(const Raster& raster) const {
+    if (raster.width <= 0 || raster.height <= 0 ||
+        raster.pixels.size() !=
+            static_cast<std::size_t>(raster.width) * static_cast<std::size_t>(raster.height)) {
+        return Answer{};
+    }
+    // Coverage outside 0..1 (or not a number) is taken as the nearest of
+    // paper and ink.
+    const bool clean = std::all_of(raster.pixels.begin(), raster.pixels.end(),
+                                   [](float v) { return v >= 0.0f && v <= 1.0f; });
+    if (!clean) {
+        Raster clamped = raster;
+        for (float& v : clamped.pixels) {
+            v = v >= 0.0f ? std::min(v, 1.0f) : 0.0f;
+        }
+        return readRaster(clamped);
+    }
+    const std::vector<Segment> digits = splitDigits(raster);
+    if (digits.empty()) {
+        return Answer{};
+    }
+    if (digits.size() > 2) {
+        return unreadable();
+    }
+    bool noDigit = false;
+    if (const std::optional<Answer> answer = readDigits(raster, digits, kSureEnough, noDigit)) {
+        return *answer;
+    }
+    // One shape that the network takes for no digit at all may be two
+    // digits written touching, when both halves are plainly digits.
+    if (digits.size() == 1 && noDigit) {
+        if (const std::optional<std::array<Segment, 2>> halves = splitTouching(raster, digits[0])) {
+            if (const std::optional<Answer> answer =
+                    readDigits(raster, *halves, kSureOfHalves, noDigit)) {
+                return *answer;
+            }
+        }
+    }
+    return unreadable();
+}
+
+std::optional<Answer> Recognizer::readDigits(const Raster& raster, std::span<const Segment> digits,
+                                             float sureEnough, bool& noDigit) const {
+    Answer answer{Reading::Number, 0, static_cast<int>(digits.size()), {}};
+    for (std::size_t i = 0; i < digits.size() && i < answer.confidence.size(); ++i) {
+        const std::array<float, kClasses> p = m_network.classify(normaliseDigit(raster, digits[i]));
+        const auto best = static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
+        const float sure = p[static_cast<std::size_t>(best)];
+        noDigit = best == kNotADigit;
+        if (noDigit || sure < sureEnough) {
+            return std::nullopt;
+        }
+        answer.number = answer.number * 10 + best;
+        answer.confidence[i] = sure;
+    }
+    return answer;
+}
+
+}  // namespace horomi::handwriting

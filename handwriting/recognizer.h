@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "handwriting/digit_network.h"
+#include "handwriting/ink.h"
+#include "handwriting/preparation.h"
+
+namespace horomi::handwriting {
+
+enum class Reading : std::uint8_t {
+    Empty,       // no ink at all
+    Number,      // a whole number of one or two digits
+    Unreadable,  // ink that is not such a number: scribbles, signs, a speck, three digits
+};
+
+struct Answer {
+    Reading reading = Reading::Empty;
+    int number = -1;     // 0..99 when reading is Number, else -1
+    int digitCount = 0;  // the digits written, 1 or 2, when reading is Number
+    // How sure the network was of each digit written (0..1), in writing order.
+    std::array<float, 2> confidence{};
+};
+
+// Reads answers of one or two handwritten digits. Reading is a pure
+// function of the ink: a Recognizer is immutable once made, and one may be
+// used from several threads at once.
+class Recognizer {
+public:
+    // The network compiled into the program.
+    Recognizer();
+    // A network from a weights file of tools/recognizer/train.py; throws
+    // ModelError when it is not one.
+    explicit Recognizer(std::span<const std::byte> model);
+
+    Answer read(const Ink& ink) const;
+    // The same reading for ink already drawn: a bitmap of ink coverage
+    // 0..1, as rasterise() makes it from strokes (an MNIST image is one).
+    Answer readRaster(const Raster& raster) const;
+
+private:
+    // The digits of the segments, or none when the network is less sure of
+    // one of them than sureEnough; noDigit tells whether it took the last
+    // one it read for no digit at all.
+    std::optional<Answer> readDigits(const Raster& raster, std::span<const Segment> digits,
+                                     float sureEnough, bool& noDigit) const;
+
+    DigitNetwork m_network;
+};
+
+}  // namespace horomi::handwriting

@@ -1,0 +1,141 @@
+// Ink no child means as an answer, and weights files that are not the
+// network's: each gives a plain answer or error, never a crash or a read
+// out of bounds (the sanitizer build runs these too).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "handwriting/recognizer.h"
+
+namespace horomi::handwriting {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kHuge = std::numeric_limits<float>::max();
+
+// One stroke through the points, in an area of 96 x 72.
+Ink stroke(std::vector<float> xy, float width = 96, float height = 72) {
+    Ink ink{width, height, std::move(xy), {}};
+    ink.strokeSizes.push_back(static_cast<std::uint32_t>(ink.xy.size() / 2));
+    return ink;
+}
+
+// A plain "1": one stroke down the middle.
+Ink one(float width = 96, float height = 72) { return stroke({48, 12, 48, 60}, width, height); }
+
+Ink manyStrokes(std::size_t count) {
+    Ink ink{96, 72, {}, {}};
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto t = static_cast<float>(i);
+        ink.xy.insert(ink.xy.end(), {std::fmod(t * 7.3f, 96.0f), std::fmod(t * 5.1f, 72.0f),
+                                     std::fmod(t * 3.7f, 96.0f), std::fmod(t * 9.9f, 72.0f)});
+        ink.strokeSizes.push_back(2);
+    }
+    return ink;
+}
+
+struct EdgeCase {
+    std::string name;
+    Ink ink;
+    std::optional<Reading> expected;  // none: any reading will do
+};
+
+void PrintTo(const EdgeCase& edge, std::ostream* out) { *out << edge.name; }
+
+class EdgeCases : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(EdgeCases, GiveAPlainAnswer) {
+    const Answer answer = Recognizer().read(GetParam().ink);
+    if (GetParam().expected) {
+        EXPECT_EQ(answer.reading, *GetParam().expected);
+    }
+    if (answer.reading == Reading::Number) {
+        EXPECT_GE(answer.number, 0);
+        EXPECT_LE(answer.number, 99);
+    } else {
+        EXPECT_EQ(answer.number, -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ink, EdgeCases,
+    ::testing::Values(
+        EdgeCase{"NoStrokes", Ink{96, 72, {}, {}}, Reading::Empty},
+        EdgeCase{"StrokesWithoutPoints", Ink{96, 72, {}, {0, 0, 0}}, Reading::Empty},
+        EdgeCase{"PointsWithoutStrokes", Ink{96, 72, {10, 10, 50, 50}, {}}, Reading::Empty},
+        EdgeCase{"OnlyNaNPoints", stroke({kNaN, kNaN, kNaN, 3}), Reading::Empty},
+        EdgeCase{"OnlyInfinitePoints", stroke({kInf, 5, -kInf, kInf}), Reading::Empty},
+        EdgeCase{"SingleDot", stroke({40, 30}), Reading::Unreadable},
+        EdgeCase{"ShortSpeck", stroke({40, 30, 42, 31}), Reading::Unreadable},
+        EdgeCase{"StrokeSizesPastThePoints", Ink{96, 72, {48, 12, 48, 60}, {2, 500, 9}},
+                 Reading::Number},
+        EdgeCase{"OneWithNaNPointsAmongIt", stroke({48, 12, kNaN, 30, 48, 36, kInf, kNaN, 48, 60}),
+                 Reading::Number},
+        EdgeCase{"OneInZeroSizeArea", one(0, 0), Reading::Number},
+        EdgeCase{"OneInNaNSizeArea", one(kNaN, 72), Reading::Number},
+        EdgeCase{"DotInZeroSizeArea", stroke({3, 3}, 0, 0), Reading::Unreadable},
+        EdgeCase{"HugeCoordinates", stroke({-kHuge, -kHuge, kHuge, kHuge, -kHuge, kHuge}),
+                 std::nullopt},
+        EdgeCase{"HugeOne", stroke({1e30f, -1e30f, 1e30f, 1e30f}, 4e30f, 4e30f), Reading::Number},
+        EdgeCase{"OneInAHugeArea", one(kHuge, kHuge), Reading::Unreadable},
+        EdgeCase{"TinyOne", stroke({1e-30f, 1e-30f, 1e-30f, 2e-30f}, 2e-30f, 2e-30f),
+                 Reading::Number},
+        EdgeCase{"HundredsOfStrokes", manyStrokes(300), Reading::Unreadable},
+        EdgeCase{"SixtyStrokes", manyStrokes(60), Reading::Unreadable},
+        EdgeCase{"TooManyPoints", stroke(std::vector<float>(2 * 5000, 20)), Reading::Unreadable},
+        EdgeCase{"ManyPointsOnOneSpot", stroke(std::vector<float>(2 * 3000, 20)),
+                 Reading::Unreadable}),
+    [](const auto& param) { return param.param.name; });
+
+TEST(EdgeCases, ABlankOrMalformedRasterIsEmpty) {
+    const Recognizer recognizer;
+    EXPECT_EQ(recognizer.readRaster(Raster{28, 28, std::vector<float>(28 * 28, 0.0f)}).reading,
+              Reading::Empty);
+    EXPECT_EQ(recognizer.readRaster(Raster{28, 28, std::vector<float>(10, 1.0f)}).reading,
+              Reading::Empty);
+    EXPECT_EQ(recognizer.readRaster(Raster{-3, 28, {}}).reading, Reading::Empty);
+    EXPECT_EQ(recognizer.readRaster(Raster{0, 0, {}}).reading, Reading::Empty);
+}
+
+TEST(EdgeCases, ARasterOfNaNOrInfiniteCoverageGivesAnAnswer) {
+    const Recognizer recognizer;
+    for (const float value : {kNaN, kInf, -kInf, 1e30f}) {
+        const Answer answer =
+            recognizer.readRaster(Raster{28, 28, std::vector<float>(28 * 28, value)});
+        EXPECT_NE(answer.reading, Reading::Number) << value;
+    }
+}
+
+TEST(ModelFile, OtherBytesAreRefused) {
+    const std::span<const std::byte> model = embeddedModel();
+    const std::vector<std::byte> whole(model.begin(), model.end());
+    std::vector<std::vector<std::byte>> broken;
+    broken.emplace_back();                                  // nothing
+    broken.emplace_back(whole.begin(), whole.begin() + 3);  // cut in the magic
+    broken.emplace_back(whole.begin(), whole.end() - 1);    // cut in the last weight
+    broken.push_back(whole);
+    broken.back().push_back(std::byte{0});  // one byte too many
+    broken.push_back(whole);
+    broken.back()[0] = std::byte{'X'};  // another magic
+    broken.push_back(whole);
+    broken.back()[4] = std::byte{7};  // another layer count
+    broken.push_back(whole);
+    broken.back()[8] = std::byte{17};  // another first layer
+    broken.push_back(whole);
+    const std::byte nan[4] = {std::byte{0}, std::byte{0}, std::byte{0xc0}, std::byte{0x7f}};
+    std::copy(nan, nan + 4, broken.back().begin() + 24);  // a scale not a number
+    for (std::size_t i = 0; i < broken.size(); ++i) {
+        EXPECT_THROW(Recognizer{broken[i]}, ModelError) << "case " << i;
+    }
+    EXPECT_NO_THROW(Recognizer{whole});
+}
+
+}  // namespace
+}  // namespace horomi::handwriting
