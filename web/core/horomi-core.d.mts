@@ -163,6 +163,12 @@ export interface PracticeMarks {
     missed: Int32Array<ArrayBuffer>;
 }
 
+export interface InkReading {
+    kind: 'empty' | 'number' | 'unreadable';
+    /** 0..99 for a number, else -1. */
+    number: number;
+}
+
 /** One page's session: the state between presses and the pages of the last. */
 export interface WebSession {
     press(button: number, countText: string, answerKeys: boolean, paper: string): PressAnswer;
@@ -198,6 +204,11 @@ export interface HoromiCore {
     normalizeCountText(text: string): string;
     readSheetCount(text: string): number;
     stepCountText(text: string, delta: number): string;
+    /**
+     * Reads an answer area's ink: its size, every point (x, y in turn) and
+     * the points of each stroke, in drawing order.
+     */
+    readInk(areaWidth: number, areaHeight: number, xy: Float32Array, strokeSizes: Uint32Array): InkReading;
     /** The practice view's words, by the names the page knows them by. */
     practiceWords(): Record<string, string>;
     /** "" reads the browser's clock; decimal text is the seed of a replayable run. */

@@ -9,6 +9,8 @@
 #include <emscripten/bind.h>
 
 #include "api/practice_sheet.h"
+#include "handwriting/ink.h"
+#include "handwriting/recognizer.h"
 #include "messages/practice_words.h"
 #include "printing/error.h"
 #include "web/core/values.h"
@@ -40,6 +42,11 @@ struct MarksView {
     std::string scoreText;
     std::string timeText;
     val missed = val::undefined();  // Int32Array, six numbers a slot
+};
+
+struct InkReading {
+    std::string kind;  // "empty", "number" or "unreadable"
+    std::int32_t number;
 };
 
 std::vector<std::int32_t> slotValues(std::span<const ProblemRecord> slots) {
@@ -85,6 +92,31 @@ WrittenAnswer writtenOf(std::int32_t kind, std::int32_t number) {
         default:
             return {};
     }
+}
+
+const handwriting::Recognizer& recognizer() {
+    static const handwriting::Recognizer reader;
+    return reader;
+}
+
+// An area's ink: its size in page units, every point (x, y in turn, a
+// Float32Array) and the points of each stroke (a Uint32Array).
+InkReading readInk(double areaWidth, double areaHeight, const val& xy, const val& strokeSizes) {
+    handwriting::Ink ink;
+    ink.areaWidth = static_cast<float>(areaWidth);
+    ink.areaHeight = static_cast<float>(areaHeight);
+    ink.xy = emscripten::convertJSArrayToNumberVector<float>(xy);
+    ink.strokeSizes = emscripten::convertJSArrayToNumberVector<std::uint32_t>(strokeSizes);
+    const handwriting::Answer answer = recognizer().read(ink);
+    switch (answer.reading) {
+        case handwriting::Reading::Number:
+            return {"number", answer.number};
+        case handwriting::Reading::Unreadable:
+            return {"unreadable", -1};
+        case handwriting::Reading::Empty:
+            break;
+    }
+    return {"empty", -1};
 }
 
 // The practice view's words by the names the page knows them by.
@@ -184,5 +216,9 @@ EMSCRIPTEN_BINDINGS(horomi_practice) {
         .field("scoreText", &MarksView::scoreText)
         .field("timeText", &MarksView::timeText)
         .field("missed", &MarksView::missed);
+    value_object<InkReading>("InkReading")
+        .field("kind", &InkReading::kind)
+        .field("number", &InkReading::number);
+    function("readInk", &readInk);
     function("practiceWords", &practiceWordTable);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The practice view's part of the module: sheets to solve on screen, their
-// marks and the view's words, as
+// marks, the view's words and the reading of an answer area's ink, as
 // structured values (horomi-core.d.mts). Its records and free functions
 // are bound in practice_binding.cpp; a session's calls reach it through
 // WebSession in bindings.cpp.

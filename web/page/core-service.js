@@ -108,6 +108,18 @@ const methods = {
 
     /**
      * @param {Opened} opened
+     * @param {{ areaWidth: number, areaHeight: number, strokes: number[][] }} ink
+     */
+    readInk({ core }, { areaWidth, areaHeight, strokes }) {
+        const xy = Float32Array.from(strokes.flat());
+        const sizes = Uint32Array.from(strokes.map((stroke) => stroke.length / 2));
+        const { kind, number } = core.readInk(areaWidth, areaHeight, xy, sizes);
+        // Ink with no point the reader can use is not a number either.
+        return kind === 'number' ? { kind, number } : { kind: 'unreadable' };
+    },
+
+    /**
+     * @param {Opened} opened
      * @param {{ sheet: { rows: number, columns: number, slots: number[][] },
      *     written: { kind: 'empty' | 'number' | 'unreadable', number?: number }[], elapsedMs: number }} request
      * @returns {PracticeMarks}

@@ -51,6 +51,7 @@ import { WordedFailure } from './failure.js';
  * @property {string} timeText
  * @property {number[][]} missed  the missed problems' slots
  */
+/** @typedef {{ kind: 'number', number: number } | { kind: 'unreadable' }} InkReading */
 /**
  * @typedef {object} CallOptions
  * @property {AbortSignal} [signal]
@@ -171,6 +172,15 @@ export class CoreWorker {
      */
     practiceSheet(request) {
         return this.#call('practiceSheet', request);
+    }
+
+    /**
+     * What an answer area's ink reads as.
+     * @param {{ areaWidth: number, areaHeight: number, strokes: number[][] }} ink
+     * @returns {Promise<InkReading>}
+     */
+    readInk(ink) {
+        return this.#call('readInk', ink);
     }
 
     /**
