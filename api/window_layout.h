@@ -76,6 +76,13 @@ inline constexpr std::array<ControlLook, 2> kCheckBoxes{{
 inline constexpr const ControlLook& kAnswerKeyBox = kCheckBoxes[0];
 inline constexpr const ControlLook& kPreviewBox = kCheckBoxes[1];
 
+// The browser edition's own box, under こたえも印刷: ticked, a press opens the
+// practice view instead of printing. Its caption is the practice view's
+// word (messages/practice_words.h); unticked at start, in tab order after
+// the other two.
+inline constexpr ControlLook kPracticeBox{"PracticeBox", 420, 313,   130,       22, {},
+                                          Face::PGothic, 19,  false, Ink::White};
+
 inline constexpr ControlLook kSheetCountBox{"SpinEdit5", 816,          280, 121,   22,
                                             "1",         Face::Tahoma, 11,  false, Ink::Navy};
 

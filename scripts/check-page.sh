@@ -29,4 +29,4 @@ fi
 
 "$tools/node_modules/.bin/tsc" -p "$root/web/tools/tsconfig.json"
 echo "check-page: the page's code agrees with the module's interface"
-node --test "$root"/web/page/tests/*.test.mjs
+node --test "$root"/web/page/tests/*.test.mjs "$root"/web/page/practice/tests/*.test.mjs

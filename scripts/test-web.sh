@@ -3,10 +3,10 @@
 # (scripts/build-web.sh) and the native helpers of the tests in build/default
 # (the checker that reads printed sheets, the desktop's PDF writer for a seed
 # and presses), serves build/web/ on a free port of 127.0.0.1 from a private
-# server, runs the browser tests in Debian's headless Chromium, then in
-# WebKitGTK (the engine of Safari) under a private X server, then shows the
-# page to Firefox ESR. Everything it starts is stopped when it ends, and the
-# whole run is bounded in time.
+# server, runs the browser tests and the practice view's in Debian's
+# headless Chromium, then in WebKitGTK (the engine of Safari) under a
+# private X server, then shows the page to Firefox ESR. Everything it
+# starts is stopped when it ends, and the whole run is bounded in time.
 #   scripts/test-web.sh [-k PATTERN]   PATTERN: run only the test cases whose
 #                                      names hold it (python's unittest -k)
 set -euo pipefail
@@ -63,6 +63,13 @@ status=0
 setsid timeout --kill-after=10 240 "$python" web/tests/browser_test.py \
     --url "$url" --work "$work" --checker "$checker" --desktop-pdf "$desktop_pdf" \
     --server-pid "$server" --server-log "$work/server.log" "$@" &
+tests=$!
+wait "$tests" || status=1
+tests=""
+
+# The practice view, answers written as pen, touch and mouse strokes.
+setsid timeout --kill-after=10 180 "$python" web/tests/practice_test.py \
+    --url "$url" --work "$work" --checker "$checker" "$@" &
 tests=$!
 wait "$tests" || status=1
 tests=""

@@ -28,6 +28,7 @@
 #include "api/window_layout.h"
 #include "assets/embedded_assets.h"
 #include "commands/command_table.h"
+#include "messages/practice_words.h"
 #include "messages/report_text.h"
 #include "messages/wording.h"
 #include "printing/error.h"
@@ -35,6 +36,8 @@
 #include "printing/pdf_pictures.h"
 #include "problems/random_source.h"
 #include "problems/seeded_clock.h"
+#include "web/core/practice_binding.h"
+#include "web/core/values.h"
 
 namespace horomi {
 namespace {
@@ -114,6 +117,7 @@ struct Controls {
     val labels = val::undefined();   // ControlView[]
     CountBoxView countBox;
     val checkBoxes = val::undefined();  // ControlView[]
+    ControlView practiceBox;
     DecorationView decoration;
     val papers = val::undefined();  // PaperView[]
     std::string defaultPaper;
@@ -145,29 +149,12 @@ struct PdfAnswer {
 
 // ---- helpers ----
 
-template <class T>
-val arrayOf(const std::vector<T>& items) {
-    val array = val::array();
-    for (const T& item : items) {
-        array.call<void>("push", val(item));
-    }
-    return array;
-}
-
 val uint8Array(std::span<const std::byte> bytes) {
     val array = val::global("Uint8Array").new_(bytes.size());
     if (!bytes.empty()) {
         array.call<void>("set",
                          val(emscripten::typed_memory_view(
                              bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data()))));
-    }
-    return array;
-}
-
-val int32Array(const std::vector<std::int32_t>& values) {
-    val array = val::global("Int32Array").new_(values.size());
-    if (!values.empty()) {
-        array.call<void>("set", val(emscripten::typed_memory_view(values.size(), values.data())));
     }
     return array;
 }
@@ -280,6 +267,8 @@ Controls controls() {
     for (const ControlLook& look : kCheckBoxes) {
         checkBoxes.push_back(controlOf(look));
     }
+    ControlView practiceBox = controlOf(kPracticeBox);
+    practiceBox.caption = practiceWord(PracticeWord::SolveOnScreen);
     std::vector<PaperView> papers;
     for (const Paper& paper : kPapers) {
         const Rect& area = paper.geometry.printableArea;
@@ -304,6 +293,7 @@ Controls controls() {
                      std::string(count.caption), std::string(kSheetCountLabel.caption),
                      fontOf(count.face, count.pixelSize, count.bold, count.ink)},
         .checkBoxes = arrayOf(checkBoxes),
+        .practiceBox = practiceBox,
         .decoration = {std::string(kDecoration.name), kDecoration.left, kDecoration.top,
                        kDecoration.width, kDecoration.height},
         .papers = arrayOf(papers),
@@ -453,6 +443,50 @@ public:
         }
     }
 
+    // The practice view's sheets of a press, made as a printed press's.
+    PracticePressAnswer practicePress(std::int32_t buttonIndex, const std::string& countText,
+                                      const std::string& paperKey) {
+        try {
+            return practicePressOf(m_session, buttonIndex, countText, paperOf(paperKey));
+        } catch (...) {
+            return {false, messageOf(std::current_exception()), normalizeCountText(countText),
+                    val::array()};
+        }
+    }
+
+    PracticeSheetAnswer practiceSheet(const val& slots, std::int32_t rows, std::int32_t columns,
+                                      const std::string& paperKey) const {
+        try {
+            return practiceSheetView(slots, rows, columns, pictures().glyphs(), paperOf(paperKey));
+        } catch (...) {
+            return {false, val::null()};
+        }
+    }
+
+    val markPractice(const val& slots, std::int32_t rows, std::int32_t columns, const val& written,
+                     double elapsedMs) const {
+        try {
+            return markPracticeOf(slots, rows, columns, written, elapsedMs, pictures().glyphs());
+        } catch (...) {
+            return val::null();
+        }
+    }
+
+    // The missed problems of a marked sheet, with their key, as the pages
+    // of a press: pageItems and pdf read them.
+    PressAnswer printMissed(const val& slots, std::int32_t rows, std::int32_t columns,
+                            const std::string& paperKey) {
+        m_pages.reset();
+        try {
+            m_pages = std::make_unique<RecordedPages>(paperOf(paperKey));
+            printMissedOf(slots, rows, columns, pictures().glyphs(), m_pages->printer());
+        } catch (...) {
+            m_pages.reset();
+            return {false, messageOf(std::current_exception()), 0, ""};
+        }
+        return {true, "", pageCount(), ""};
+    }
+
     std::string saveState() const { return m_session.saveState(); }
 
     // False, and the session as it was, for a text that is not a whole state.
@@ -544,6 +578,7 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
         .field("labels", &Controls::labels)
         .field("countBox", &Controls::countBox)
         .field("checkBoxes", &Controls::checkBoxes)
+        .field("practiceBox", &Controls::practiceBox)
         .field("decoration", &Controls::decoration)
         .field("papers", &Controls::papers)
         .field("defaultPaper", &Controls::defaultPaper)
@@ -577,6 +612,10 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
         .function("pageCount", &WebSession::pageCount)
         .function("pageItems", &WebSession::pageItems)
         .function("pdf", &WebSession::pdf)
+        .function("practicePress", &WebSession::practicePress)
+        .function("practiceSheet", &WebSession::practiceSheet)
+        .function("markPractice", &WebSession::markPractice)
+        .function("printMissed", &WebSession::printMissed)
         .function("saveState", &WebSession::saveState)
         .function("restoreState", &WebSession::restoreState);
 }

@@ -72,6 +72,8 @@ export interface Controls {
     labels: Control[];
     countBox: CountBox;
     checkBoxes: Control[];
+    /** The browser's own box: a press opens the practice view instead of printing. */
+    practiceBox: Control;
     decoration: Decoration;
     papers: Paper[];
     defaultPaper: string;
@@ -113,12 +115,78 @@ export interface PdfAnswer {
     message: string;
 }
 
+/** An answer area in device pixels of the printable area (PagesAnswer's units). */
+export interface PracticeArea {
+    left: number;
+    top: number;
+    right: number;
+    bottom: number;
+}
+
+/** A sheet to solve on screen. */
+export interface PracticeSheet {
+    rows: number;
+    columns: number;
+    /** The slots row by row, six numbers each (num, op, num, op, num, =); an empty slot all zeros. */
+    slots: Int32Array<ArrayBuffer>;
+    /** The sheet's pictures as PagesAnswer gives one page: n, then n × (picture, left, top, width, height). */
+    items: Int32Array<ArrayBuffer>;
+    /** Each problem's answer area, in reading order. */
+    areas: PracticeArea[];
+}
+
+export interface PracticePressAnswer {
+    ok: boolean;
+    /** Why the press failed, for the message box; empty when ok. */
+    message: string;
+    countText: string;
+    /** Sheet k of N; none when the count reads as none. */
+    sheets: PracticeSheet[];
+}
+
+export interface PracticeSheetAnswer {
+    /** False when the slots are no sheet the core makes (kept data gone bad). */
+    ok: boolean;
+    sheet: PracticeSheet | null;
+}
+
+export interface PracticeMarks {
+    marks: ('right' | 'wrong')[];
+    right: number;
+    total: number;
+    allRight: boolean;
+    /** "20問中18問せいかい" */
+    scoreText: string;
+    /** "かかった時間 3分12秒" */
+    timeText: string;
+    /** The problems marked wrong, as slots of a sheet of the same grid. */
+    missed: Int32Array<ArrayBuffer>;
+}
+
+export interface InkReading {
+    kind: 'empty' | 'number' | 'unreadable';
+    /** 0..99 for a number, else -1. */
+    number: number;
+}
+
 /** One page's session: the state between presses and the pages of the last. */
 export interface WebSession {
     press(button: number, countText: string, answerKeys: boolean, paper: string): PressAnswer;
     pageCount(): number;
     pageItems(first: number, count: number): PagesAnswer;
     pdf(paper: string): PdfAnswer;
+    /** A press for the practice view: its sheets, made as a printed press makes them. */
+    practicePress(button: number, countText: string, paper: string): PracticePressAnswer;
+    /** The sheet of kept slots on a grid, laid out on paper. */
+    practiceSheet(slots: Int32Array, rows: number, columns: number, paper: string): PracticeSheetAnswer;
+    /**
+     * The marks of the answers written on the sheet of slots: per area its kind
+     * (0 empty, 1 a number, 2 unreadable) and number. Null for slots of no sheet.
+     */
+    markPractice(slots: Int32Array, rows: number, columns: number, written: Int32Array,
+        elapsedMs: number): PracticeMarks | null;
+    /** Missed problems with their key, as the pages of a press (pageItems, pdf). */
+    printMissed(slots: Int32Array, rows: number, columns: number, paper: string): PressAnswer;
     saveState(): string;
     /** False, and the session unchanged, for text that is not a saved state. */
     restoreState(state: string): boolean;
@@ -136,6 +204,13 @@ export interface HoromiCore {
     normalizeCountText(text: string): string;
     readSheetCount(text: string): number;
     stepCountText(text: string, delta: number): string;
+    /**
+     * Reads an answer area's ink: its size, every point (x, y in turn) and
+     * the points of each stroke, in drawing order.
+     */
+    readInk(areaWidth: number, areaHeight: number, xy: Float32Array, strokeSizes: Uint32Array): InkReading;
+    /** The practice view's words, by the names the page knows them by. */
+    practiceWords(): Record<string, string>;
     /** "" reads the browser's clock; decimal text is the seed of a replayable run. */
     WebSession: new (seedText: string) => WebSession;
 }

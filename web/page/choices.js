@@ -1,10 +1,10 @@
 // What the page remembers, in the browser's storage for its address: the
-// paper (chosen under プリンタ設定) and the two boxes こたえも印刷 and
-// 印刷前に確認; nothing else. A stored value that cannot be read gives the
-// defaults.
+// paper (chosen under プリンタ設定) and the boxes こたえも印刷, 印刷前に確認
+// and 画面でとく; nothing else. A stored value that cannot be read gives the
+// defaults. (A practice in progress is kept apart: practice/stored.js.)
 
 /** @typedef {import('./horomi-core.mjs').Paper} Paper */
-/** @typedef {{ paper: string, answerKeys: boolean, preview: boolean }} Stored */
+/** @typedef {{ paper: string, answerKeys: boolean, preview: boolean, practice?: boolean }} Stored */
 
 const kStoreKey = 'horomi';
 
@@ -27,11 +27,10 @@ export function readChoices(text, defaults, isPaper) {
         if (typeof stored.paper === 'string' && isPaper(stored.paper)) {
             choices.paper = stored.paper;
         }
-        if (typeof stored.answerKeys === 'boolean') {
-            choices.answerKeys = stored.answerKeys;
-        }
-        if (typeof stored.preview === 'boolean') {
-            choices.preview = stored.preview;
+        for (const box of /** @type {const} */ (['answerKeys', 'preview', 'practice'])) {
+            if (box in defaults && typeof stored[box] === 'boolean') {
+                choices[box] = stored[box];
+            }
         }
     }
     return choices;
@@ -42,17 +41,19 @@ export class Choices {
     #paper;
     #answerKeys;
     #preview;
+    #practice;
     #settings;
 
     /**
      * @param {{ papers: Paper[], defaultPaper: string, answerKeys: HTMLInputElement,
-     *     preview: HTMLInputElement, settings: HTMLDialogElement, ok: HTMLButtonElement,
-     *     cancel: HTMLButtonElement }} parts
+     *     preview: HTMLInputElement, practice: HTMLInputElement, settings: HTMLDialogElement,
+     *     ok: HTMLButtonElement, cancel: HTMLButtonElement }} parts
      */
-    constructor({ papers, defaultPaper, answerKeys, preview, settings, ok, cancel }) {
+    constructor({ papers, defaultPaper, answerKeys, preview, practice, settings, ok, cancel }) {
         this.#papers = new Map(papers.map((paper) => [paper.key, paper]));
         this.#answerKeys = answerKeys;
         this.#preview = preview;
+        this.#practice = practice;
         this.#settings = settings;
         let text = null;
         try {
@@ -60,12 +61,14 @@ export class Choices {
         } catch {
             // Unreadable storage: the defaults stand.
         }
-        const stored = readChoices(text, { paper: defaultPaper, answerKeys: false, preview: false },
+        const stored = readChoices(text,
+            { paper: defaultPaper, answerKeys: false, preview: false, practice: false },
             (key) => this.#papers.has(key));
         this.#paper = stored.paper;
         answerKeys.checked = stored.answerKeys;
         preview.checked = stored.preview;
-        for (const box of [answerKeys, preview]) {
+        practice.checked = stored.practice === true;
+        for (const box of [answerKeys, preview, practice]) {
             box.addEventListener('change', () => this.#store());
         }
         ok.addEventListener('click', () => {
@@ -92,6 +95,11 @@ export class Choices {
         return this.#preview.checked;
     }
 
+    /** 画面でとく: a press opens the practice view instead of printing. */
+    get practice() {
+        return this.#practice.checked;
+    }
+
     /** プリンタ設定: the papers, the chosen one ticked. */
     openPrinterSettings() {
         for (const radio of this.#settings.querySelectorAll('input[name=paper]')) {
@@ -110,6 +118,7 @@ export class Choices {
         try {
             localStorage.setItem(kStoreKey, JSON.stringify({
                 paper: this.#paper, answerKeys: this.#answerKeys.checked, preview: this.#preview.checked,
+                practice: this.#practice.checked,
             }));
         } catch {
             // Storage refused (private mode, full): the choice lasts for this visit.

@@ -19,6 +19,51 @@ import { WordedFailure, failureText } from './failure.js';
 /** @type {PageMessages} */
 const kNoWords = { outOfMemory: '', picturesNotLoaded: '', workStopped: '', unexpected: '' };
 
+/** @typedef {import('./worker-client.js').PracticeSheet} PracticeSheet */
+/** @typedef {import('./worker-client.js').PracticeMarks} PracticeMarks */
+
+/**
+ * The pages of an answer, as progress: planned, pressed, then the pictures
+ * in chunks. Throws when the pages made cannot be read (out of memory).
+ * @param {WebSession} session
+ * @param {import('./horomi-core.mjs').PressAnswer} answer
+ * @param {number} chunkPages
+ * @param {Reply} reply
+ */
+function sendPages(session, answer, chunkPages, reply) {
+    reply.progress({ kind: 'pressed', answer });
+    for (let first = 0; answer.ok && first < answer.pages; first += chunkPages) {
+        const { items, message } = session.pageItems(first, Math.min(chunkPages, answer.pages - first));
+        if (message) {
+            throw new WordedFailure(message, { fatal: true });
+        }
+        reply.progress({ kind: 'pages', items }, [items.buffer]);
+    }
+}
+
+/**
+ * Slots of six numbers each, flat for the core.
+ * @param {number[][]} slots
+ */
+function flatSlots(slots) {
+    return Int32Array.from(slots.flat());
+}
+
+/**
+ * The core's practice sheet as the page keeps it: its slots as lists.
+ * @param {import('./horomi-core.mjs').PracticeSheet} sheet
+ * @returns {PracticeSheet}
+ */
+function pageSheet({ rows, columns, slots, items, areas }) {
+    const lists = [];
+    for (let at = 0; at + 6 <= slots.length; at += 6) {
+        lists.push([...slots.subarray(at, at + 6)]);
+    }
+    return { rows, columns, slots: lists, items, areas };
+}
+
+const kWrittenKinds = { empty: 0, number: 1, unreadable: 2 };
+
 /** @type {Record<string, (opened: Opened, args: any, reply: Reply) => unknown>} */
 const methods = {
     /**
@@ -31,15 +76,73 @@ const methods = {
         reply.progress({ kind: 'planned', pages: answerKeys ? 2 * sheets : sheets });
         const answer = session.press(button, countText, answerKeys, paper);
         reply.state(session.saveState());
-        reply.progress({ kind: 'pressed', answer });
-        for (let first = 0; answer.ok && first < answer.pages; first += chunkPages) {
-            const { items, message } = session.pageItems(first, Math.min(chunkPages, answer.pages - first));
-            if (message) {
-                // The pages made cannot be read (out of memory): start afresh.
-                throw new WordedFailure(message, { fatal: true });
-            }
-            reply.progress({ kind: 'pages', items }, [items.buffer]);
+        sendPages(session, answer, chunkPages, reply);
+        return answer;
+    },
+
+    /**
+     * A press for the practice view: its sheets, the session moved on as a
+     * printed press moves it.
+     * @param {Opened} opened
+     * @param {{ button: number, countText: string, paper: string }} request
+     * @param {Reply} reply
+     */
+    practicePress({ session }, { button, countText, paper }, reply) {
+        const answer = session.practicePress(button, countText, paper);
+        reply.state(session.saveState());
+        if (!answer.ok) {
+            return { message: answer.message, countText: answer.countText, sheets: [] };
         }
+        return { countText: answer.countText, sheets: answer.sheets.map(pageSheet) };
+    },
+
+    /**
+     * @param {Opened} opened
+     * @param {{ slots: number[][], rows: number, columns: number, paper: string }} request
+     * @returns {PracticeSheet | null}
+     */
+    practiceSheet({ session }, { slots, rows, columns, paper }) {
+        const { ok, sheet } = session.practiceSheet(flatSlots(slots), rows, columns, paper);
+        return ok && sheet ? pageSheet(sheet) : null;
+    },
+
+    /**
+     * @param {Opened} opened
+     * @param {{ areaWidth: number, areaHeight: number, strokes: number[][] }} ink
+     */
+    readInk({ core }, { areaWidth, areaHeight, strokes }) {
+        const xy = Float32Array.from(strokes.flat());
+        const sizes = Uint32Array.from(strokes.map((stroke) => stroke.length / 2));
+        const { kind, number } = core.readInk(areaWidth, areaHeight, xy, sizes);
+        // Ink with no point the reader can use is not a number either.
+        return kind === 'number' ? { kind, number } : { kind: 'unreadable' };
+    },
+
+    /**
+     * @param {Opened} opened
+     * @param {{ sheet: { rows: number, columns: number, slots: number[][] },
+     *     written: { kind: 'empty' | 'number' | 'unreadable', number?: number }[], elapsedMs: number }} request
+     * @returns {PracticeMarks}
+     */
+    markPractice({ session }, { sheet, written, elapsedMs }) {
+        const pairs = Int32Array.from(written.flatMap((w) => [kWrittenKinds[w.kind] ?? 0, w.number ?? 0]));
+        const marks = session.markPractice(flatSlots(sheet.slots), sheet.rows, sheet.columns, pairs, elapsedMs);
+        if (!marks) {
+            throw new WordedFailure(kNoWords.unexpected);
+        }
+        return { ...marks, missed: pageSheet({ ...sheet, slots: marks.missed, items: new Int32Array(0), areas: [] }).slots };
+    },
+
+    /**
+     * The missed problems with their key, as a press's pages.
+     * @param {Opened} opened
+     * @param {{ slots: number[][], rows: number, columns: number, paper: string, chunkPages: number }} request
+     * @param {Reply} reply
+     */
+    printMissed({ session }, { slots, rows, columns, paper, chunkPages }, reply) {
+        reply.progress({ kind: 'planned', pages: 2 });
+        const answer = session.printMissed(flatSlots(slots), rows, columns, paper);
+        sendPages(session, answer, chunkPages, reply);
         return answer;
     },
 

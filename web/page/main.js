@@ -8,6 +8,7 @@
 //   preview.js        the look before printing   modal-work.js  progress and cancel
 //   count-box.js      枚数; count-text.js its rules  choices.js  what is remembered
 //   message-box.js    the message box            page-state.js  body.dataset for the tests
+//   practice/         画面でとく: sheets solved on screen, read and marked (practice-page.js)
 import { CoreWorker } from './worker-client.js';
 
 /**
@@ -18,6 +19,7 @@ import { CoreWorker } from './worker-client.js';
  * @property {import('./horomi-core.mjs').PageMessages} messages
  * @property {number[]} pictures
  * @property {import('./horomi-core.mjs').CountTextRules} countText
+ * @property {Record<string, string>} practiceWords  the practice view's, by name
  */
 
 /** @type {SiteData} */

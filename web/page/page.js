@@ -9,6 +9,7 @@ import { Pictures } from './pictures.js';
 import { Presses } from './press.js';
 import { Preview } from './preview.js';
 import { PrintView } from './print-view.js';
+import { PracticePage } from './practice/practice-page.js';
 
 /** @typedef {import('./main.js').SiteData} SiteData */
 /** @typedef {import('./worker-client.js').CoreWorker} CoreWorker */
@@ -50,6 +51,7 @@ export function wirePage(site, core, ready) {
         defaultPaper: site.defaultPaper,
         answerKeys: part('AnswerKeyBoxInput', HTMLInputElement),
         preview: part('PreviewBoxInput', HTMLInputElement),
+        practice: part('PracticeBoxInput', HTMLInputElement),
         settings: part('printer-settings', HTMLDialogElement),
         ok: part('printer-settings-ok', HTMLButtonElement),
         cancel: part('printer-settings-cancel', HTMLButtonElement),
@@ -71,14 +73,26 @@ export function wirePage(site, core, ready) {
     }, () => presses.savePdf());
     const presses = new Presses({ core, work, view, preview, countBox, choices, pictures, messageBox,
         messages: site.messages });
+    const commands = [...document.querySelectorAll('button.command')]
+        .filter((button) => button instanceof HTMLButtonElement);
+    const practice = new PracticePage({
+        core, presses, view, messageBox,
+        messages: site.messages,
+        words: site.practiceWords,
+        papers: site.papers,
+        buttons: commands.filter((b) => b.dataset.kind !== 'printerSettings')
+            .map((b) => ({ index: Number(b.dataset.index), spoken: b.getAttribute('aria-label') ?? '' })),
+        paper: () => choices.paper,
+        setCount: (text) => { countBox.value = text; },
+        busy: () => work.busy || pageState.get() === 'loading',
+    });
 
-    for (const button of document.querySelectorAll('button.command')) {
-        if (!(button instanceof HTMLButtonElement)) {
-            continue;
-        }
+    for (const button of commands) {
         const { kind, index } = button.dataset;
         button.addEventListener('click', () => {
-            if (kind !== 'printerSettings') {
+            if (kind !== 'printerSettings' && choices.practice) {
+                practice.press(Number(index), countBox.value);
+            } else if (kind !== 'printerSettings') {
                 presses.press({ index: Number(index), mixed: kind === 'mixed' });
             } else if (!work.busy) {
                 choices.openPrinterSettings();
@@ -108,6 +122,7 @@ export function wirePage(site, core, ready) {
             first.focus();
         }
         registerServiceWorker();
+        practice.start();
     }, (error) => messageBox.show(failureText(error, site.messages), 'loading'));
 }
 

@@ -8,6 +8,7 @@ import { pageState } from './page-state.js';
 import { isCancelled, unlessAborted } from './worker-client.js';
 
 /** @typedef {import('./horomi-core.mjs').PageMessages} PageMessages */
+/** @typedef {import('./horomi-core.mjs').Paper} Paper */
 /** @typedef {import('./worker-client.js').CoreWorker} CoreWorker */
 /** @typedef {import('./worker-client.js').PressProgress} PressProgress */
 /** @typedef {import('./print-view.js').PrintView} PrintView */
@@ -48,29 +49,55 @@ export class Presses {
      * @param {{ index: number, mixed: boolean }} button
      */
     async press({ index, mixed }) {
-        const { core, work, view, preview, countBox, choices, pictures } = this.#parts;
+        const { core, countBox, choices } = this.#parts;
+        // What the box reads if the press is cancelled: what the press would
+        // have left (a mixed press sets it back to 1, as the desktop's does).
+        const countAfter = mixed ? '1' : countBox.asciiValue();
+        const countText = countBox.value;
+        await this.#print(choices.paper, countAfter, (paper, options) => core.press({
+            button: index,
+            countText,
+            answerKeys: choices.answerKeys,
+            paper: paper.key,
+            chunkPages: kChunkPages,
+        }, options));
+    }
+
+    /**
+     * The missed problems of a marked practice sheet, printed with their key
+     * as a press's sheets are.
+     * @param {number[][]} slots
+     * @param {number} rows
+     * @param {number} columns
+     * @param {Paper} paper  the practice's
+     */
+    async printMissed(slots, rows, columns, paper) {
+        const { core } = this.#parts;
+        await this.#print(paper, null, (on, options) => core.printMissed({
+            slots, rows, columns, paper: on.key, chunkPages: kChunkPages,
+        }, options));
+    }
+
+    /**
+     * @param {Paper} paper
+     * @param {string | null} countAfter  what the count box reads if cancelled; null: not a press
+     * @param {(paper: Paper, options: { signal: AbortSignal, onProgress: (progress: PressProgress) => void })
+     *     => Promise<import('./horomi-core.mjs').PressAnswer>} call
+     */
+    async #print(paper, countAfter, call) {
+        const { work, view, preview, countBox, choices, pictures } = this.#parts;
         if (work.busy || pageState.get() === 'loading') {
             return;
         }
-        const paper = choices.paper;
         preview.offerPdf(true);
         performance.clearMarks();
         performance.mark('press');
         view.reset();
         const run = work.begin(0);
-        // What the box reads if the press is cancelled: what the press would
-        // have left (a mixed press sets it back to 1, as the desktop's does).
-        const countAfter = mixed ? '1' : countBox.asciiValue();
         try {
-            const answer = await core.press({
-                button: index,
-                countText: countBox.value,
-                answerKeys: choices.answerKeys,
-                paper: paper.key,
-                chunkPages: kChunkPages,
-            }, {
+            const answer = await call(paper, {
                 signal: run.signal,
-                onProgress: (progress) => this.#pressProgress(run, paper, progress),
+                onProgress: (progress) => this.#pressProgress(run, paper, progress, countAfter !== null),
             });
             if (!answer.ok) {
                 this.#fail(run, answer.message);
@@ -85,7 +112,9 @@ export class Presses {
             if (isCancelled(error)) {
                 work.end(run);
                 view.reset();
-                countBox.value = countAfter;
+                if (countAfter !== null) {
+                    countBox.value = countAfter;
+                }
                 pageState.pressEnded('ready');
             } else {
                 this.#fail(run, failureText(error, this.#parts.messages));
@@ -135,15 +164,18 @@ export class Presses {
      * @param {Run} run
      * @param {import('./horomi-core.mjs').Paper} paper
      * @param {PressProgress} progress
+     * @param {boolean} setsCount  a press: the count box shows what it leaves
      */
-    #pressProgress(run, paper, progress) {
+    #pressProgress(run, paper, progress, setsCount) {
         const { view, countBox } = this.#parts;
         switch (progress.kind) {
             case 'planned':
                 run.setPlanned(progress.pages);
                 break;
             case 'pressed':
-                countBox.value = progress.answer.countText;
+                if (setsCount) {
+                    countBox.value = progress.answer.countText;
+                }
                 if (progress.answer.ok) {
                     performance.mark('pressed');
                     view.open(paper, progress.answer.pages);

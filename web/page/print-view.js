@@ -145,13 +145,24 @@ export class PrintView {
      * @returns {HTMLElement}
      */
     sheet(page) {
-        const paper = /** @type {Paper} */ (this.#paper);
+        return this.sheetOf(this.#pages[page], /** @type {Paper} */ (this.#paper));
+    }
+
+    /**
+     * A sheet of any page's items on paper, drawn as the view draws its own
+     * (the practice view shows its sheets so).
+     * @param {Int32Array} items  one page
+     * @param {Paper} paper
+     * @returns {HTMLElement}
+     */
+    sheetOf(items, paper) {
+        const mm = this.#mm.resolution === paper.resolution ? this.#mm : new Millimetres(paper.resolution);
         const sheet = document.createElement('div');
         sheet.className = 'sheet';
         sheet.style.cssText = `width:${paper.widthMm}mm;height:calc(${paper.heightMm}mm - 1px)`;
-        for (const { picture, width, height, places } of sheetLayers(this.#pages[page], paper, this.#mm)) {
+        for (const { picture, width, height, places } of sheetLayers(items, paper, mm)) {
             const layer = document.createElement('div');
-            layer.className = `sheet-layer ${this.#layerClass(picture, places.length, width, height)}`;
+            layer.className = `sheet-layer ${this.#layerClass(picture, places.length, width, height, mm)}`;
             layer.style.backgroundPosition = places.join(',');
             sheet.append(layer);
         }
@@ -176,9 +187,9 @@ export class PrintView {
      * @param {number} count
      * @param {number} width
      * @param {number} height
+     * @param {Millimetres} mm
      */
-    #layerClass(picture, count, width, height) {
-        const mm = this.#mm;
+    #layerClass(picture, count, width, height, mm) {
         const key = `${picture} ${count} ${width} ${height} ${mm.resolution}`;
         let name = this.#layerClasses.get(key);
         if (name === undefined) {

@@ -32,6 +32,27 @@ import { WordedFailure } from './failure.js';
  * @property {number} chunkPages  pages of pictures a progress message holds
  */
 /**
+ * A sheet to solve on screen, as the page keeps it: its slots as lists of six
+ * numbers, its pictures as one page of PagesAnswer.items, its answer areas.
+ * @typedef {object} PracticeSheet
+ * @property {number} rows
+ * @property {number} columns
+ * @property {number[][]} slots
+ * @property {Int32Array} items
+ * @property {import('./horomi-core.mjs').PracticeArea[]} areas
+ */
+/**
+ * @typedef {object} PracticeMarks
+ * @property {('right' | 'wrong')[]} marks
+ * @property {number} right
+ * @property {number} total
+ * @property {boolean} allRight
+ * @property {string} scoreText
+ * @property {string} timeText
+ * @property {number[][]} missed  the missed problems' slots
+ */
+/** @typedef {{ kind: 'number', number: number } | { kind: 'unreadable' }} InkReading */
+/**
  * @typedef {object} CallOptions
  * @property {AbortSignal} [signal]
  * @property {(progress: any) => void} [onProgress]
@@ -133,6 +154,53 @@ export class CoreWorker {
      */
     stepCount(text, delta, options) {
         return this.#call('stepCount', { text, delta }, options);
+    }
+
+    /**
+     * A press for the practice view: its sheets, or the message of its failure.
+     * @param {{ button: number, countText: string, paper: string }} request
+     * @returns {Promise<{ sheets: PracticeSheet[], countText: string, message?: string }>}
+     */
+    practicePress(request) {
+        return this.#call('practicePress', request);
+    }
+
+    /**
+     * The sheet of kept slots; null when the core makes no sheet of them.
+     * @param {{ slots: number[][], rows: number, columns: number, paper: string }} request
+     * @returns {Promise<PracticeSheet | null>}
+     */
+    practiceSheet(request) {
+        return this.#call('practiceSheet', request);
+    }
+
+    /**
+     * What an answer area's ink reads as.
+     * @param {{ areaWidth: number, areaHeight: number, strokes: number[][] }} ink
+     * @returns {Promise<InkReading>}
+     */
+    readInk(ink) {
+        return this.#call('readInk', ink);
+    }
+
+    /**
+     * @param {{ sheet: { rows: number, columns: number, slots: number[][] },
+     *     written: { kind: 'empty' | 'number' | 'unreadable', number?: number }[], elapsedMs: number }} request
+     * @returns {Promise<PracticeMarks>}
+     */
+    markPractice(request) {
+        return this.#call('markPractice', request);
+    }
+
+    /**
+     * The missed problems of a marked sheet with their key, as a press's
+     * pages: their pictures arrive as progress.
+     * @param {{ slots: number[][], rows: number, columns: number, paper: string, chunkPages: number }} request
+     * @param {{ signal?: AbortSignal, onProgress?: (progress: PressProgress) => void }} [options]
+     * @returns {Promise<PressAnswer>}
+     */
+    printMissed(request, options) {
+        return this.#call('printMissed', request, options);
     }
 
     /** @returns {{ worker: Worker, opened: Promise<void>, isOpen: boolean }} */

@@ -18,6 +18,11 @@
 //                         the desktop's; a browser places a printed picture
 //                         on its own grid, a CSS pixel for Chromium)
 //   press BUTTON_INDEX SHEETS KEYS   (one line a press, in order; KEYS 0/1)
+//   missed SHEET P...    (optional: the pages are instead the print of the
+//                         problems P... (from 1, in reading order) of sheet
+//                         SHEET (from 1) of the last press, each sheet's
+//                         missed problems as a sheet of the same grid with
+//                         its key)
 //   page                 (one per printed page of the last press, in order)
 //   d PICTURE LEFT TOP WIDTH HEIGHT
 //   end
@@ -40,6 +45,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -79,6 +85,9 @@ struct Case {
     std::optional<std::uint64_t> seed;
     std::int32_t tolerance = 0;
     std::vector<Press> presses;
+    // The missed problems printed: the sheet (from 1) and its problems (from 1).
+    std::int32_t missedSheet = 0;
+    std::vector<std::size_t> missed;
     std::vector<Job> pages;
 };
 
@@ -125,6 +134,11 @@ std::vector<Case> readCases(std::istream& in) {
             words >> p.button >> p.sheets >> keys;
             p.keys = keys != 0;
             cases.back().presses.push_back(p);
+        } else if (word == "missed") {
+            words >> cases.back().missedSheet;
+            for (std::size_t problem = 0; words >> problem;) {
+                cases.back().missed.push_back(problem);
+            }
         } else if (word == "page") {
             cases.back().pages.emplace_back();
         } else if (word == "d" && !cases.back().pages.empty()) {
@@ -180,6 +194,32 @@ Desktop replay(const Case& c, const GlyphSet& glyphs) {
         desktop.families.insert(familyOf(list.records()[static_cast<std::size_t>(i)]));
     }
     return desktop;
+}
+
+// The desktop's print of missed problems: those of a sheet it printed, as
+// a sheet of the same grid followed by its key. False when the sheet or a
+// problem is not there.
+bool printMissed(Desktop& desktop, const Case& c, const GlyphSet& glyphs) {
+    const auto sheet = static_cast<std::size_t>(c.missedSheet);
+    if (sheet < 1 || sheet > desktop.jobs.size()) {
+        return false;
+    }
+    const ReadSheet read = readSheet(desktop.jobs[sheet - 1]);
+    auto list = std::make_unique<ProblemList>();
+    std::vector<ProblemRecord> missed;
+    for (const std::size_t problem : c.missed) {
+        if (problem < 1 || problem > read.problems.size()) {
+            return false;
+        }
+        missed.push_back(read.problems[problem - 1]);
+    }
+    list->assign(missed);
+    RecordingPrinter printer(c.areaWidth, c.areaHeight);
+    printWorksheets(printer, glyphs, *list,
+                    {desktop.settings.rows, desktop.settings.columns, 1, true});
+    desktop.jobs = std::move(printer.jobs);
+    desktop.mixed = false;  // a part of a sheet: no quotas
+    return true;
 }
 
 // Every left or right edge (x) and top or bottom edge (y) that a sheet or
@@ -245,8 +285,13 @@ public:
             fail("no press");
             return m_failures;
         }
-        const Desktop desktop = replay(m_case, m_glyphs);
-        const bool keys = m_case.presses.back().keys;
+        Desktop desktop = replay(m_case, m_glyphs);
+        const bool printsMissed = m_case.missedSheet != 0;
+        if (printsMissed && !printMissed(desktop, m_case, m_glyphs)) {
+            fail("no such sheet or problem to print as missed");
+            return m_failures;
+        }
+        const bool keys = printsMissed || m_case.presses.back().keys;
         std::vector<Job> pages = m_case.pages;
         if (pages.size() != desktop.jobs.size()) {
             fail("the browser printed " + std::to_string(pages.size()) + " pages, the desktop " +

@@ -78,7 +78,8 @@ function layoutCss() {
     const rules = [`.window{width:${controls.client.width}px;height:${controls.client.height}px;` +
         `background:${controls.client.colour}}`];
     const fonts = new Map();
-    for (const c of [...controls.buttons, ...controls.labels, controls.countBox, ...controls.checkBoxes]) {
+    for (const c of [...controls.buttons, ...controls.labels, controls.countBox, ...controls.checkBoxes,
+        controls.practiceBox]) {
         const { face, pixelSize, bold, ink } = c.font;
         fonts.set(fontClass(c.font), `.${fontClass(c.font)}{font-family:var(--face-${face});` +
             `font-size:${pixelSize}px;font-weight:${bold ? 'bold' : 'normal'}}`);
@@ -110,7 +111,7 @@ function windowMarkup() {
         `value="${escapeHtml(c.text)}" aria-label="${escapeHtml(c.label)}">` +
         `<span class="spin" aria-hidden="true"><button type="button" tabindex="-1" data-step="1">▲</button>` +
         `<button type="button" tabindex="-1" data-step="-1">▼</button></span></div>`);
-    for (const b of controls.checkBoxes) {
+    for (const b of [...controls.checkBoxes, controls.practiceBox]) {
         lines.push(`<label id="${b.name}" class="check ${fontClass(b.font)}">` +
             `<input type="checkbox" id="${b.name}Input" aria-label="${escapeHtml(b.caption)}">` +
             `<span>${escapeHtml(b.caption)}</span></label>`);
@@ -126,6 +127,7 @@ function siteData() {
         messages: controls.messages,
         pictures: controls.pictures,
         countText: core.countTextRules(),
+        practiceWords: core.practiceWords(),
     }).replace(/</g, '\\u003c');  // never ends the script element it stands in
 }
 
@@ -146,6 +148,7 @@ function indexHtml() {
 <link rel="apple-touch-icon" href="icons/icon-192.png">
 <link rel="stylesheet" href="style.css">
 <link rel="stylesheet" href="layout.css">
+<link rel="stylesheet" href="practice/practice.css">
 <script type="application/json" id="site-data">${siteData()}</script>
 ${moduleGraph('main.js').slice(1).map((name) => `<link rel="modulepreload" href="${name}">`).join('\n')}
 <script type="module" src="main.js"></script>
@@ -253,6 +256,12 @@ for (const name of readdirSync(out).filter(isPageFile)) {
 }
 for (const name of readdirSync(page).filter((name) => isPageFile(name) && name !== 'sw.js')) {
     copyFileSync(join(page, name), join(out, name));
+}
+// The practice view's modules, a folder of their own.
+rmSync(join(out, 'practice'), { recursive: true, force: true });
+mkdirSync(join(out, 'practice'));
+for (const name of readdirSync(join(page, 'practice')).filter(isPageFile)) {
+    copyFileSync(join(page, 'practice', name), join(out, 'practice', name));
 }
 write('layout.css', layoutCss());
 write('index.html', indexHtml());

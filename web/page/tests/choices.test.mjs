@@ -20,3 +20,12 @@ test('stored choices: what reads as a choice is kept, the rest is the default', 
         assert.deepEqual(readChoices(text, defaults, isPaper), expected, name);
     }
 });
+
+test('stored choices: the practice box is read where the page has it', () => {
+    const defaults = { paper: 'A4', answerKeys: false, preview: false, practice: false };
+    const isPaper = (key) => key === 'A4';
+    assert.deepEqual(readChoices('{"practice":true}', defaults, isPaper), { ...defaults, practice: true });
+    assert.deepEqual(readChoices('{"practice":"yes"}', defaults, isPaper), defaults);
+    assert.deepEqual(readChoices('{"paper":"A4","answerKeys":true,"preview":false}', defaults, isPaper),
+        { ...defaults, answerKeys: true }, 'kept before the box was there');
+});

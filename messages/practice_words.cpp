@@ -1,0 +1,90 @@
+#include "messages/practice_words.h"
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+namespace horomi {
+namespace {
+
+using enum PracticeWord;
+
+// The view speaks to a pupil of six or seven: hiragana, and the kanji of
+// the first grades only.
+constexpr std::array kWords = {
+    PracticeWordRow{SolveOnScreen, "solveOnScreen", "画面でとく"},
+    PracticeWordRow{ViewCaption, "viewCaption", "ホロミ - れんしゅう"},
+    PracticeWordRow{NameLabel, "nameLabel", "なまえ"},
+    PracticeWordRow{Erase, "erase", "けす"},
+    PracticeWordRow{EraseAll, "eraseAll", "ぜんぶけす"},
+    PracticeWordRow{EraseAllQuestion, "eraseAllQuestion", "かいたこたえを ぜんぶけしますか？"},
+    PracticeWordRow{Cancel, "cancel", "やめる"},
+    PracticeWordRow{MarkSheet, "markSheet", "まるつけ"},
+    PracticeWordRow{Again, "again", "もういちど"},
+    PracticeWordRow{PrintMissed, "printMissed", "まちがえたもんだいを印刷"},
+    PracticeWordRow{Close, "close", "おわる"},
+    PracticeWordRow{Previous, "previous", "前へ"},
+    PracticeWordRow{Next, "next", "次へ"},
+    PracticeWordRow{NextSheet, "nextSheet", "次のシート"},
+    PracticeWordRow{Unreadable, "unreadable", "？"},
+    PracticeWordRow{MarkedRight, "markedRight", "せいかい"},
+    PracticeWordRow{MarkedWrong, "markedWrong", "まちがい"},
+    PracticeWordRow{AllRight, "allRight", "はなまる"},
+    PracticeWordRow{StoredSheetBroken, "storedSheetBroken",
+                    "とちゅうのシートが よみこめなかったので、はじめからです"},
+    PracticeWordRow{AnswerArea, "answerArea", "{number}問目のこたえ"},
+    PracticeWordRow{SheetOf, "sheetOf", "{number} / {count} 枚目"},
+};
+
+constexpr bool wordsInOrder() {
+    for (std::size_t i = 0; i < kWords.size(); ++i) {
+        if (static_cast<std::size_t>(kWords[i].word) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(wordsInOrder(), "one row per word, in the order of PracticeWord");
+static_assert(kWords.back().word == SheetOf, "a word without a row");
+
+}  // namespace
+
+std::span<const PracticeWordRow> practiceWords() { return kWords; }
+
+std::string_view practiceWord(PracticeWord word) {
+    return kWords.at(static_cast<std::size_t>(word)).text;
+}
+
+std::string fillWord(PracticeWord word, std::int64_t number, std::int64_t count) {
+    std::string text(practiceWord(word));
+    for (const auto& [name, value] : {std::pair{std::string_view("{number}"), number},
+                                      std::pair{std::string_view("{count}"), count}}) {
+        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+            const std::string digits = std::to_string(value);
+            text.replace(at, name.size(), digits);
+            at += digits.size();
+        }
+    }
+    return text;
+}
+
+std::string answerAreaName(std::int64_t n) { return fillWord(AnswerArea, n); }
+
+std::string scoreText(std::int64_t right, std::int64_t total) {
+    return std::to_string(total) + "問中" + std::to_string(right) + "問せいかい";
+}
+
+std::string timeTakenText(std::int64_t milliseconds) {
+    const std::int64_t seconds = milliseconds > 0 ? milliseconds / 1000 : 0;
+    std::string text = "かかった時間 ";
+    if (seconds >= 60) {
+        text += std::to_string(seconds / 60) + "分";
+    }
+    return text + std::to_string(seconds % 60) + "秒";
+}
+
+std::string sheetOfText(std::int64_t sheet, std::int64_t sheets) {
+    return fillWord(SheetOf, sheet, sheets);
+}
+
+}  // namespace horomi

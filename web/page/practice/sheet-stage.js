@@ -1,0 +1,299 @@
+// The sheet on screen: the print view's drawing of it, scaled to the stage
+// a part at a time (paging.js), with an answer area over the room after
+// each "=": its ink, what it was read as in its corner, typed digits, and
+// its mark once the sheet is marked. Input is handed to `on` callbacks:
+//   on.stroke(area, points)  a finished stroke; returns false when not kept
+//   on.strokeStarted(area) / on.strokeEnded(area)   for the read pause
+//   on.key(area, key)        a key in a focused area; returns true if taken
+//   on.part(index, count)    the part shown changed
+
+import { InkCapture } from './ink.js';
+import { AreaInk } from './ink-canvas.js';
+import { checkMark, circleMark, flowerMark } from './marks.js';
+import { partOf, planParts } from './paging.js';
+import { fillWord } from './words.js';
+
+/** @typedef {import('./run.js').PracticeSheet} PracticeSheet */
+/** @typedef {import('./answers.js').SheetAnswers} SheetAnswers */
+/** @typedef {import('./paging.js').Box} Box */
+/** @typedef {import('./paging.js').Plan} Plan */
+/** @typedef {Record<string, string>} PracticeWords */
+/**
+ * A paper as the site data gives it: its printable area in device pixels.
+ * @typedef {object} StagePaper
+ * @property {number} resolution
+ * @property {{ left: number, top: number, width: number, height: number }} area
+ */
+/**
+ * @typedef {object} StageInput
+ * @property {(area: number, points: number[]) => boolean} stroke
+ * @property {(area: number) => void} strokeStarted
+ * @property {(area: number) => void} strokeEnded
+ * @property {(area: number, key: string) => boolean} key
+ * @property {(index: number, count: number) => void} part
+ */
+/**
+ * @typedef {object} StageArea
+ * @property {HTMLElement} element
+ * @property {Box} box
+ * @property {AreaInk} ink
+ * @property {HTMLElement} typed
+ * @property {HTMLElement} reading
+ */
+
+export class SheetStage {
+    /**
+     * @param {HTMLElement} stage the element the sheet fills
+     * @param {object} options
+     * @param {(items: Int32Array, paper: any) => HTMLElement} options.drawSheet the print view's sheet element
+     * @param {PracticeWords} options.words the practice words of the site data
+     * @param {StageInput} options.on
+     */
+    constructor(stage, { drawSheet, words, on }) {
+        this.stage = stage;
+        this.drawSheet = drawSheet;
+        this.words = words;
+        this.on = on;
+        /** @type {PracticeSheet | null} */
+        this.sheet = null;
+        /** @type {SheetAnswers | null} */
+        this.answers = null;
+        /** @type {StagePaper | null} */
+        this.paper = null;
+        /** @type {HTMLElement} */
+        this.header = document.createElement('div');
+        this.page = document.createElement('div');
+        this.page.className = 'practice-page';
+        this.layer = document.createElement('div');
+        this.layer.className = 'practice-areas';
+        // The part shown, clipped out of the whole sheet.
+        this.frame = document.createElement('div');
+        this.frame.className = 'practice-frame';
+        this.frame.append(this.page, this.layer);
+        stage.replaceChildren(this.frame);
+        /** @type {StageArea[]} */
+        this.areas = [];
+        this.current = -1;
+        this.partIndex = 0;
+        /** @type {Plan | null} */
+        this.plan = null;
+        this.ink = new InkCapture({
+            locate: (x, y) => this.locate(x, y),
+            toArea: (area, x, y) => this.toArea(area, x, y),
+            onStart: (s) => {
+                this.current = s.area;
+                this.areas[s.area].ink.extend(s.points, 0);
+                this.on.strokeStarted(s.area);
+            },
+            onMove: (s, from) => this.areas[s.area].ink.extend(s.points, from),
+            onEnd: (s) => {
+                if (!this.on.stroke(s.area, s.points)) {
+                    this.redraw(s.area);
+                }
+                this.on.strokeEnded(s.area);
+            },
+            onDrop: (s) => {
+                this.redraw(s.area);
+                this.on.strokeEnded(s.area);
+            },
+        });
+        this.detach = this.ink.attach(this.frame);
+    }
+
+    /**
+     * Shows a practice sheet of the core with its answers on paper, from its
+     * first part.
+     * @param {PracticeSheet} sheet
+     * @param {SheetAnswers} answers
+     * @param {StagePaper} paper
+     */
+    show(sheet, answers, paper) {
+        this.sheet = sheet;
+        this.answers = answers;
+        this.paper = paper;
+        const drawn = this.drawSheet(sheet.items, paper);
+        drawn.classList.add('practice-sheet');
+        this.page.replaceChildren(drawn);
+        this.page.setAttribute('aria-hidden', 'true');
+        this.header = document.createElement('div');
+        this.header.className = 'practice-header';
+        this.header.setAttribute('role', 'group');
+        this.header.setAttribute('aria-label', this.words.nameLabel);
+        this.areas = sheet.areas.map((box, i) => this.areaElement(box, i));
+        this.layer.replaceChildren(this.header, ...this.areas.map((a) => a.element));
+        this.current = -1;
+        this.partIndex = 0;
+        this.layout();
+        for (let i = 0; i < this.areas.length; ++i) {
+            this.redraw(i);
+        }
+    }
+
+    /**
+     * @param {Box} box
+     * @param {number} i
+     * @returns {StageArea}
+     */
+    areaElement(box, i) {
+        const element = document.createElement('div');
+        element.className = 'practice-area';
+        element.tabIndex = 0;
+        element.setAttribute('role', 'textbox');
+        element.setAttribute('inputmode', 'none');
+        element.setAttribute('aria-label', fillWord(this.words.answerArea, i + 1));
+        const canvas = document.createElement('canvas');
+        canvas.setAttribute('aria-hidden', 'true');
+        const typed = document.createElement('span');
+        typed.className = 'practice-typed';
+        const reading = document.createElement('span');
+        reading.className = 'practice-reading';
+        element.append(canvas, typed, reading);
+        element.addEventListener('focus', () => { this.current = i; });
+        element.addEventListener('keydown', (event) => {
+            if (!event.ctrlKey && !event.metaKey && !event.altKey && this.on.key(i, event.key)) {
+                event.preventDefault();
+                this.redraw(i);
+            }
+        });
+        return { element, box, ink: new AreaInk(canvas, box.right - box.left, box.bottom - box.top), typed, reading };
+    }
+
+    // Plans the parts for the stage's size as it is now, keeping the part
+    // of the area last written in (or the part shown) in view.
+    layout() {
+        if (!this.sheet || !this.paper) {
+            return;
+        }
+        const room = { width: this.stage.clientWidth, height: this.stage.clientHeight };
+        const areas = this.sheet.areas;
+        const items = [];
+        for (let i = 0, at = 1; i < this.sheet.items[0]; ++i, at += 5) {
+            const [left, top, width, height] = this.sheet.items.slice(at + 1, at + 5);
+            items.push({ left, top, width, height });
+        }
+        const keep = this.current >= 0 && this.plan ? this.current : -1;
+        const paper = this.paper;
+        const plan = planParts({ pageWidth: paper.area.width, pageHeight: paper.area.height, items, areas }, room);
+        this.plan = plan;
+        for (const a of this.areas) {
+            a.ink.resize(plan.scale);
+        }
+        const part = keep >= 0 ? partOf(plan, keep) : Math.min(this.partIndex, plan.parts.length - 1);
+        this.showPart(Math.max(0, part));
+    }
+
+    get partCount() {
+        return this.plan ? this.plan.parts.length : 0;
+    }
+
+    /** @param {number} index */
+    showPart(index) {
+        const { plan, paper, sheet } = this;
+        if (!plan || !paper || !sheet) {
+            return;
+        }
+        const part = plan.parts[index];
+        this.partIndex = index;
+        const unit = 96 / paper.resolution;  // CSS pixels of a page unit in the print view's sheet
+        const x = (paper.area.left + plan.left) * plan.scale;
+        const y = (paper.area.top + part.top) * plan.scale;
+        this.page.style.transform = `translate(${-x}px, ${-y}px) scale(${plan.scale / unit})`;
+        this.frame.style.width = `${plan.width * plan.scale}px`;
+        this.frame.style.height = `${(part.bottom - part.top) * plan.scale}px`;
+        /**
+         * @param {HTMLElement} element
+         * @param {Box} box
+         */
+        const place = (element, box) => {
+            element.style.left = `${(box.left - plan.left) * plan.scale}px`;
+            element.style.top = `${(box.top - part.top) * plan.scale}px`;
+            element.style.width = `${(box.right - box.left) * plan.scale}px`;
+            element.style.height = `${(box.bottom - box.top) * plan.scale}px`;
+        };
+        const shown = new Set(part.areas);
+        this.areas.forEach((a, i) => {
+            a.element.hidden = !shown.has(i);
+            place(a.element, a.box);
+        });
+        this.header.hidden = index !== 0;
+        const first = sheet.areas[0];
+        place(this.header, { left: plan.left, top: part.top, right: plan.left + plan.width, bottom: first.top });
+        this.on.part(index, plan.parts.length);
+    }
+
+    /**
+     * The area under a point of the screen, among those shown, or -1.
+     * @param {number} x
+     * @param {number} y
+     */
+    locate(x, y) {
+        return this.areas.findIndex((a) => {
+            if (a.element.hidden) {
+                return false;
+            }
+            const r = a.element.getBoundingClientRect();
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        });
+    }
+
+    /**
+     * @param {number} area
+     * @param {number} x
+     * @param {number} y
+     */
+    toArea(area, x, y) {
+        const r = this.areas[area].element.getBoundingClientRect();
+        const scale = this.plan ? this.plan.scale : 1;
+        return [(x - r.left) / scale, (y - r.top) / scale];
+    }
+
+    /**
+     * Draws an area again from what it holds.
+     * @param {number} area
+     */
+    redraw(area) {
+        const a = this.areas[area];
+        const held = /** @type {SheetAnswers} */ (this.answers).areas[area];
+        a.ink.redraw(held.strokes);
+        a.typed.textContent = held.typed;
+        this.showReading(area);
+    }
+
+    /**
+     * The small text in the area's corner: what its ink was read as.
+     * @param {number} area
+     */
+    showReading(area) {
+        const held = /** @type {SheetAnswers} */ (this.answers).areas[area];
+        const reading = held.strokes.length > 0 ? held.reading : null;
+        this.areas[area].reading.textContent =
+            reading === null ? '' : reading.kind === 'number' ? String(reading.number) : this.words.unreadable;
+    }
+
+    /**
+     * Marks of a marked sheet, and はなまる.
+     * @param {('right' | 'wrong')[]} marks per area
+     * @param {boolean} allRight
+     */
+    showMarks(marks, allRight) {
+        this.clearMarks();
+        marks.forEach((mark, i) => {
+            const shape = mark === 'right' ? circleMark(this.words.markedRight) : checkMark(this.words.markedWrong);
+            this.areas[i].element.append(shape);
+        });
+        if (allRight) {
+            this.header.append(flowerMark(this.words.allRight));  // in the room for the name
+        }
+    }
+
+    clearMarks() {
+        for (const mark of this.layer.querySelectorAll('.mark')) {
+            mark.remove();
+        }
+    }
+
+    destroy() {
+        this.detach();
+        this.stage.replaceChildren();
+    }
+}

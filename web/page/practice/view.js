@@ -1,0 +1,250 @@
+// The practice view, "ホロミ - れんしゅう": a sheet to solve on screen, its
+// buttons, the read pause, marking and what follows it. It draws what a
+// PracticeRun holds and passes the pupil's input to it.
+//
+// document.body.dataset.practice tells where it is: '' closed, 'open'
+// while the pupil writes, 'marked' once the sheet is marked; dataset.reads
+// counts the readings shown, and dataset.readMs is the time from the end of
+// the last pause to its number shown, for the tests and the benchmark.
+
+import { ReadPause } from './read-pause.js';
+import { SheetStage } from './sheet-stage.js';
+import { fillWord } from './words.js';
+
+/** @typedef {import('./run.js').PracticeRun} PracticeRun */
+/** @typedef {import('./sheet-stage.js').PracticeWords} PracticeWords */
+/** @typedef {import('./sheet-stage.js').StagePaper} StagePaper */
+/**
+ * @typedef {object} ViewDeps
+ * @property {PracticeWords} words
+ * @property {(items: Int32Array, paper: any) => HTMLElement} drawSheet the print view's sheet
+ * @property {(key: string) => StagePaper} paperOf
+ * @property {(slots: number[][], rows: number, columns: number, paper: string) => Promise<unknown>} printMissed
+ * @property {() => void} [onClosed]
+ */
+
+/**
+ * @param {string} tag
+ * @param {Record<string, string>} [attributes]
+ * @param {(Node | string)[]} children
+ */
+function element(tag, attributes = {}, ...children) {
+    const e = document.createElement(tag);
+    for (const [name, value] of Object.entries(attributes)) {
+        e.setAttribute(name, value);
+    }
+    e.append(...children);
+    return e;
+}
+
+/** @param {string} text */
+function button(text) {
+    return /** @type {HTMLButtonElement} */ (element('button', { type: 'button' }, text));
+}
+
+export class PracticeView {
+    /** @param {ViewDeps} deps */
+    constructor(deps) {
+        this.deps = deps;
+        /** @type {PracticeRun | null} */
+        this.run = null;
+        /** @type {(() => void) | null} */
+        this.unfollow = null;
+        const w = deps.words;
+        this.buttons = {
+            erase: button(w.erase), eraseAll: button(w.eraseAll), mark: button(w.markSheet), close: button(w.close),
+            previous: button(w.previous), next: button(w.next), again: button(w.again),
+            printMissed: button(w.printMissed), nextSheet: button(w.nextSheet),
+            confirmErase: button(w.eraseAll), cancelErase: button(w.cancel),
+        };
+        const b = this.buttons;
+        this.sheetOf = element('span', { class: 'practice-sheet-of', 'aria-live': 'polite' });
+        this.score = element('span', { class: 'practice-score' });
+        this.time = element('span', { class: 'practice-time' });
+        this.result = element('div', { class: 'practice-result', role: 'status', hidden: '' },
+            this.score, this.time, b.again, b.printMissed, b.nextSheet);
+        this.stageElement = element('div', { class: 'practice-stage' });
+        this.confirm = element('div', { class: 'practice-bar practice-confirm', role: 'alertdialog', hidden: '',
+            'aria-label': w.eraseAllQuestion }, element('span', {}, w.eraseAllQuestion), b.confirmErase, b.cancelErase);
+        this.dialog = /** @type {HTMLDialogElement} */ (element('dialog', { id: 'practice', class: 'practice', 'aria-labelledby': 'practice-title' },
+            element('div', { class: 'practice-bar' }, element('h2', { id: 'practice-title' }, w.viewCaption),
+                this.sheetOf, b.erase, b.eraseAll, b.mark, b.close),
+            this.confirm,
+            this.stageElement,
+            element('div', { class: 'practice-bar' }, b.previous, b.next, this.result)));
+        document.body.append(this.dialog);
+        this.dialog.addEventListener('cancel', (event) => event.preventDefault());  // Escape writes nothing off
+
+        this.stage = new SheetStage(this.stageElement, {
+            drawSheet: deps.drawSheet,
+            words: w,
+            on: {
+                stroke: (area, points) => this.current().addStroke(area, points),
+                strokeStarted: (area) => this.pause.strokeStarted(area),
+                strokeEnded: (area) => this.pause.strokeEnded(area),
+                key: (area, key) => this.current().type(area, key),
+                part: (index, count) => {
+                    b.previous.disabled = index === 0;
+                    b.next.disabled = index >= count - 1;
+                    b.previous.hidden = b.next.hidden = count < 2;
+                },
+            },
+        });
+        this.pause = new ReadPause({ read: (area) => this.read(area) });
+
+        b.erase.addEventListener('click', () => this.erase());
+        b.eraseAll.addEventListener('click', () => this.askEraseAll(true));
+        b.cancelErase.addEventListener('click', () => this.askEraseAll(false));
+        b.confirmErase.addEventListener('click', () => this.eraseAll());
+        b.mark.addEventListener('click', () => this.mark());
+        b.close.addEventListener('click', () => this.close());
+        b.previous.addEventListener('click', () => this.turn(-1));
+        b.next.addEventListener('click', () => this.turn(1));
+        b.nextSheet.addEventListener('click', () => this.nextSheet());
+        b.again.addEventListener('click', () => this.again());
+        b.printMissed.addEventListener('click', () => this.printMissed());
+        window.addEventListener('resize', () => this.run && this.stage.layout());
+        // A tab put away may never come back: what is written is kept now.
+        document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && this.run?.save());
+        window.addEventListener('pagehide', () => this.run?.save());
+    }
+
+    get words() {
+        return this.deps.words;
+    }
+
+    // The practice shown. REQUIRES: the view is open.
+    current() {
+        return /** @type {PracticeRun} */ (this.run);
+    }
+
+    /**
+     * Shows run's current sheet; the view opens if it is closed.
+     * @param {PracticeRun} run
+     */
+    open(run) {
+        this.unfollow?.();
+        this.run = run;
+        if (!this.dialog.open) {
+            this.dialog.showModal();
+        }
+        this.showSheet();
+    }
+
+    showSheet() {
+        const run = this.current();
+        this.stage.show(run.sheet, run.sheetAnswers, this.deps.paperOf(run.paper));
+        this.sheetOf.textContent = run.count > 1 ? fillWord(this.words.sheetOf, run.index + 1, run.count) : '';
+        this.result.hidden = true;
+        this.confirm.hidden = true;
+        this.setMarked(false);
+        this.unfollow = run.clock.followVisibility(document);
+        document.body.dataset.practice = 'open';
+    }
+
+    /** @param {boolean} marked */
+    setMarked(marked) {
+        for (const b of [this.buttons.erase, this.buttons.eraseAll, this.buttons.mark]) {
+            b.disabled = marked;
+        }
+    }
+
+    /** @param {number} area */
+    read(area) {
+        const asked = performance.now();
+        this.current().read(area).then((written) => {
+            if (written !== null) {
+                this.stage.showReading(area);
+                // Shown once the frame that paints it begins.
+                requestAnimationFrame(() => {
+                    const body = document.body.dataset;
+                    body.readMs = (performance.now() - asked).toFixed(1);
+                    body.reads = String(Number(body.reads ?? 0) + 1);
+                });
+            }
+        }, () => {});  // a worker gone: the ink stays, read at marking
+    }
+
+    erase() {
+        const area = this.stage.current;
+        if (area >= 0 && !this.current().marked) {
+            this.pause.forget(area);
+            this.current().erase(area);
+            this.stage.redraw(area);
+            this.stage.areas[area].element.focus();
+        }
+    }
+
+    /** @param {boolean} asking */
+    askEraseAll(asking) {
+        this.confirm.hidden = !asking;
+        (asking ? this.buttons.cancelErase : this.buttons.eraseAll).focus();
+    }
+
+    eraseAll() {
+        this.pause.forget();
+        this.current().eraseAll();
+        this.stage.areas.forEach((_, i) => this.stage.redraw(i));
+        this.askEraseAll(false);
+    }
+
+    /** @param {number} step */
+    turn(step) {
+        const next = this.stage.partIndex + step;
+        if (next >= 0 && next < this.stage.partCount) {
+            this.pause.flush();
+            this.stage.current = -1;
+            this.stage.showPart(next);
+        }
+    }
+
+    async mark() {
+        this.pause.flush();
+        this.setMarked(true);
+        this.unfollow?.();
+        const run = this.current();
+        const marks = await run.mark();
+        this.stage.areas.forEach((_, i) => this.stage.showReading(i));
+        this.stage.showMarks(marks.marks, marks.allRight);
+        this.stage.current = -1;
+        this.stage.showPart(0);  // from the top, where a はなまる is
+        this.score.textContent = marks.scoreText;
+        this.time.textContent = marks.timeText;
+        const missed = marks.missed.length > 0;
+        this.buttons.again.hidden = !missed;
+        this.buttons.printMissed.hidden = !missed;
+        this.buttons.nextSheet.hidden = run.isLast;
+        this.result.hidden = false;
+        document.body.dataset.practice = 'marked';
+        (missed ? this.buttons.again : run.isLast ? this.buttons.close : this.buttons.nextSheet).focus();
+    }
+
+    nextSheet() {
+        if (this.current().nextSheet()) {
+            this.showSheet();
+        }
+    }
+
+    async again() {
+        const run = await this.current().again();
+        if (run) {
+            this.open(run);
+        }
+    }
+
+    printMissed() {
+        const run = this.current();
+        const { rows, columns } = run.sheet;
+        return this.deps.printMissed(run.marked?.missed ?? [], rows, columns, run.paper);
+    }
+
+    close() {
+        this.pause.forget();
+        this.unfollow?.();
+        this.run?.close();
+        this.run = null;
+        this.dialog.close();
+        document.body.dataset.practice = '';
+        this.deps.onClosed?.();
+    }
+}

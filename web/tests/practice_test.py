@@ -1,0 +1,502 @@
+"""The practice view's tests in Debian's headless Chromium.
+
+Run by scripts/test-web.sh beside the page's other browser tests. Answers
+are written as real pointer strokes through the DevTools protocol (a pen
+and a mouse through Input.dispatchMouseEvent, a finger through
+Input.dispatchTouchEvent): digits the tests draw, and digits traced from
+the MNIST digits the recogniser's training held out. Controls
+are found by their accessible names; a missed-problems print-out is read
+back by the native sheet checker.
+"""
+
+import argparse
+import json
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from digit_strokes import fit, heldout_digits, number_drawn, scribble, traced  # noqa: E402
+from horomi_browser import (Chromium, Page, Pictures, PrintOut, SheetCheck,  # noqa: E402
+                            wait_until)
+
+SOLVE = "画面でとく"
+VIEW = "ホロミ - れんしゅう"
+MARK = "まるつけ"
+ERASE = "けす"
+ERASE_ALL = "ぜんぶけす"
+AGAIN = "もういちど"
+PRINT_MISSED = "まちがえたもんだいを印刷"
+CLOSE = "おわる"
+NEXT = "次へ"
+PREVIOUS = "前へ"
+STORE_KEY = "horomi-practice"
+
+
+class Run:
+    args = None
+    seed = None
+    browser = None
+    page = None
+    checker = None
+    pictures = None
+    buttons = []
+    papers = {}
+    loads = 0
+    read_ms = []  # pause end to number shown, per reading
+
+
+def area_name(n):
+    return "%d問目のこたえ" % n
+
+
+def spoken(name):
+    return next(b[3] for b in Run.buttons if b[1] == name)
+
+
+def index_of(name):
+    return next(b[0] for b in Run.buttons if b[1] == name)
+
+
+def fresh_page(hash_part="", wait=True):
+    """A new page with nothing stored. Each load has an address of its own:
+    one that differed from the last by its hash alone would not load again."""
+    Run.browser.cdp("Storage.clearDataForOrigin",
+                    {"origin": Run.args.url.rstrip("/"), "storageTypes": "local_storage"})
+    Run.loads += 1
+    query = "?seed=%d&load=%d%s" % (Run.seed, Run.loads, hash_part)
+    if wait:
+        Run.page.load(query)
+    else:
+        Run.browser.driver.get(Run.args.url + query)
+    Run.page.forget_controls()
+    return Run.page
+
+
+def state():
+    return js("return [document.body.dataset.state, document.body.dataset.practice || '']")
+
+
+def js(script, *args):
+    return Run.browser.js(script, *args)
+
+
+# ---- input through the DevTools protocol ----
+
+def _mouse(kind, x, y, pointer, pressed):
+    Run.browser.cdp("Input.dispatchMouseEvent", {
+        "type": kind, "x": x, "y": y, "button": "left", "buttons": 1 if pressed else 0,
+        "clickCount": 1, "pointerType": pointer, "force": 0.5 if pressed else 0})
+
+
+def _touch(kind, points):
+    Run.browser.cdp("Input.dispatchTouchEvent", {
+        "type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in points]})
+
+
+def draw(strokes, pointer="pen", held=()):
+    """Draws strokes (lists of screen points) with a pen, a mouse or a
+    finger; `held` are touches resting on the screen meanwhile, as a palm
+    (id, (x, y)) each, put down first and lifted last."""
+    if held:
+        _touch("touchStart", list(held))
+    for stroke in strokes:
+        (x0, y0), rest = stroke[0], stroke[1:]
+        if pointer == "touch":
+            _touch("touchStart", list(held) + [(1, (x0, y0))])
+            for x, y in rest:
+                _touch("touchMove", list(held) + [(1, (x, y))])
+            _touch("touchEnd", list(held))
+        else:
+            _mouse("mousePressed", x0, y0, pointer, True)
+            for x, y in rest:
+                _mouse("mouseMoved", x, y, pointer, True)
+            _mouse("mouseReleased", stroke[-1][0], stroke[-1][1], pointer, False)
+    if held:
+        _touch("touchEnd", [])
+
+
+def area_box(n):
+    """An area's rectangle on screen (turned to): left, top, width, height."""
+    show_area(n)
+    return js("const r = arguments[0].getBoundingClientRect();"
+              "return [r.left, r.top, r.width, r.height];", Run.page.control(area_name(n)))
+
+
+def write(n, strokes_unit, pointer="pen", held=()):
+    left, top, width, height = area_box(n)
+    draw(fit(strokes_unit, left, top, width, height), pointer, held)
+
+
+def reads():
+    return int(js("return document.body.dataset.reads || 0"))
+
+
+def wait_read(n, before):
+    """Until a reading of area n is shown (a reading after `before` others);
+    its text, and the page's time from pause end to number shown."""
+    wait_until("a reading of %s" % area_name(n), lambda: reads() > before, 5.0)
+    Run.read_ms.append(float(js("return document.body.dataset.readMs")))
+    return reading(n)
+
+
+def reading(n):
+    return js("return arguments[0].querySelector('.practice-reading').textContent",
+              Run.page.control(area_name(n)))
+
+
+def ink_strokes(n):
+    kept = json.loads(js("return localStorage.getItem(arguments[0])", STORE_KEY) or "null")
+    if kept is None:
+        return None
+    answers = kept["answers"][kept["sheet"]]
+    return [] if answers is None else answers[n - 1]["strokes"]
+
+
+def kept_sheet():
+    kept = json.loads(js("return localStorage.getItem(arguments[0])", STORE_KEY))
+    return kept["sheets"][kept["sheet"]]
+
+
+def answers_of(sheet):
+    """Each problem's answer, read off the kept slots (num op num op num =)."""
+    out = []
+    for a, o1, b, o2, c, _ in sheet["slots"]:
+        if a or o1 or b:
+            out.append(a + (b if o1 == 11 else -b) + (c if o2 == 11 else -c))
+    return out
+
+
+def open_practice(button="BitBtn4", count="1"):
+    page = Run.page
+    page.set_checked(SOLVE, True)
+    if count != "1":
+        page.set_count(count)
+    before = page.print_calls()
+    page.control(spoken(button)).click()
+    wait_until("the practice view", lambda: js("return document.body.dataset.practice") == "open", 10)
+    page.forget_controls()
+    assert page.print_calls() == before, "a practice press printed"
+    return answers_of(kept_sheet())
+
+
+def show_area(n):
+    """Turns to the part of the sheet that shows area n."""
+    for _ in range(10):
+        shown = js("const a = [...document.querySelectorAll('.practice-area')][arguments[0] - 1];"
+                   "return a && !a.hidden", n)
+        if shown:
+            Run.page.forget_controls()
+            return
+        first = js("const a = document.querySelector('.practice-area:not([hidden])');"
+                   "return a ? Number(a.getAttribute('aria-label').match(/^[0-9]+/)[0]) : 0")
+        Run.page.control(NEXT if n > first else PREVIOUS).click()
+    raise AssertionError("no part shows %s" % area_name(n))
+
+
+def type_answer(n, text):
+    """Types digits into an area, focused from the keyboard's side."""
+    show_area(n)
+    element = Run.page.control(area_name(n))
+    js("arguments[0].focus()", element)
+    element.send_keys(text)
+
+
+def marks():
+    return js("return [...document.querySelectorAll('.practice-area')].map("
+              "a => a.querySelector('.mark')?.getAttribute('aria-label') ?? null)")
+
+
+def mark_sheet():
+    Run.page.control(MARK).click()
+    wait_until("the marks", lambda: js("return document.body.dataset.practice") == "marked", 10)
+    return js("return [document.querySelector('.practice-score').textContent,"
+              " document.querySelector('.practice-time').textContent]")
+
+
+class PracticeCase(unittest.TestCase):
+    maxDiff = None
+
+    def tearDown(self):
+        if js("return document.body.dataset.practice || ''") and Run.page.has_control(CLOSE):
+            Run.page.control(CLOSE).click()
+        Run.page.forget_controls()
+
+
+class P1Opening(PracticeCase):
+    def test_a_press_with_the_box_ticked_opens_the_view_and_the_box_is_remembered(self):
+        page = fresh_page()
+        self.assertFalse(page.checked(SOLVE))
+        answers = open_practice("BitBtn4")
+        self.assertTrue(page.has_control(VIEW))
+        self.assertEqual(len(answers), 20)
+        self.assertEqual(js("return [...document.querySelectorAll('.practice-area')]"
+                            ".map(a => a.getAttribute('aria-label'))"),
+                         [area_name(n) for n in range(1, 21)])
+        self.assertTrue(page.has_control(area_name(1)))
+        page.control(CLOSE).click()
+        wait_until("the view to close", lambda: js("return document.body.dataset.practice") == "", 3)
+        self.assertIsNone(js("return localStorage.getItem(arguments[0])", STORE_KEY),
+                          "おわる keeps nothing")
+        page.reload()
+        self.assertTrue(page.checked(SOLVE), "the box is remembered")
+        page.set_checked(SOLVE, False)
+        page.press(spoken("BitBtn4"))  # unticked, a press prints again
+
+    def test_links_open_their_sheet_and_a_link_of_no_button_opens_the_window(self):
+        fresh_page("#practice/%s" % "混合-20")
+        wait_until("the linked practice", lambda: js("return document.body.dataset.practice") == "open", 10)
+        self.assertEqual(len(answers_of(kept_sheet())), 20)
+        Run.page.control(CLOSE).click()
+        for link in ("#practice/nothing-20", "#practice/混合-20/0", "#practice/%E6"):
+            with self.subTest(link):
+                fresh_page(link)
+                time.sleep(0.3)
+                self.assertEqual(state(), ["ready", ""])
+                self.assertEqual(js("return document.body.dataset.presses"), "0")
+
+
+class P2Writing(PracticeCase):
+    def test_digits_drawn_with_pen_mouse_and_finger_are_read_and_shown(self):
+        fresh_page()
+        answers = open_practice("BitBtn4")
+        for n, pointer in ((1, "pen"), (2, "mouse"), (3, "touch")):
+            with self.subTest(pointer):
+                before = reads()
+                write(n, number_drawn(answers[n - 1]), pointer)
+                self.assertEqual(wait_read(n, before), str(answers[n - 1]))
+        before = reads()
+        write(4, scribble(), "pen")
+        self.assertEqual(wait_read(4, before), "？", "a scribble is no number")
+
+    def test_digits_traced_from_held_out_images_are_read(self):
+        digits = heldout_digits(Run.args.heldout, 20, Run.seed)
+        fresh_page()
+        open_practice("BitBtn4")
+        before = reads()
+        # Writing moves from area to area, and each is read as the next begins.
+        for n, (_, image) in enumerate(digits, 1):
+            left, top, width, height = area_box(n)
+            strokes = [stroke[::2] + stroke[-1:] for stroke in traced(image)]
+            draw(fit(strokes, left + width / 4, top, width / 2, height), "pen")
+        wait_until("every traced digit read", lambda: reads() >= before + len(digits), 10.0)
+        right = 0
+        for n, (label, _) in enumerate(digits, 1):
+            show_area(n)
+            right += reading(n) == str(label)
+        # The recogniser's own figures are its benchmark's; a traced digit
+        # loses the image's stroke width, so a few may be read otherwise.
+        self.assertGreaterEqual(right, 17, "%d of 20 traced digits read right" % right)
+
+    def test_a_palm_resting_while_the_pen_writes_writes_nothing(self):
+        fresh_page()
+        answers = open_practice("BitBtn4")
+        left, top, width, height = area_box(3)
+        palm = (7, (left + width / 2, top + height / 2))
+        before = reads()
+        write(1, number_drawn(answers[0]), "pen", held=[palm])
+        self.assertEqual(wait_read(1, before), str(answers[0]))
+        self.assertEqual(ink_strokes(3), [], "the palm wrote in the area under it")
+
+    def test_erase_one_area_and_erase_all_after_asking(self):
+        fresh_page()
+        answers = open_practice("BitBtn4")
+        for n in (1, 2):
+            before = reads()
+            write(n, number_drawn(answers[n - 1]))
+            wait_read(n, before)
+        Run.page.control(ERASE).click()  # the area written last
+        self.assertEqual(ink_strokes(2), [])
+        self.assertNotEqual(ink_strokes(1), [])
+        self.assertEqual(reading(2), "")
+        Run.page.control(ERASE_ALL).click()
+        Run.page.control("やめる").click()
+        self.assertNotEqual(ink_strokes(1), [], "kept when the question is left")
+        Run.page.control(ERASE_ALL).click()
+        confirm = js("return document.querySelector('.practice-confirm button')")
+        confirm.click()
+        self.assertEqual(ink_strokes(1), [])
+
+
+class P3Marking(PracticeCase):
+    def test_right_wrong_empty_and_unreadable_answers_are_marked(self):
+        fresh_page()
+        answers = open_practice("BitBtn4")
+        before = reads()
+        write(1, number_drawn(answers[0]))
+        wait_read(1, before)
+        before = reads()
+        write(2, number_drawn((answers[1] + 1) % 10))
+        wait_read(2, before)
+        before = reads()
+        write(3, scribble())
+        wait_read(3, before)
+        for n in range(5, 21):
+            type_answer(n, str(answers[n - 1]))
+        score, spent = mark_sheet()
+        self.assertEqual(score, "20問中17問せいかい")
+        self.assertRegex(spent, r"^かかった時間 ([0-9]+分)?[0-9]+秒$")
+        got = marks()
+        self.assertEqual(got[:4], ["せいかい", "まちがい", "まちがい", "まちがい"])
+        self.assertEqual(set(got[4:]), {"せいかい"})
+        self.assertFalse(Run.page.has_control("はなまる"))
+        self.assertIsNone(js("return localStorage.getItem(arguments[0])", STORE_KEY),
+                          "a marked sheet is not kept")
+
+        # もういちど: the three missed, on a sheet of their own.
+        Run.page.control(AGAIN).click()
+        wait_until("the missed problems", lambda: js("return document.body.dataset.practice") == "open", 5)
+        again = answers_of(kept_sheet())
+        self.assertEqual(again, answers[1:4])
+        for n, answer in enumerate(again, 1):
+            type_answer(n, str(answer))
+        self.assertEqual(mark_sheet()[0], "3問中3問せいかい")
+        self.assertTrue(Run.page.has_control("はなまる"))
+
+    def test_the_missed_problems_print_with_their_key_as_the_desktop_prints_them(self):
+        fresh_page()
+        answers = open_practice("BitBtn13")  # 45 problems
+        for n in (1, 2):
+            type_answer(n, str(answers[n - 1]))
+        mark_sheet()
+        page = Run.page
+        before = page.print_calls()
+        page.control(PRINT_MISSED).click()
+        wait_until("window.print()", lambda: page.print_calls() > before, 10)
+        paper = Run.papers["A4"]
+        printout = PrintOut(page.print_pdf(), Run.pictures, paper)
+        self.assertEqual(len(printout.pages), 2, "43 missed problems: a sheet and its key")
+        text = SheetCheck.case_text("missed", paper, [(index_of("BitBtn13"), 1, False)], printout,
+                                    Run.seed, -(-paper["resolution"] // 96) + 1)
+        missed = "missed 1 %s" % " ".join(str(n) for n in range(3, 46))
+        right = text.replace("\npage\n", "\n%s\npage\n" % missed, 1)
+        # The same print-out read as the wrong problems' print is refused.
+        wrong = text.replace("case missed", "case wrongly").replace(
+            "\npage\n", "\n%s\npage\n" % missed.replace(" 45", " 1"), 1)
+        results = Run.checker.check([right, wrong], Run.args.work)
+        self.assertEqual(results.get("missed"), [])
+        self.assertNotEqual(results.get("wrongly"), [])
+
+
+class P4Keeping(PracticeCase):
+    def test_a_reload_halfway_comes_back_to_the_same_sheet_ink_and_readings(self):
+        fresh_page()
+        answers = open_practice("BitBtn4", "2")
+        before = reads()
+        write(1, number_drawn(answers[0]), "touch")
+        wait_read(1, before)
+        type_answer(2, "7")
+        strokes = ink_strokes(1)
+        Run.page.reload()
+        wait_until("the practice again", lambda: js("return document.body.dataset.practice") == "open", 10)
+        Run.page.forget_controls()
+        self.assertEqual(ink_strokes(1), strokes)
+        self.assertEqual(reading(1), str(answers[0]))
+        self.assertEqual(answers_of(kept_sheet()), answers)
+        self.assertEqual(js("return document.querySelector('.practice-sheet-of').textContent"),
+                         "1 / 2 枚目")
+
+    def test_broken_stored_data_is_a_fresh_start_with_a_message(self):
+        fresh_page()
+        js("localStorage.setItem(arguments[0], arguments[1])", STORE_KEY, '{"v":1,"sheets":7}')
+        Run.browser.driver.refresh()
+        wait_until("the message", lambda: js("return document.body.dataset.state") == "message", 10)
+        text = js("return document.getElementById('message-text').textContent")
+        self.assertIn("とちゅうのシート", text)
+        Run.page.forget_controls()
+        Run.page.control("OK").click()
+        self.assertEqual(state(), ["ready", ""], "a fresh start, nothing else")
+        self.assertIsNone(js("return localStorage.getItem(arguments[0])", STORE_KEY))
+
+
+class P5Layout(PracticeCase):
+    def test_every_area_fits_a_finger_with_nothing_cut_off(self):
+        for width, height in ((1024, 768), (1280, 800)):
+            Run.browser.cdp("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+            try:
+                for button in ("BitBtn4", "BitBtn13", "BitBtn17", "BitBtn22", "BitBtn29"):
+                    with self.subTest("%s at %dx%d" % (spoken(button), width, height)):
+                        self.check_layout(button, width, height)
+            finally:
+                Run.browser.cdp("Emulation.clearDeviceMetricsOverride")
+
+    def check_layout(self, button, width, height):
+        fresh_page()
+        count = len(open_practice(button))
+        seen = set()
+        while True:
+            for name, box, touch in js("""
+                return [...document.querySelectorAll('.practice-area:not([hidden])')].map(a => {
+                  const r = a.getBoundingClientRect();
+                  return [a.getAttribute('aria-label'), [r.left, r.top, r.right, r.bottom],
+                          getComputedStyle(a).touchAction];
+                });"""):
+                seen.add(name)
+                self.assertGreaterEqual(box[2] - box[0], 64, name)
+                self.assertGreaterEqual(box[3] - box[1], 48, name)
+                self.assertTrue(box[0] >= 0 and box[1] >= 0 and box[2] <= width and box[3] <= height,
+                                "%s cut off: %s" % (name, box))
+                self.assertEqual(touch, "none", name)
+            next_part = js("const b = [...document.querySelectorAll('.practice button')]"
+                           ".find(b => b.textContent === arguments[0]);"
+                           "return b && !b.hidden && !b.disabled ? b : null", NEXT)
+            if next_part is None:
+                break
+            next_part.click()
+        self.assertEqual(len(seen), count, "every area shown in some part")
+        actions = js("return [...document.querySelectorAll('.practice button')]"
+                     ".map(b => getComputedStyle(b).touchAction)")
+        self.assertEqual(set(actions), {"manipulation"})
+        scroll = js("const s = document.scrollingElement; return [s.scrollWidth, s.scrollHeight]")
+        self.assertLessEqual(scroll[0], width, "no sideways scrolling")
+        self.assertLessEqual(scroll[1], height, "no scrolling down")
+        Run.page.control(CLOSE).click()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--url", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--checker", required=True)
+    parser.add_argument("--heldout", default=os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "../../handwriting/tests/data/heldout.u8.gz"),
+        help="the recogniser's held-out digits")
+    parser.add_argument("-k", dest="pattern", default="")
+    Run.args = parser.parse_args()
+    Run.seed = int(os.environ.get("HOROMI_TEST_SEED") or (time.time_ns() % 10**12))
+    print("practice tests, seed %d (HOROMI_TEST_SEED=%d replays it)" % (Run.seed, Run.seed))
+    downloads = os.path.join(Run.args.work, "practice-downloads")
+    os.makedirs(downloads, exist_ok=True)
+    Run.checker = SheetCheck(Run.args.checker)
+    Run.buttons = Run.checker.buttons()
+    Run.pictures = Pictures(Run.args.url)
+    Run.browser = Chromium(downloads)
+    Run.browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    try:
+        Run.page = Page(Run.browser, Run.args.url)
+        fresh_page()
+        Run.papers = {p["key"]: p for p in json.loads(
+            js("return document.getElementById('site-data').textContent"))["papers"]}
+        loader = unittest.TestLoader()
+        if Run.args.pattern:
+            loader.testNamePatterns = ["*%s*" % Run.args.pattern]
+        suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (
+            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout))
+        result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    finally:
+        Run.browser.quit()
+    if Run.read_ms:
+        ordered = sorted(Run.read_ms)
+        print("pause end to number shown: median %.1f ms, slowest %.1f ms over %d readings" % (
+            ordered[len(ordered) // 2], ordered[-1], len(ordered)))
+    if not result.wasSuccessful():
+        print("seed %d: HOROMI_TEST_SEED=%d scripts/test-web.sh -k practice replays it" % (
+            Run.seed, Run.seed))
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
