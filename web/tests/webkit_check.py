@@ -323,9 +323,17 @@ class W3Offline(WebKitCase):
         page.load()
         if not page.js("return 'serviceWorker' in navigator"):
             self.skipTest("this WebKitGTK has no service workers")
-        page.browser.spin(lambda: page.js("return !!navigator.serviceWorker.controller")
-                          or page.reload() or False, 15.0,
-                          "the service worker to control the page")
+        # Installed and active first (its cache filled), then in control: it
+        # claims the page that registered it, or the next load of the page.
+        # No reload while it installs, which a loaded machine makes slow.
+        page.js("navigator.serviceWorker.ready.then(() => { window.swActive = true; });"
+                " return true")
+        page.browser.spin(lambda: page.js("return window.swActive === true"), 40.0,
+                          "the service worker to install and activate")
+        controlled = lambda: page.js("return !!navigator.serviceWorker.controller")
+        if not controlled():
+            page.reload()
+        page.browser.spin(controlled, 15.0, "the service worker to control the page")
         os.kill(Run.args.server_pid, signal.SIGUSR1)
         try:
             end = time.monotonic() + 5
