@@ -3,9 +3,9 @@
 // print dialog or the preview. A press leaves the performance marks press,
 // pressed (the core made the pages), built (every page arrived), pictures
 // and laid-out, for measuring where its time goes.
+import { isCancelled, unlessAborted } from './cancellation.js';
 import { failureText } from './failure.js';
 import { pageState } from './page-state.js';
-import { isCancelled, unlessAborted } from './worker-client.js';
 
 /** @typedef {import('./horomi-core.mjs').PageMessages} PageMessages */
 /** @typedef {import('./horomi-core.mjs').Paper} Paper */

@@ -14,6 +14,7 @@
 //   worker → page  {id, progress}               any number, for that call
 //                  {id, result} | {id, error, broken}
 //                  any of them may carry {state}: the session's saved state
+import { cancelled } from './cancellation.js';
 import { WordedFailure } from './failure.js';
 
 /** @typedef {import('./horomi-core.mjs').PageMessages} PageMessages */
@@ -64,37 +65,6 @@ import { WordedFailure } from './failure.js';
  * @property {(error: unknown) => void} reject
  * @property {(progress: any) => void} [onProgress]
  */
-
-/** The error a cancelled call rejects with. */
-export function cancelled() {
-    return new DOMException('cancelled', 'AbortError');
-}
-
-/**
- * @param {unknown} error
- * @returns {boolean}
- */
-export function isCancelled(error) {
-    return error instanceof DOMException && error.name === 'AbortError';
-}
-
-/**
- * The promise's outcome, or a rejection as cancelled() once signal aborts.
- * @template T
- * @param {Promise<T>} promise
- * @param {AbortSignal} signal
- * @returns {Promise<T>}
- */
-export function unlessAborted(promise, signal) {
-    if (signal.aborted) {
-        return Promise.reject(cancelled());
-    }
-    return new Promise((resolve, reject) => {
-        const abort = () => reject(cancelled());
-        signal.addEventListener('abort', abort, { once: true });
-        promise.then(resolve, reject).finally(() => signal.removeEventListener('abort', abort));
-    });
-}
 
 export class CoreWorker {
     /** @type {() => Worker} */

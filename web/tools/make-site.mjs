@@ -147,6 +147,7 @@ function indexHtml() {
 <link rel="icon" href="icons/icon-48.png" sizes="48x48">
 <link rel="apple-touch-icon" href="icons/icon-192.png">
 <link rel="stylesheet" href="style.css">
+<link rel="stylesheet" href="sheets.css">
 <link rel="stylesheet" href="layout.css">
 <link rel="stylesheet" href="practice/practice.css">
 <script type="application/json" id="site-data">${siteData()}</script>

@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { WordedFailure } from '../failure.js';
-import { CoreWorker, isCancelled } from '../worker-client.js';
+import { isCancelled } from '../cancellation.js';
+import { CoreWorker } from '../worker-client.js';
 
 const messages = { outOfMemory: 'oom.', picturesNotLoaded: 'pics.', workStopped: 'stopped.', unexpected: 'unexpected.' };
 
