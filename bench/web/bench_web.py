@@ -221,6 +221,11 @@ def main():
         page.control("混合 80問").click()
         if wait_printed(browser, before, 600):
             took = time.monotonic() - started
+            # The hook stands in for the print dialog; a real one, once closed,
+            # fires afterprint, and a view of over 200 pages drops the sheets
+            # it built for the print while keeping its pages.
+            browser.js("window.dispatchEvent(new Event('afterprint'))")
+            browser.cdp("HeapProfiler.collectGarbage")
             time.sleep(1.0)
             browser.cdp("Performance.enable")
             metrics = {m["name"]: m["value"]
