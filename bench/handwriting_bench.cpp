@@ -1,13 +1,17 @@
-// The digit recogniser against its targets: held-out MNIST digits read as
-// bitmaps and as pen strokes traced from them, alone and in pairs; ink that
-// is no number; the time of one reading; the size of the weights.
-//   handwriting_bench [--quick]
+// The digit recogniser against its targets: MNIST's 10,000 test digits,
+// whose writers trained nothing, read as bitmaps and as pen strokes traced
+// from them, alone and in pairs; ink that is no number; the time of one
+// reading; the size of the weights.
+//   handwriting_bench [--quick] [MNIST_FOLDER]
+// MNIST_FOLDER (default: the source tree's build/mnist) holds MNIST's test
+// files as tools/recognizer/fetch_mnist.sh fetches them.
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <map>
 #include <string>
@@ -50,8 +54,17 @@ std::vector<double> timings(const std::function<void()>& read, int times) {
 
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const int folderArg = quick ? 2 : 1;
+    const std::string folder = argc > folderArg ? argv[folderArg] : HOROMI_MNIST_FOLDER;
     const Recognizer recognizer;
-    const std::vector<testing::HeldoutDigit>& digits = testing::heldoutDigits();
+    std::vector<testing::HeldoutDigit> digits;
+    try {
+        digits = testing::mnistTestDigits(folder);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "handwriting_bench: %s\n", error.what());
+        return 1;
+    }
+    std::printf("MNIST's test digits from %s\n", folder.c_str());
     const std::size_t n = digits.size();
 
     std::size_t bitmapRight = 0;

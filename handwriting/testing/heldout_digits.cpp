@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,6 +43,21 @@ std::vector<HeldoutDigit> load() {
     return digits;
 }
 
+std::vector<unsigned char> wholeFile(const std::string& path, std::uint32_t crc) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot open " + path +
+                                 " (tools/recognizer/fetch_mnist.sh fetches it)");
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    const uLong sum = crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size()));
+    if (sum != crc) {
+        throw std::runtime_error(path + " is not MNIST's file");
+    }
+    return bytes;
+}
+
 // The first and one past the last column with any ink.
 std::array<int, 2> inkColumns(const Raster& raster) {
     int first = raster.width;
@@ -59,6 +77,30 @@ std::array<int, 2> inkColumns(const Raster& raster) {
 
 const std::vector<HeldoutDigit>& heldoutDigits() {
     static const std::vector<HeldoutDigit> digits = load();
+    return digits;
+}
+
+std::vector<HeldoutDigit> mnistTestDigits(const std::string& folder) {
+    constexpr std::size_t kTest = 10000;
+    constexpr std::size_t kPixels = kSide * kSide;
+    // Past the headers (magic, count, and for images rows and columns).
+    constexpr std::size_t kImagesHeader = 16;
+    constexpr std::size_t kLabelsHeader = 8;
+    const std::vector<unsigned char> images =
+        wholeFile(folder + "/t10k-images-idx3-ubyte", 0x91373bdfu);
+    const std::vector<unsigned char> labels =
+        wholeFile(folder + "/t10k-labels-idx1-ubyte", 0x4ab9eff9u);
+    std::vector<HeldoutDigit> digits(kTest);
+    for (std::size_t i = 0; i < kTest; ++i) {
+        HeldoutDigit& digit = digits[i];
+        digit.label = labels[kLabelsHeader + i];
+        digit.image.width = kSide;
+        digit.image.height = kSide;
+        const auto* pixels = images.data() + kImagesHeader + i * kPixels;
+        digit.image.pixels.resize(kPixels);
+        std::transform(pixels, pixels + kPixels, digit.image.pixels.begin(),
+                       [](unsigned char v) { return static_cast<float>(v) / 255.0f; });
+    }
     return digits;
 }
 
