@@ -2,7 +2,9 @@
 gir1.2-webkit2-4.1), under a private X server (xvfb-run): one web view with
 a fresh ephemeral context, clicks and keys that the X server hands to the
 window as its own events (Gdk.test_simulate_button and test_simulate_key,
-taken by GTK and WebKit as any other input), and the page's window.print()
+taken by GTK and WebKit as any other input), mouse strokes as the X
+server's own pointer moves with the button held (its XTEST extension, as a
+real mouse would move it), and the page's window.print()
 printed through WebKit's own print operation to a PDF on the paper the test
 names, with no margins.
 
@@ -11,6 +13,7 @@ port of 127.0.0.1 where nothing listens, so no name is looked up. Every wait
 runs the main loop for a bounded time only.
 """
 
+import ctypes
 import json
 import os
 import time
@@ -33,6 +36,38 @@ class Timeout(AssertionError):
     pass
 
 
+class XTest:
+    """The X server's own mouse, moved and pressed through XTEST on a
+    connection of its own: what GTK then reads is the server's events, as
+    from a real mouse (pointer moves with the button held, not sent ones)."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            raise AssertionError("no X server for XTEST")
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, int(round(x)), int(round(y)), 0)
+        self.x11.XSync(self.display, 0)
+
+    def button(self, down):
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 1 if down else 0, 0)
+        self.x11.XSync(self.display, 0)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
 class WebKit:
     """One WebKitGTK view in a window of its own, its page's prints kept."""
 
@@ -53,6 +88,7 @@ class WebKit:
         self.view.connect("print", self._print)
         self.paper = "A4"
         self.prints = []  # per window.print(): {"called", "path", "done", "error"}
+        self.mouse = None
         self.spin(lambda: self.view.get_window() is not None, 5.0, "the view to be shown")
 
     # The main loop ----------------------------------------------------------
@@ -117,6 +153,24 @@ class WebKit:
                 raise AssertionError("the X server took no click")
             self.idle(0.01)
 
+    def stroke(self, points, step=0.008):
+        """Draws one stroke with the X server's mouse through points of the
+        view (CSS pixels): down at the first, moves with the button held,
+        up at the last; the main loop runs between moves."""
+        if self.mouse is None:
+            self.mouse = XTest()
+        _, left, top = self.view.get_window().get_origin()
+        (x0, y0), rest = points[0], points[1:]
+        self.mouse.move(left + x0, top + y0)
+        self.idle(step)
+        self.mouse.button(True)
+        self.idle(step)
+        for x, y in rest:
+            self.mouse.move(left + x, top + y)
+            self.idle(step)
+        self.mouse.button(False)
+        self.idle(step)
+
     def key(self, keyval, modifiers=0):
         window = self.view.get_window()
         for kind in (Gdk.EventType.KEY_PRESS, Gdk.EventType.KEY_RELEASE):
@@ -172,5 +226,7 @@ class WebKit:
         return data
 
     def close(self):
+        if self.mouse is not None:
+            self.mouse.close()
         self.window.destroy()
         self.idle(0.05)

@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from horomi_browser import (NAMED, PRINT_HOOK, READY_PROBE, Pictures, PrintOut,  # noqa: E402
                             SheetCheck, fetch, wait_until)
 from webkit_browser import Gdk, WebKit  # noqa: E402
+from digit_strokes import fit, number_drawn  # noqa: E402
 
 ANSWER_KEYS = "こたえも印刷"
 PREVIEW = "印刷前に確認"
@@ -355,6 +356,112 @@ class W3Offline(WebKitCase):
                 time.sleep(0.05)
 
 
+PRACTICE_LINK = "#practice/混合-20"
+PRACTICE_STORE = "horomi-practice"
+
+
+class W5Practice(WebKitCase):
+    """The practice view opened by its link, answers written with the X
+    server's mouse (pointer moves with the button held, which WebKit turns
+    into the page's pointer events) and typed with its keys."""
+
+    def open(self):
+        page = self.page
+        page.browser.load(Run.args.url + "?seed=%d%s" % (Run.seed, PRACTICE_LINK))
+        self.wait_practice("open")
+        return self.answers()
+
+    def wait_practice(self, what):
+        self.page.browser.spin(
+            lambda: self.page.js("return document.body.dataset.practice") == what, 15.0,
+            "the practice view %s" % what)
+
+    def kept(self):
+        return json.loads(self.page.js(
+            "return localStorage.getItem(%s)" % json.dumps(PRACTICE_STORE)) or "null")
+
+    def answers(self):
+        """Each problem's answer, read off the kept sheet's slots."""
+        kept = self.kept()
+        out = []
+        for a, o1, b, o2, c, _ in kept["sheets"][kept["sheet"]]["slots"]:
+            if a or o1 or b:
+                out.append(a + (b if o1 == 11 else -b) + (c if o2 == 11 else -c))
+        return out
+
+    def area(self, n):
+        return self.page.find("%d問目のこたえ" % n)
+
+    def reads(self):
+        return int(self.page.js("return document.body.dataset.reads || 0"))
+
+    def reading(self, n):
+        return self.page.js(
+            "return document.querySelectorAll('.practice-area')[%d]"
+            ".querySelector('.practice-reading').textContent" % (n - 1))
+
+    def typed(self, n):
+        return self.page.js(
+            "return document.querySelectorAll('.practice-area')[%d]"
+            ".querySelector('.practice-typed').textContent" % (n - 1))
+
+    def write(self, n, number):
+        """Draws number in area n with the mouse; what is read of it."""
+        box = self.area(n)
+        before = self.reads()
+        for stroke in fit(number_drawn(number), box["x"] - box["w"] / 2,
+                          box["y"] - box["h"] / 2, box["w"], box["h"]):
+            self.page.browser.stroke(stroke)
+        self.page.browser.spin(lambda: self.reads() > before, 8.0, "a reading of area %d" % n)
+        return self.reading(n)
+
+    def strokes(self, n):
+        kept = self.kept()
+        answers = kept["answers"][kept["sheet"]]
+        return None if answers is None else answers[n - 1]["strokes"]
+
+    def test_mouse_strokes_and_typed_digits_are_read_and_marked(self):
+        answers = self.open()
+        self.assertEqual(len(answers), 20)
+        self.page.js("window.pointerKinds = new Set(); addEventListener('pointerdown',"
+                     " e => window.pointerKinds.add(e.pointerType), true); return 1")
+        wrong = 1 if answers[1] != 1 else 7
+        self.assertEqual(self.write(1, answers[0]), str(answers[0]), "the right answer drawn")
+        self.assertEqual(self.write(2, wrong), str(wrong), "a wrong answer drawn")
+        self.assertEqual(self.page.js("return [...window.pointerKinds]"), ["mouse"],
+                         "the ink came as the mouse's pointer events")
+        self.page.js("document.querySelectorAll('.practice-area')[2].focus(); return 1")
+        self.page.browser.spin(lambda: self.page.js(
+            "return document.activeElement.getAttribute('aria-label')") == "3問目のこたえ",
+            2.0, "area 3 to take the focus")
+        self.page.browser.type_text(str(answers[2]))
+        self.page.browser.spin(lambda: self.typed(3) == str(answers[2]), 3.0,
+                               lambda: "area 3 to show %r (it shows %r)" % (
+                                   str(answers[2]), self.typed(3)))
+        self.page.click("まるつけ")
+        self.wait_practice("marked")
+        self.assertEqual(self.page.js(
+            "return document.querySelector('.practice-score').textContent"), "20問中2問せいかい")
+        marks = self.page.js(
+            "return [...document.querySelectorAll('.practice-area')].map("
+            "a => a.querySelector('.mark')?.getAttribute('aria-label') ?? null)")
+        self.assertEqual(marks, ["せいかい", "まちがい", "せいかい"] + ["まちがい"] * 17,
+                         "drawn right, drawn wrong, typed right, then 17 left empty")
+        self.assertIsNone(self.kept(), "a marked sheet is not kept")
+
+    def test_a_reload_halfway_keeps_the_sheet_and_its_ink(self):
+        answers = self.open()
+        self.assertEqual(self.write(1, answers[0]), str(answers[0]))
+        ink = self.strokes(1)
+        self.assertTrue(ink, "the ink is kept")
+        self.page.browser.reload()
+        self.wait_practice("open")
+        self.assertEqual(self.answers(), answers, "the same sheet")
+        self.assertEqual(self.strokes(1), ink, "the same ink")
+        self.page.browser.spin(lambda: self.reading(1) == str(answers[0]), 5.0,
+                               "the reading shown again")
+
+
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 WEBKIT_WEBDRIVER = "/usr/bin/WebKitWebDriver"
 
@@ -505,7 +612,8 @@ def main():
     if Run.args.pattern:
         loader.testNamePatterns = ["*%s*" % Run.args.pattern]
     suite = unittest.TestSuite(loader.loadTestsFromTestCase(c)
-                               for c in (W1Printing, W2Window, W3Offline, W4WebDriver))
+                               for c in (W1Printing, W2Window, W3Offline, W4WebDriver,
+                                         W5Practice))
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     for (key, keys), (sheets, pages) in sorted(Run.pages.items()):
         print("webkit: %s%s: %d sheets printed %d pages, edges within %s px of the desktop's"
