@@ -60,6 +60,8 @@ all=(
     # WebKitGTK driven through its WebDriver and from Python (GObject
     # introspection), under Xvfb
     webkit2gtk-driver gir1.2-webkit2-4.1 gir1.2-gtk-3.0 python3-gi python3-gi-cairo
+    # the X server's test extension, through which the WebKit check draws ink
+    libxtst6
     # the unit tests of the page's own code (node --test)
     nodejs
 )
