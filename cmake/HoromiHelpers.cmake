@@ -15,6 +15,17 @@ function(horomi_warnings target)
     endif()
 endfunction()
 
+# horomi_test_code(TARGET): a test program or a helper of the tests. In an
+# optimised build (a packager's, the Release build) test code is compiled for
+# a quick build: -Og, which keeps _FORTIFY_SOURCE's checks, and no debug
+# information. The code under test keeps the build's own flags. A debug build
+# keeps its own for the tests too, to step through them.
+function(horomi_test_code target)
+    if(NOT MSVC)
+        target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og -g0>)
+    endif()
+endfunction()
+
 include(GoogleTest)
 
 # Read by ctest before it lists the cases of the test programs: the programs
@@ -50,6 +61,7 @@ function(horomi_add_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     horomi_warnings(${name})
+    horomi_test_code(${name})
     # The precompiled headers of the programs with the same Qt modules: the
     # window's set holds Qt Test, so only the programs that link it use it.
     # The programs without Qt compile faster without: GoogleTest alone is
