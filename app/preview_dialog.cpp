@@ -217,7 +217,7 @@ PreviewDialog::PreviewDialog(const PageRecorder& pages, std::function<void()> sa
                                     std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_PageDown, 1}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, this,
-                [this, step] { showPage(m_current + step); });
+                [this, pages = step] { showPage(m_current + pages); });
     }
 
     fitScreen();

@@ -12,10 +12,6 @@ if(BUILD_TESTING AND NOT WIN32 AND NOT HOROMI_SANITIZE)
     # No Japanese text below the front-ends outside the message table.
     add_test(NAME check_words
         COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-words.sh ${PROJECT_SOURCE_DIR})
-    # Clang's thread-safety analysis of the code that shares state between
-    # threads (reads compile_commands.json of this build).
-    add_test(NAME check_threads
-        COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-threads.sh ${PROJECT_BINARY_DIR})
-    set_tests_properties(check_layers check_format check_words check_threads
+    set_tests_properties(check_layers check_format check_words
         PROPERTIES LABELS checks TIMEOUT 120)
 endif()

@@ -10,6 +10,12 @@ function(horomi_warnings target)
             -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor
             -Woverloaded-virtual -Wshadow -Wconversion -Wsign-conversion)
     endif()
+    # Clang also checks the thread rules: a member marked GUARDED_BY is
+    # touched only with its mutex held (the sanitizer build compiles with
+    # Clang).
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(${target} PRIVATE -Wthread-safety -Wthread-safety-beta)
+    endif()
     if(HOROMI_WERROR)
         set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR ON)
     endif()

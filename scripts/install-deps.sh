@@ -41,8 +41,9 @@ all=(
     mold
     # the tests and benchmarks of the core
     libpng-dev libgtest-dev libbenchmark-dev
-    # libFuzzer for the sheet-count fuzzing, the thread-safety analysis and
-    # the format check (both held to version 14)
+    # the sanitizer build (Clang, which also checks the thread rules),
+    # libFuzzer for the sheet-count fuzzing, and the format check (held to
+    # version 14)
     clang clang-14 libclang-rt-14-dev clang-format-14
     # the private print server of the tests, and reading what it printed
     cups cups-client cups-bsd poppler-utils
