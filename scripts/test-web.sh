@@ -2,7 +2,8 @@
 # Tests the browser edition in a real browser: builds the site
 # (scripts/build-web.sh) and the native helpers of the tests in build/default
 # (the checker that reads printed sheets, the desktop's PDF writer for a seed
-# and presses), serves build/web/ on a free port of 127.0.0.1 from a private
+# and presses; HOROMI_WEB_TOOLS=DIR takes them, already built, from the
+# build tree DIR instead, as the test command does), serves build/web/ on a free port of 127.0.0.1 from a private
 # server, runs the browser tests and the practice view's in Debian's
 # headless Chromium, then in WebKitGTK (the engine of Safari) under a
 # private X server, then shows the page to Firefox ESR. Everything it
@@ -18,13 +19,23 @@ scripts/install-deps.sh
 scripts/check-page.sh
 scripts/build-web.sh
 
-if [ ! -f build/default/CMakeCache.txt ]; then
-    cmake --preset default >/dev/null
+tools=${HOROMI_WEB_TOOLS:-}
+if [ -z "$tools" ]; then
+    tools=build/default
+    if [ ! -f "$tools/CMakeCache.txt" ]; then
+        cmake --preset default >/dev/null
+    fi
+    cmake --build "$tools" -j "$(nproc 2>/dev/null || echo 2)" \
+        --target sheet_check horomi-desktop-pdf
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake --build build/default -j "$jobs" --target sheet_check horomi-desktop-pdf
-checker=$root/build/default/web/tests/sheet_check
-desktop_pdf=$root/build/default/api/testing/horomi-desktop-pdf
+checker=$(realpath -m "$tools/web/tests/sheet_check")
+desktop_pdf=$(realpath -m "$tools/api/testing/horomi-desktop-pdf")
+for tool in "$checker" "$desktop_pdf"; do
+    if [ ! -x "$tool" ]; then
+        echo "test-web: $tool is not built" >&2
+        exit 1
+    fi
+done
 
 work=$(mktemp -d "$root/build/web-tests.XXXXXX")
 server=""

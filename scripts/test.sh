@@ -3,9 +3,14 @@
 # packager runs (no preset, Debian's flags) with its tests and the checks of
 # the source tree, the Debian package made from it, the print path of a build
 # without libcups (Qt's native engine, as on Windows), a build with
-# AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, a short
-# fuzzing pass, and the browser edition beside them. Ends with the time each
-# step took.
+# AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer (Clang, which
+# also checks the thread rules), a short fuzzing pass, and the browser
+# edition. Ends with the time each step took.
+#
+# The browser edition runs first, beside the builds of the native trees: its
+# browsers mostly wait, and the builds, at the lowest priority, take the
+# processor time they leave. The native trees' tests run after it, with
+# nothing beside them, as some of their cases are held to a wall-clock bound.
 #
 # Every build here treats warnings as errors (HOROMI_WERROR=ON, also for the
 # packager's builds); a packager's own build leaves it off, so that a newer
@@ -76,49 +81,52 @@ run_tests() {
 }
 
 # The build without libcups, with the packager's flags so that it shares
-# their objects, builds only the program and the tests of the print path.
+# their objects, builds only the program and the tests of the print path;
+# its program must not link libcups.
 nocups_tests=(native_print_test kept_choices_test)
 nocups_build() {
     packager_configure build/package-nocups -DHOROMI_USE_CUPS=OFF -DBUILD_TESTING=ON
-    cmake --build build/package-nocups -j "$jobs" --target horomi "${nocups_tests[@]}"
+    nice -n 19 cmake --build build/package-nocups -j "$jobs" --target horomi "${nocups_tests[@]}"
+}
+# Its cases take turns (a resource lock): the native printing test counts
+# every job that appears on the one shared server as its own.
+nocups_run() {
     if readelf -d build/package-nocups/app/horomi | grep -q 'NEEDED.*libcups'; then
         echo "the program of the build without libcups links libcups" >&2
         return 1
     fi
-}
-# Their cases take turns (a resource lock): the native printing test counts
-# every job that appears on the one shared server as its own.
-nocups_run() {
     ctest --test-dir build/package-nocups --output-on-failure --no-tests=error \
         -L "^($(IFS="|"; echo "${nocups_tests[*]}"))\$"
 }
 
+# The sanitizer build (the "sanitize" preset: Clang, the "fast" preset's
+# unity build and mold, warnings as errors) needs only the test programs.
+sanitize_build() {
+    cmake --preset sanitize >/dev/null
+    nice -n 19 cmake --build --preset sanitize -j "$jobs" --target horomi_tests
+}
+
 step "dependencies" scripts/install-deps.sh all
 
-# The browser edition runs beside the rest, at the lowest priority, in the
-# processor time the builds and tests leave idle. Its output goes to
-# $web_log, shown if it fails.
+# The browser tests compare with the desktop's sheets: their checker and PDF
+# writer come from the packager's tree, built before anything else.
+step "packager's build: the browser tests' tools" eval 'packager_configure build/package \
+    -DBUILD_TESTING=ON && cmake --build build/package -j "$jobs" --target sheet_check horomi-desktop-pdf'
+
+# Its output goes to $web_log, shown if it fails.
 web_log=build/test-web.log
 set -m  # a process group of its own, so that stopping it stops all of it
-( step "the browser edition" nice -n 19 scripts/test-web.sh ) >"$web_log" 2>&1 &
+(
+    export HOROMI_WEB_TOOLS=build/package
+    step "the browser edition" scripts/test-web.sh
+) >"$web_log" 2>&1 &
 web=$!
 set +m
 echo "=== started beside: the browser edition (output in $web_log) ==="
 
-step "packager's build" scripts/package.sh --with-tests
-step "packager's build: tests and checks" run_tests --test-dir build/package
-step "the Debian package" scripts/check-package.sh build/package/horomi_*.deb
-
+step "packager's build" nice -n 19 scripts/package.sh --with-tests
 step "without libcups: build" nocups_build
-step "without libcups: sheets through Qt's native engine" nocups_run
-
-# The sanitizer build (the "fast" preset's unity build and mold, warnings as
-# errors) needs only the test programs.
-step "sanitize build" eval 'cmake --preset sanitize >/dev/null &&
-    cmake --build --preset sanitize -j "$jobs" --target horomi_tests'
-step "sanitize tests" run_tests --preset sanitize
-
-step "fuzzing the sheet-count text (short pass)" scripts/fuzz.sh 300000
+step "sanitize build" sanitize_build
 
 echo "=== waiting for: the browser edition ==="
 current="the browser edition"
@@ -128,3 +136,9 @@ if ! wait "$web"; then
 fi
 web=""
 current=""
+
+step "packager's build: tests and checks" run_tests --test-dir build/package
+step "the Debian package" scripts/check-package.sh build/package/horomi_*.deb
+step "without libcups: sheets through Qt's native engine" nocups_run
+step "sanitize tests" run_tests --preset sanitize
+step "fuzzing the sheet-count text (short pass)" scripts/fuzz.sh 300000
