@@ -17,10 +17,13 @@ if(HOROMI_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     find_program(HOROMI_CCACHE_PROGRAM ccache)
     if(HOROMI_CCACHE_PROGRAM)
         # The settings that let ccache cache compilations that use a
-        # precompiled header (the header's macros and time stamps).
+        # precompiled header (the header's macros and time stamps). In depend
+        # mode a missed compilation is not preprocessed a second time for its
+        # hash: the compiler's own list of the headers it read is hashed.
         set(launcher ${CMAKE_COMMAND} -E env
             CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
             CCACHE_NOHASHDIR=1
+            CCACHE_DEPEND=1
             CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
             ${HOROMI_CCACHE_PROGRAM})
         set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
