@@ -3,6 +3,7 @@
 // out of bounds (the sanitizer build runs these too).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -135,6 +136,85 @@ TEST(ModelFile, OtherBytesAreRefused) {
         EXPECT_THROW(Recognizer{broken[i]}, ModelError) << "case " << i;
     }
     EXPECT_NO_THROW(Recognizer{whole});
+}
+
+// A weights file of layers {out, in, kernel}, every weight zero.
+std::vector<std::byte> modelOf(const std::vector<std::array<std::uint32_t, 3>>& layers) {
+    std::vector<std::byte> bytes;
+    const auto u32 = [&](std::uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes.push_back(static_cast<std::byte>((v >> shift) & 0xffu));
+        }
+    };
+    for (const char c : {'H', 'R', 'D', '1'}) {
+        bytes.push_back(static_cast<std::byte>(c));
+    }
+    u32(static_cast<std::uint32_t>(layers.size()));
+    for (const auto& [out, in, kernel] : layers) {
+        for (const std::uint32_t v : {out, in, kernel, kernel}) {
+            u32(v);
+        }
+        for (std::uint32_t i = 0; i < out; ++i) {
+            u32(0x3f800000u);  // scale 1.0
+        }
+        for (std::uint32_t i = 0; i < out; ++i) {
+            u32(0);  // bias 0.0
+        }
+        bytes.resize(bytes.size() + std::size_t{out} * in * kernel * kernel, std::byte{0});
+    }
+    return bytes;
+}
+
+struct ShapeCase {
+    const char* name;
+    std::vector<std::array<std::uint32_t, 3>> layers;
+    bool accepted;
+};
+
+TEST(ModelFile, WidthsAreTheFilesWithinBounds) {
+    const ShapeCase cases[] = {
+        {"the trainer's widths",
+         {{16, 1, 5}, {32, 16, 3}, {32, 32, 3}, {64, 32, 3}, {64, 576, 1}, {11, 64, 1}},
+         true},
+        {"wider",
+         {{24, 1, 5}, {32, 24, 3}, {48, 32, 3}, {64, 48, 3}, {96, 576, 1}, {11, 96, 1}},
+         true},
+        {"one channel each",
+         {{1, 1, 5}, {1, 1, 3}, {1, 1, 3}, {1, 1, 3}, {1, 9, 1}, {11, 1, 1}},
+         true},
+        {"a layer reads fewer channels than the one before gives",
+         {{16, 1, 5}, {32, 15, 3}, {32, 32, 3}, {64, 32, 3}, {64, 576, 1}, {11, 64, 1}},
+         false},
+        {"the first connected layer reads one pixel a channel",
+         {{16, 1, 5}, {32, 16, 3}, {32, 32, 3}, {64, 32, 3}, {64, 64, 1}, {11, 64, 1}},
+         false},
+        {"another kernel",
+         {{16, 1, 3}, {32, 16, 3}, {32, 32, 3}, {64, 32, 3}, {64, 576, 1}, {11, 64, 1}},
+         false},
+        {"twelve classes",
+         {{16, 1, 5}, {32, 16, 3}, {32, 32, 3}, {64, 32, 3}, {64, 576, 1}, {12, 64, 1}},
+         false},
+        {"a layer of no width",
+         {{16, 1, 5}, {0, 16, 3}, {32, 0, 3}, {64, 32, 3}, {64, 576, 1}, {11, 64, 1}},
+         false},
+        {"a layer wider than any network",
+         {{16, 1, 5}, {32, 16, 3}, {32, 32, 3}, {64, 32, 3}, {257, 576, 1}, {11, 257, 1}},
+         false},
+    };
+    for (const ShapeCase& c : cases) {
+        const std::vector<std::byte> model = modelOf(c.layers);
+        if (c.accepted) {
+            // All weights zero: every class equally likely, so no digit.
+            EXPECT_EQ(Recognizer{model}.read(one()).reading, Reading::Unreadable) << c.name;
+        } else {
+            EXPECT_THROW(Recognizer{model}, ModelError) << c.name;
+        }
+    }
+    // A header claiming billions of weights is refused before they are read.
+    std::vector<std::byte> huge = modelOf({{16, 1, 5}});
+    huge[4] = std::byte{6};
+    huge[8] = huge[9] = huge[10] = huge[11] = std::byte{0xff};
+    EXPECT_THROW(Recognizer{huge}, ModelError);
 }
 
 }  // namespace
