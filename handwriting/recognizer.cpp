@@ -15,6 +15,9 @@ constexpr float kSureEnough = 0.5f;
 // Halves of a shape are read only when the network is much surer of them:
 // parting one digit at a column often leaves halves that look like digits.
 constexpr float kSureOfHalves = 0.9f;
+// Likewise two shapes are read as one digit only when the network is much
+// surer of the whole than a guess.
+constexpr float kSureOfWhole = 0.9f;
 
 Answer unreadable() { return Answer{Reading::Unreadable, -1, 0, {}}; }
 
@@ -76,6 +79,16 @@ Answer Recognizer::readRaster(const Raster& raster) const {
                     readDigits(raster, *halves, kSureOfHalves, noDigit)) {
                 return *answer;
             }
+        }
+    }
+    // Two shapes that are not both digits may be one digit whose strokes
+    // stand apart (a 4 or a 5 written in parts), when the whole plainly is.
+    if (digits.size() == 2) {
+        const Segment whole{digits[0].left, digits[1].right, std::min(digits[0].top, digits[1].top),
+                            std::max(digits[0].bottom, digits[1].bottom)};
+        if (const std::optional<Answer> answer =
+                readDigits(raster, std::span(&whole, 1), kSureOfWhole, noDigit)) {
+            return *answer;
         }
     }
     return unreadable();

@@ -95,6 +95,30 @@ INSTANTIATE_TEST_SUITE_P(
                  Reading::Unreadable}),
     [](const auto& param) { return param.param.name; });
 
+// Strokes through the points, in an area of 96 x 72.
+Ink strokes(const std::vector<std::vector<float>>& lines) {
+    Ink ink{96, 72, {}, {}};
+    for (const std::vector<float>& line : lines) {
+        ink.xy.insert(ink.xy.end(), line.begin(), line.end());
+        ink.strokeSizes.push_back(static_cast<std::uint32_t>(line.size() / 2));
+    }
+    return ink;
+}
+
+TEST(EdgeCases, ADigitWrittenInPartsIsReadWhole) {
+    // A 5 whose top stroke stands apart, to the right of its body.
+    const std::vector<float> body = {30, 12, 28, 36, 40, 32, 50, 38, 52, 50, 44, 60, 28, 58};
+    for (const float gap : {10.0f, 14.0f}) {
+        const Ink five = strokes({body, {52 + gap, 12, 76 + gap, 10}});
+        const std::optional<Raster> raster = rasterise(five);
+        ASSERT_TRUE(raster);
+        ASSERT_EQ(splitDigits(*raster).size(), 2u) << gap;
+        const Answer answer = Recognizer().read(five);
+        EXPECT_EQ(answer.reading, Reading::Number) << gap;
+        EXPECT_EQ(answer.number, 5) << gap;
+    }
+}
+
 TEST(EdgeCases, ABlankOrMalformedRasterIsEmpty) {
     const Recognizer recognizer;
     EXPECT_EQ(recognizer.readRaster(Raster{28, 28, std::vector<float>(28 * 28, 0.0f)}).reading,
