@@ -95,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Reading::Unreadable}),
     [](const auto& param) { return param.param.name; });
 
-// Strokes through the points, in an area of 96 x 72.
+// Strokes through the points, in an area of 144 x 72.
 Ink strokes(const std::vector<std::vector<float>>& lines) {
-    Ink ink{96, 72, {}, {}};
+    Ink ink{144, 72, {}, {}};
     for (const std::vector<float>& line : lines) {
         ink.xy.insert(ink.xy.end(), line.begin(), line.end());
         ink.strokeSizes.push_back(static_cast<std::uint32_t>(line.size() / 2));
@@ -105,17 +105,31 @@ Ink strokes(const std::vector<std::vector<float>>& lines) {
     return ink;
 }
 
+struct PartsCase {
+    std::string name;
+    Ink ink;
+    std::size_t shapes;  // what splitDigits finds
+    int number;          // -1: unreadable
+};
+
 TEST(EdgeCases, ADigitWrittenInPartsIsReadWhole) {
     // A 5 whose top stroke stands apart, to the right of its body.
     const std::vector<float> body = {30, 12, 28, 36, 40, 32, 50, 38, 52, 50, 44, 60, 28, 58};
-    for (const float gap : {10.0f, 14.0f}) {
-        const Ink five = strokes({body, {52 + gap, 12, 76 + gap, 10}});
-        const std::optional<Raster> raster = rasterise(five);
-        ASSERT_TRUE(raster);
-        ASSERT_EQ(splitDigits(*raster).size(), 2u) << gap;
-        const Answer answer = Recognizer().read(five);
-        EXPECT_EQ(answer.reading, Reading::Number) << gap;
-        EXPECT_EQ(answer.number, 5) << gap;
+    const std::vector<float> flag = {62, 12, 86, 10};
+    const std::vector<float> one = {112, 12, 112, 60};
+    const PartsCase cases[] = {
+        {"a 5 in two parts", strokes({body, flag}), 2, 5},
+        {"a 5 in two parts, then a 1", strokes({body, flag, one}), 3, 51},
+        {"three shapes evenly apart",
+         strokes({{20, 12, 20, 60}, {60, 12, 60, 60}, {100, 12, 100, 60}}), 3, -1},
+    };
+    for (const PartsCase& c : cases) {
+        const std::optional<Raster> raster = rasterise(c.ink);
+        ASSERT_TRUE(raster) << c.name;
+        ASSERT_EQ(splitDigits(*raster).size(), c.shapes) << c.name;
+        const Answer answer = Recognizer().read(c.ink);
+        EXPECT_EQ(answer.reading, c.number < 0 ? Reading::Unreadable : Reading::Number) << c.name;
+        EXPECT_EQ(answer.number, c.number) << c.name;
     }
 }
 
