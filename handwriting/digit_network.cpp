@@ -16,16 +16,14 @@ struct Shape {
     int kernel;
 };
 
-// The network's layers in file order: four convolutions, two fully
-// connected layers (stored as 1x1 kernels over the flattened 64x3x3).
-constexpr std::array<Shape, 6> kShapes = {{
-    {16, 1, 5},
-    {32, 16, 3},
-    {32, 32, 3},
-    {64, 32, 3},
-    {64, 64 * 3 * 3, 1},
-    {kClasses, 64, 1},
-}};
+// The kernel sizes of the network's layers in file order: four
+// convolutions, then two fully connected layers, stored as 1x1 kernels (the
+// first over the last convolution's channels of 3x3 each). The widths are
+// the file's own, each up to kMaxWidth.
+constexpr std::array<std::uint32_t, 6> kKernels = {5, 3, 3, 3, 1, 1};
+constexpr std::uint32_t kMaxWidth = 256;
+// The pixels of each channel that the first fully connected layer reads.
+constexpr std::uint32_t kLastPlane = 3 * 3;
 
 class Reader {
 public:
@@ -189,19 +187,23 @@ DigitNetwork::DigitNetwork(std::span<const std::byte> model) {
     if (std::memcmp(magic.data(), "HRD1", 4) != 0) {
         throw ModelError("not a weights file of the recogniser");
     }
-    if (reader.u32() != kShapes.size()) {
+    if (reader.u32() != kKernels.size()) {
         throw ModelError("the recogniser's weights file has other layers");
     }
-    for (const Shape& shape : kShapes) {
+    std::uint32_t previous = 1;  // the channels of the prepared digit
+    for (std::size_t l = 0; l < kKernels.size(); ++l) {
         const std::uint32_t out = reader.u32();
         const std::uint32_t in = reader.u32();
         const std::uint32_t kh = reader.u32();
         const std::uint32_t kw = reader.u32();
-        if (out != static_cast<std::uint32_t>(shape.out) ||
-            in != static_cast<std::uint32_t>(shape.in) ||
-            kh != static_cast<std::uint32_t>(shape.kernel) || kw != kh) {
+        const std::uint32_t expectedIn = l == 4 ? previous * kLastPlane : previous;
+        const bool last = l + 1 == kKernels.size();
+        if (out == 0 || out > kMaxWidth || (last && out != kClasses) || in != expectedIn ||
+            kh != kKernels[l] || kw != kh) {
             throw ModelError("a layer of the recogniser's weights file has another shape");
         }
+        previous = out;
+        const Shape shape{static_cast<int>(out), static_cast<int>(in), static_cast<int>(kh)};
         Layer layer{shape.out, shape.in, shape.kernel, {}, {}};
         std::vector<float> scales(static_cast<std::size_t>(shape.out));
         for (float& scale : scales) {
@@ -237,10 +239,10 @@ std::array<float, kClasses> DigitNetwork::classify(const DigitImage& image) cons
         return convolve(in, side, l.in, l.out, l.kernel, l.weights, l.biases);
     };
     std::vector<float> x(image.begin(), image.end());
-    x = pool(conv(x, 28, 0), 28, 16);  // 16 x 14 x 14
+    x = pool(conv(x, 28, 0), 28, m_layers[0].out);  // 14 x 14 each
     x = conv(x, 14, 1);
-    x = pool(conv(x, 14, 2), 14, 32);  // 32 x 7 x 7
-    x = pool(conv(x, 7, 3), 7, 64);    // 64 x 3 x 3
+    x = pool(conv(x, 14, 2), 14, m_layers[2].out);  // 7 x 7 each
+    x = pool(conv(x, 7, 3), 7, m_layers[3].out);    // 3 x 3 each
     x = connect(x, m_layers[4].out, m_layers[4].weights, m_layers[4].biases, true);
     x = connect(x, m_layers[5].out, m_layers[5].weights, m_layers[5].biases, false);
 

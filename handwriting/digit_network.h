@@ -22,11 +22,13 @@ inline constexpr int kNotADigit = 10;
 
 // The small convolutional network of tools/recognizer/train.py, run in
 // plain loops: four 3x3/5x5 convolutions with ReLU and 2x2 max pooling, then
-// two fully connected layers. Immutable once loaded.
+// two fully connected layers, as wide as the weights file says. Immutable
+// once loaded.
 class DigitNetwork {
 public:
-    // Reads a weights file; throws ModelError when its layout, layer shapes
-    // or size are not the network's.
+    // Reads a weights file; throws ModelError when its layout, kernels,
+    // widths (1..256 each, eleven classes last, each layer reading what the
+    // one before gives) or size are not the network's.
     explicit DigitNetwork(std::span<const std::byte> model);
 
     // The probability of each class for one prepared digit.

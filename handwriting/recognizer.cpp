@@ -15,8 +15,19 @@ constexpr float kSureEnough = 0.5f;
 // Halves of a shape are read only when the network is much surer of them:
 // parting one digit at a column often leaves halves that look like digits.
 constexpr float kSureOfHalves = 0.9f;
+// Likewise shapes are read as one digit only when the network is much
+// surer of the whole than a guess.
+constexpr float kSureOfWhole = 0.9f;
+// Of three shapes, two belong together only when the gap between them is at
+// most this part of the gap to the third.
+constexpr double kCloserGap = 0.7;
 
 Answer unreadable() { return Answer{Reading::Unreadable, -1, 0, {}}; }
+
+Segment joined(const Segment& a, const Segment& b) {
+    return {std::min(a.left, b.left), std::max(a.right, b.right), std::min(a.top, b.top),
+            std::max(a.bottom, b.bottom)};
+}
 
 }  // namespace
 
@@ -61,10 +72,29 @@ Answer Recognizer::readRaster(const Raster& raster) const {
     if (digits.empty()) {
         return Answer{};
     }
-    if (digits.size() > 2) {
+    bool noDigit = false;
+    if (digits.size() > 3) {
         return unreadable();
     }
-    bool noDigit = false;
+    // Three shapes, two of them much closer together than to the third, may
+    // be a digit written in parts beside another digit, when both plainly are.
+    if (digits.size() == 3) {
+        const int leftGap = digits[1].left - digits[0].right;
+        const int rightGap = digits[2].left - digits[1].right;
+        std::optional<std::array<Segment, 2>> two;
+        if (leftGap <= kCloserGap * rightGap) {
+            two = std::array<Segment, 2>{joined(digits[0], digits[1]), digits[2]};
+        } else if (rightGap <= kCloserGap * leftGap) {
+            two = std::array<Segment, 2>{digits[0], joined(digits[1], digits[2])};
+        }
+        if (two) {
+            if (const std::optional<Answer> answer =
+                    readDigits(raster, *two, kSureOfWhole, noDigit)) {
+                return *answer;
+            }
+        }
+        return unreadable();
+    }
     if (const std::optional<Answer> answer = readDigits(raster, digits, kSureEnough, noDigit)) {
         return *answer;
     }
@@ -76,6 +106,16 @@ Answer Recognizer::readRaster(const Raster& raster) const {
                     readDigits(raster, *halves, kSureOfHalves, noDigit)) {
                 return *answer;
             }
+        }
+    }
+    // Two shapes that are not both digits may be one digit whose strokes
+    // stand apart (most often a 5 whose top stroke was set down beside it),
+    // when the whole plainly is one.
+    if (digits.size() == 2) {
+        const Segment whole = joined(digits[0], digits[1]);
+        if (const std::optional<Answer> answer =
+                readDigits(raster, std::span(&whole, 1), kSureOfWhole, noDigit)) {
+            return *answer;
         }
     }
     return unreadable();

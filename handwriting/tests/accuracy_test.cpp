@@ -46,7 +46,7 @@ const AccuracyCase kCases[] = {
     // network reads fewer of them right than of the bitmaps (and fewer than
     // the 99 % and 98 % its benchmark asks of them), and these floors hold
     // it where it stands.
-    {"StrokeDigits", 0.98,
+    {"StrokeDigits", 0.985,
      [](const Recognizer& r, std::size_t i, bool& right) {
          if (i >= digits().size()) return false;
          right = isNumber(r.read(testing::writtenDigit(digits()[i].image)), digits()[i].label);
@@ -62,7 +62,7 @@ const AccuracyCase kCases[] = {
                           tens.label * 10 + ones.label);
          return true;
      }},
-    {"StrokePairs", 0.96,
+    {"StrokePairs", 0.965,
      [](const Recognizer& r, std::size_t i, bool& right) {
          if (i >= digits().size() / 2) return false;
          const HeldoutDigit& tens = digits()[i];
@@ -71,7 +71,7 @@ const AccuracyCase kCases[] = {
                           tens.label * 10 + ones.label);
          return true;
      }},
-    {"Scribbles", 0.92,
+    {"Scribbles", 0.95,
      [](const Recognizer& r, std::size_t i, bool& right) {
          static const std::vector<testing::Scribble> scribbles = testing::scribbles(7, 450);
          if (i >= scribbles.size()) return false;

@@ -3,6 +3,7 @@
 // out of bounds (the sanitizer build runs these too).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -94,6 +95,44 @@ INSTANTIATE_TEST_SUITE_P(
                  Reading::Unreadable}),
     [](const auto& param) { return param.param.name; });
 
+// Strokes through the points, in an area of 144 x 72.
+Ink strokes(const std::vector<std::vector<float>>& lines) {
+    Ink ink{144, 72, {}, {}};
+    for (const std::vector<float>& line : lines) {
+        ink.xy.insert(ink.xy.end(), line.begin(), line.end());
+        ink.strokeSizes.push_back(static_cast<std::uint32_t>(line.size() / 2));
+    }
+    return ink;
+}
+
+struct PartsCase {
+    std::string name;
+    Ink ink;
+    std::size_t shapes;  // what splitDigits finds
+    int number;          // -1: unreadable
+};
+
+TEST(EdgeCases, ADigitWrittenInPartsIsReadWhole) {
+    // A 5 whose top stroke stands apart, to the right of its body.
+    const std::vector<float> body = {30, 12, 28, 36, 40, 32, 50, 38, 52, 50, 44, 60, 28, 58};
+    const std::vector<float> flag = {62, 12, 86, 10};
+    const std::vector<float> one = {112, 12, 112, 60};
+    const PartsCase cases[] = {
+        {"a 5 in two parts", strokes({body, flag}), 2, 5},
+        {"a 5 in two parts, then a 1", strokes({body, flag, one}), 3, 51},
+        {"three shapes evenly apart",
+         strokes({{20, 12, 20, 60}, {60, 12, 60, 60}, {100, 12, 100, 60}}), 3, -1},
+    };
+    for (const PartsCase& c : cases) {
+        const std::optional<Raster> raster = rasterise(c.ink);
+        ASSERT_TRUE(raster) << c.name;
+        ASSERT_EQ(splitDigits(*raster).size(), c.shapes) << c.name;
+        const Answer answer = Recognizer().read(c.ink);
+        EXPECT_EQ(answer.reading, c.number < 0 ? Reading::Unreadable : Reading::Number) << c.name;
+        EXPECT_EQ(answer.number, c.number) << c.name;
+    }
+}
+
 TEST(EdgeCases, ABlankOrMalformedRasterIsEmpty) {
     const Recognizer recognizer;
     EXPECT_EQ(recognizer.readRaster(Raster{28, 28, std::vector<float>(28 * 28, 0.0f)}).reading,
@@ -135,6 +174,85 @@ TEST(ModelFile, OtherBytesAreRefused) {
         EXPECT_THROW(Recognizer{broken[i]}, ModelError) << "case " << i;
     }
     EXPECT_NO_THROW(Recognizer{whole});
+}
+
+// A weights file of layers {out, in, kernel}, every weight zero.
+std::vector<std::byte> modelOf(const std::vector<std::array<std::uint32_t, 3>>& layers) {
+    std::vector<std::byte> bytes;
+    const auto u32 = [&](std::uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes.push_back(static_cast<std::byte>((v >> shift) & 0xffu));
+        }
+    };
+    for (const char c : {'H', 'R', 'D', '1'}) {
+        bytes.push_back(static_cast<std::byte>(c));
+    }
+    u32(static_cast<std::uint32_t>(layers.size()));
+    for (const auto& [out, in, kernel] : layers) {
+        for (const std::uint32_t v : {out, in, kernel, kernel}) {
+            u32(v);
+        }
+        for (std::uint32_t i = 0; i < out; ++i) {
+            u32(0x3f800000u);  // scale 1.0
+        }
+        for (std::uint32_t i = 0; i < out; ++i) {
+            u32(0);  // bias 0.0
+        }
+        bytes.resize(bytes.size() + std::size_t{out} * in * kernel * kernel, std::byte{0});
+    }
+    return bytes;
+}
+
+struct ShapeCase {
+    const char* name;
+    std::vector<std::array<std::uint32_t, 3>> layers;
+    bool accepted;
+};
+
+TEST(ModelFile, WidthsAreTheFilesWithinBounds) {
+    const ShapeCase cases[] = {
+        {"the trainer's widths",
+         {{16, 1, 5}, {32, 16, 3}, {32, 32, 3}, {64, 32, 3}, {64, 576, 1}, {11, 64, 1}},
+         true},
+        {"wider",
+         {{24, 1, 5}, {32, 24, 3}, {48, 32, 3}, {64, 48, 3}, {96, 576, 1}, {11, 96, 1}},
+         true},
+        {"one channel each",
+         {{1, 1, 5}, {1, 1, 3}, {1, 1, 3}, {1, 1, 3}, {1, 9, 1}, {11, 1, 1}},
+         true},
+        {"a layer reads fewer channels than the one before gives",
+         {{16, 1, 5}, {32, 15, 3}, {32, 32, 3}, {64, 32, 3}, {64, 576, 1}, {11, 64, 1}},
+         false},
+        {"the first connected layer reads one pixel a channel",
+         {{16, 1, 5}, {32, 16, 3}, {32, 32, 3}, {64, 32, 3}, {64, 64, 1}, {11, 64, 1}},
+         false},
+        {"another kernel",
+         {{16, 1, 3}, {32, 16, 3}, {32, 32, 3}, {64, 32, 3}, {64, 576, 1}, {11, 64, 1}},
+         false},
+        {"twelve classes",
+         {{16, 1, 5}, {32, 16, 3}, {32, 32, 3}, {64, 32, 3}, {64, 576, 1}, {12, 64, 1}},
+         false},
+        {"a layer of no width",
+         {{16, 1, 5}, {0, 16, 3}, {32, 0, 3}, {64, 32, 3}, {64, 576, 1}, {11, 64, 1}},
+         false},
+        {"a layer wider than any network",
+         {{16, 1, 5}, {32, 16, 3}, {32, 32, 3}, {64, 32, 3}, {257, 576, 1}, {11, 257, 1}},
+         false},
+    };
+    for (const ShapeCase& c : cases) {
+        const std::vector<std::byte> model = modelOf(c.layers);
+        if (c.accepted) {
+            // All weights zero: every class equally likely, so no digit.
+            EXPECT_EQ(Recognizer{model}.read(one()).reading, Reading::Unreadable) << c.name;
+        } else {
+            EXPECT_THROW(Recognizer{model}, ModelError) << c.name;
+        }
+    }
+    // A header claiming billions of weights is refused before they are read.
+    std::vector<std::byte> huge = modelOf({{16, 1, 5}});
+    huge[4] = std::byte{6};
+    huge[8] = huge[9] = huge[10] = huge[11] = std::byte{0xff};
+    EXPECT_THROW(Recognizer{huge}, ModelError);
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 
 train.py DATA_FOLDER MODEL_OUT HELDOUT_OUT [EPOCHS]
 
-DATA_FOLDER holds MNIST's IDX files (fetch_mnist.sh) and traced-train.u8:
-the 60,000 training digits traced into pen strokes and drawn by the
-recogniser's own preparation (prepare_digits), so that the network learns
-ink as the page's strokes give it as well as MNIST's pen on paper. The
-network learns from MNIST's training set only. MNIST's 10,000 test digits,
-by other writers, train nothing: every fifth of them is written to
-HELDOUT_OUT (gzip: 2,000 label bytes, then 2,000 images of 28x28 bytes) for
-the tests, and the same 2,000 are only counted here to show progress.
+DATA_FOLDER holds MNIST's IDX files (fetch_mnist.sh) and, drawn by the
+recogniser's own preparation (prepare_digits), traced-train.u8: the 60,000
+training digits traced into pen strokes, plain and in TRACED - 1 bent
+variants, so that the network learns ink as the page's strokes give it as
+well as MNIST's pen on paper; and traced-t10k.u8: MNIST's test digits
+traced plainly. The network learns from MNIST's training set only: each
+epoch it sees the bitmaps, the plain tracings and one of the bent variants
+in turn. MNIST's 10,000 test digits, by other writers, train nothing: every
+fifth of them is written to HELDOUT_OUT (gzip: 2,000 label bytes, then
+2,000 images of 28x28 bytes) for the tests, and the same 2,000, as bitmaps
+and traced, are only counted here to show progress.
 
 The network sees 28x28 images prepared like MNIST (the digit in a 20x20
 box, centred on its centre of mass), values 0..1, and tells eleven classes:
@@ -37,24 +40,31 @@ import torch.nn.functional as F
 
 SEED = 20261219
 HELDOUT_EVERY = 5  # of MNIST's test digits, the ones kept for the tests
-REJECTS = 16000  # drawn "not a digit" images
+TRACED = 6  # tracings of each training digit in traced-train.u8
+REJECTS = 24000  # drawn "not a digit" images
+EPOCHS = 30
+THREADS = 5
 BATCH = 256
+# Output channels of the four convolutions, then the width of the first
+# fully connected layer.
+WIDTHS = (16, 32, 32, 64, 64)
 REJECT = 10  # class index of "not a digit"
 
 
 class Net(nn.Module):
-    def __init__(self):
+    def __init__(self, widths=WIDTHS):
         super().__init__()
-        self.c1 = nn.Conv2d(1, 16, 5, padding=2, bias=False)
-        self.b1 = nn.BatchNorm2d(16)
-        self.c2 = nn.Conv2d(16, 32, 3, padding=1, bias=False)
-        self.b2 = nn.BatchNorm2d(32)
-        self.c3 = nn.Conv2d(32, 32, 3, padding=1, bias=False)
-        self.b3 = nn.BatchNorm2d(32)
-        self.c4 = nn.Conv2d(32, 64, 3, padding=1, bias=False)
-        self.b4 = nn.BatchNorm2d(64)
-        self.f1 = nn.Linear(64 * 3 * 3, 64)
-        self.f2 = nn.Linear(64, 11)
+        w1, w2, w3, w4, w5 = widths
+        self.c1 = nn.Conv2d(1, w1, 5, padding=2, bias=False)
+        self.b1 = nn.BatchNorm2d(w1)
+        self.c2 = nn.Conv2d(w1, w2, 3, padding=1, bias=False)
+        self.b2 = nn.BatchNorm2d(w2)
+        self.c3 = nn.Conv2d(w2, w3, 3, padding=1, bias=False)
+        self.b3 = nn.BatchNorm2d(w3)
+        self.c4 = nn.Conv2d(w3, w4, 3, padding=1, bias=False)
+        self.b4 = nn.BatchNorm2d(w4)
+        self.f1 = nn.Linear(w4 * 3 * 3, w5)
+        self.f2 = nn.Linear(w5, 11)
         self.drop = nn.Dropout(0.3)
 
     def forward(self, x):
@@ -311,7 +321,7 @@ def _scribble(index):
 def main():
     data, model_out, heldout_out = sys.argv[1:4]
     torch.manual_seed(SEED)
-    torch.set_num_threads(4)
+    torch.set_num_threads(THREADS)
     torch.use_deterministic_algorithms(True)
     rng = np.random.RandomState(SEED)
     gen = torch.Generator().manual_seed(SEED)
@@ -332,26 +342,37 @@ def main():
         f.write(test_x.tobytes())
 
     traced = np.fromfile(f"{data}/traced-train.u8", np.uint8).reshape(-1, 28, 28)
-    if len(traced) != len(train_x):
-        raise SystemExit("traced-train.u8 does not hold the training digits")
+    if len(traced) != TRACED * len(train_x):
+        raise SystemExit("traced-train.u8 does not hold the training digits' tracings")
+    traced = traced.reshape(TRACED, len(train_x), 28, 28)
+    traced_test = np.fromfile(f"{data}/traced-t10k.u8", np.uint8).reshape(-1, 28, 28)
+    if len(traced_test) != HELDOUT_EVERY * len(test_x):
+        raise SystemExit("traced-t10k.u8 does not hold MNIST's test digits")
+    traced_test = traced_test[::HELDOUT_EVERY]
     print("drawing not-a-digit images", flush=True)
     global _digits
     _digits = train_x
     with multiprocessing.Pool(12) as pool:
         rejects = np.stack(pool.map(_scribble, range(REJECTS), chunksize=100)).astype(np.float32)
 
-    xs = torch.from_numpy(np.concatenate([train_x / 255.0, traced / 255.0, rejects])
-                          .astype(np.float32))[:, None]
-    ys = torch.from_numpy(np.concatenate([train_y, train_y, np.full(len(rejects), REJECT)]))
-    check_x = torch.from_numpy(test_x / 255.0).float()[:, None]
+    images = lambda u8: torch.from_numpy(u8.astype(np.float32) / 255.0)[:, None]
+    # The epoch's bent variant is put in place of the previous one.
+    xs = torch.cat([images(train_x), images(traced[0]), images(traced[1]),
+                    torch.from_numpy(rejects)[:, None]])
+    ys = torch.from_numpy(np.concatenate([train_y, train_y, train_y,
+                                          np.full(len(rejects), REJECT)]))
+    bent = slice(2 * len(train_x), 3 * len(train_x))
+    check_x = images(test_x)
+    check_traced = images(traced_test)
     check_y = torch.from_numpy(test_y.astype(np.int64))
 
     net = Net()
-    epochs = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    epochs = int(sys.argv[4]) if len(sys.argv) > 4 else EPOCHS
     opt = torch.optim.AdamW(net.parameters(), lr=3e-3, weight_decay=1e-4)
     steps = epochs * math.ceil(len(xs) / BATCH)
     sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=3e-3, total_steps=steps)
     for epoch in range(epochs):
+        xs[bent] = images(traced[1 + epoch % (TRACED - 1)])
         net.train()
         order = torch.randperm(len(xs), generator=gen)
         total = 0.0
@@ -367,12 +388,15 @@ def main():
         net.eval()
         with torch.no_grad():
             wrong = (net(check_x).argmax(1) != check_y).sum().item()
-        print(f"epoch {epoch + 1}: loss {total / len(xs):.4f}, "
-              f"held-out errors {wrong}/{len(check_y)}", flush=True)
+            wrong_traced = (net(check_traced).argmax(1) != check_y).sum().item()
+        print(f"epoch {epoch + 1}: loss {total / len(xs):.4f}, held-out errors "
+              f"{wrong}/{len(check_y)}, traced {wrong_traced}/{len(check_y)}", flush=True)
     q = quantised_copy(net)
     with torch.no_grad():
         wrong = (q(check_x).argmax(1) != check_y).sum().item()
-    print(f"int8 weights: held-out errors {wrong}/{len(check_y)}")
+        wrong_traced = (q(check_traced).argmax(1) != check_y).sum().item()
+    print(f"int8 weights: held-out errors {wrong}/{len(check_y)}, "
+          f"traced {wrong_traced}/{len(check_y)}")
     export(net, model_out)
 
 
