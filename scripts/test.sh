@@ -7,10 +7,10 @@
 # also checks the thread rules), a short fuzzing pass, and the browser
 # edition. Ends with the time each step took.
 #
-# The browser edition runs first, beside the builds of the native trees: its
-# browsers mostly wait, and the builds, at the lowest priority, take the
-# processor time they leave. The native trees' tests run after it, with
-# nothing beside them, as some of their cases are held to a wall-clock bound.
+# The browser edition runs first, beside the native trees: its browsers
+# mostly wait, and the builds and most tests, at the lowest priority, take
+# the processor time they leave. The native cases held to a wall-clock bound
+# run after it, with nothing beside them.
 #
 # Every build here treats warnings as errors (HOROMI_WERROR=ON, also for the
 # packager's builds); a packager's own build leaves it off, so that a newer
@@ -71,13 +71,17 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-# run_tests CTEST-ARGS...: the cases held to a wall-clock bound first, three
-# at a time and with no other case beside them (each counts as six
-# processors); then the rest, six at a time, the longest first, with the
-# checks of the source tree where the tree has them.
-run_tests() {
+# The cases of a tree in two parts. unbound_tests CTEST-ARGS...: every case
+# not held to a wall-clock bound, six at a time, the longest first, with the
+# checks of the source tree where the tree has them; at the lowest priority,
+# as they may run beside the browser edition. bound_tests CTEST-ARGS...: the
+# cases held to a wall-clock bound, three at a time (each counts as six
+# processors) and with nothing else running.
+unbound_tests() {
+    nice -n 19 ctest "$@" --output-on-failure --no-tests=error -LE '^wallclock$' -j 6
+}
+bound_tests() {
     ctest "$@" --output-on-failure --no-tests=error -L '^wallclock$' -j 18
-    ctest "$@" --output-on-failure --no-tests=error -LE '^wallclock$' -j 6
 }
 
 # The build without libcups, with the packager's flags so that it shares
@@ -127,6 +131,10 @@ echo "=== started beside: the browser edition (output in $web_log) ==="
 step "packager's build" nice -n 19 scripts/package.sh --with-tests
 step "without libcups: build" nocups_build
 step "sanitize build" sanitize_build
+step "the Debian package" nice -n 19 scripts/check-package.sh build/package/horomi_*.deb
+step "packager's build: tests and checks" unbound_tests --test-dir build/package
+step "sanitize tests" unbound_tests --preset sanitize
+step "fuzzing the sheet-count text (short pass)" nice -n 19 scripts/fuzz.sh 300000
 
 echo "=== waiting for: the browser edition ==="
 current="the browser edition"
@@ -137,8 +145,6 @@ fi
 web=""
 current=""
 
-step "packager's build: tests and checks" run_tests --test-dir build/package
-step "the Debian package" scripts/check-package.sh build/package/horomi_*.deb
+step "packager's build: cases with a wall-clock bound" bound_tests --test-dir build/package
+step "sanitize: cases with a wall-clock bound" bound_tests --preset sanitize
 step "without libcups: sheets through Qt's native engine" nocups_run
-step "sanitize tests" run_tests --preset sanitize
-step "fuzzing the sheet-count text (short pass)" scripts/fuzz.sh 300000
