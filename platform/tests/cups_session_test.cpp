@@ -762,6 +762,9 @@ TEST(ScriptedServerTest, CancelEndsEveryWaitPromptlyButAnAnswerSheetStillGoes) {
 }
 
 TEST(ScriptedServerTest, HostNamesAreLookedUpWithinTheBoundsAndTheCancel) {
+    if (!nameLookupsKept()) {
+        GTEST_SKIP() << "host-name lookups are not kept on this machine (run as root)";
+    }
     ScriptedPrintServer scripted({});
     const std::string port = std::to_string(scripted.port());
     struct Lookup {

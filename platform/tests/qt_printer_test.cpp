@@ -467,6 +467,9 @@ TEST_F(QtPrinterTest, ARunAgainstAScriptedServerReportsWhatTheServerHolds) {
 }
 
 TEST_F(QtPrinterTest, ClosingAtOnceNeverWaitsOnTheServerOrItsName) {
+    if (!nameLookupsKept()) {
+        GTEST_SKIP() << "host-name lookups are not kept on this machine (run as root)";
+    }
     // A name service that does not answer for 3 s; the lookup owns nothing
     // of the test's.
     setHostLookup([](const std::string&) {

@@ -24,12 +24,19 @@ namespace horomi {
 //
 // Call first thing in main, before any thread starts and any name is looked
 // up. Where no namespace can be made (not root), says so on stderr and
-// changes nothing.
+// changes nothing; nameLookupsKept() then says false, and a case that names
+// a print server by a host name skips.
+inline bool& nameLookupsKept() {
+    static bool kept = false;
+    return kept;
+}
+
 inline void keepNameLookupsOnThisMachine() {
     const char* const resolverFile = "/etc/resolv.conf";
     std::error_code error;
     if (!std::filesystem::exists(resolverFile, error)) {
-        return;  // without the file the resolver asks 127.0.0.1 anyway
+        nameLookupsKept() = true;  // without the file the resolver asks 127.0.0.1
+        return;
     }
     char stub[] = "/tmp/horomi-resolv-XXXXXX";
     const int fd = mkstemp(stub);
@@ -45,6 +52,7 @@ inline void keepNameLookupsOnThisMachine() {
                       mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                       mount(stub, resolverFile, nullptr, MS_BIND, nullptr) == 0;
     unlink(stub);  // the bind mount keeps the file for as long as it stands
+    nameLookupsKept() = kept;
     if (!kept) {
         std::fprintf(stderr,
                      "warning: host-name lookups of this test are not kept on this machine "
