@@ -74,6 +74,72 @@ void thin(Grid& grid) {
     }
 }
 
+// Each ink pixel's distance to the nearest paper, in thirds of a pixel
+// (the 3-4 chamfer: 3 across, 4 diagonally).
+std::vector<int> distances(const Grid& grid) {
+    const int w = grid.width();
+    const int h = grid.height();
+    constexpr int kFar = 1 << 20;
+    std::vector<int> d(static_cast<std::size_t>(w * h));
+    const auto at = [&](int x, int y) -> int& { return d[static_cast<std::size_t>(y * w + x)]; };
+    const auto get = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= w || y >= h ? 0 : at(x, y);
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            at(x, y) = grid.get(x, y) ? kFar : 0;
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (at(x, y)) {
+                at(x, y) = std::min({at(x, y), get(x - 1, y) + 3, get(x, y - 1) + 3,
+                                     get(x - 1, y - 1) + 4, get(x + 1, y - 1) + 4});
+            }
+        }
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = w - 1; x >= 0; --x) {
+            if (at(x, y)) {
+                at(x, y) = std::min({at(x, y), get(x + 1, y) + 3, get(x, y + 1) + 3,
+                                     get(x + 1, y + 1) + 4, get(x - 1, y + 1) + 4});
+            }
+        }
+    }
+    return d;
+}
+
+// A loop written small with a bold pen fills up into a blob, and a blob
+// thins to a dot or a dash: the loop a pen drew is lost. Where the ink is
+// more than twice as thick as its strokes are elsewhere, its core is taken
+// out, so that it thins to a ring again, as the pen went round it.
+void openBlobs(Grid& grid) {
+    Grid skeleton = grid;
+    thin(skeleton);
+    const std::vector<int> d = distances(grid);
+    std::vector<int> halfWidths;
+    for (int y = 0; y < grid.height(); ++y) {
+        for (int x = 0; x < grid.width(); ++x) {
+            if (skeleton.get(x, y)) {
+                halfWidths.push_back(d[static_cast<std::size_t>(y * grid.width() + x)]);
+            }
+        }
+    }
+    if (halfWidths.empty()) {
+        return;
+    }
+    const auto middle = halfWidths.begin() + static_cast<std::ptrdiff_t>(halfWidths.size() / 2);
+    std::nth_element(halfWidths.begin(), middle, halfWidths.end());
+    const int core = 2 * std::max(*middle, 3);
+    for (int y = 0; y < grid.height(); ++y) {
+        for (int x = 0; x < grid.width(); ++x) {
+            if (d[static_cast<std::size_t>(y * grid.width() + x)] > core) {
+                grid.set(x, y, 0);
+            }
+        }
+    }
+}
+
 unsigned bit(std::size_t direction) { return 1u << direction; }
 
 // The skeleton's pixels per bitmap pixel.
@@ -115,6 +181,7 @@ std::vector<Polyline> traceStrokes(const Raster& bitmap) {
             grid.set(x, y, value >= 0.5f ? 1 : 0);
         }
     }
+    openBlobs(grid);
     thin(grid);
 
     // Edges between neighbouring skeleton pixels, walked once each: the
