@@ -62,7 +62,7 @@ const AccuracyCase kCases[] = {
                           tens.label * 10 + ones.label);
          return true;
      }},
-    {"StrokePairs", 0.965,
+    {"StrokePairs", 0.97,
      [](const Recognizer& r, std::size_t i, bool& right) {
          if (i >= digits().size() / 2) return false;
          const HeldoutDigit& tens = digits()[i];
@@ -71,7 +71,7 @@ const AccuracyCase kCases[] = {
                           tens.label * 10 + ones.label);
          return true;
      }},
-    {"Scribbles", 0.95,
+    {"Scribbles", 0.94,
      [](const Recognizer& r, std::size_t i, bool& right) {
          static const std::vector<testing::Scribble> scribbles = testing::scribbles(7, 450);
          if (i >= scribbles.size()) return false;

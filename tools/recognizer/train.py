@@ -10,7 +10,8 @@ variants, so that the network learns ink as the page's strokes give it as
 well as MNIST's pen on paper; and traced-t10k.u8: MNIST's test digits
 traced plainly. The network learns from MNIST's training set only: each
 epoch it sees the bitmaps, the plain tracings and one of the bent variants
-in turn. MNIST's 10,000 test digits, by other writers, train nothing: every
+in turn, each batch bent further by augment() but for a part (PLAIN) seen as
+drawn. MNIST's 10,000 test digits, by other writers, train nothing: every
 fifth of them is written to HELDOUT_OUT (gzip: 2,000 label bytes, then
 2,000 images of 28x28 bytes) for the tests, and the same 2,000, as bitmaps
 and traced, are only counted here to show progress.
@@ -42,8 +43,12 @@ SEED = 20261219
 HELDOUT_EVERY = 5  # of MNIST's test digits, the ones kept for the tests
 TRACED = 6  # tracings of each training digit in traced-train.u8
 REJECTS = 24000  # drawn "not a digit" images
-EPOCHS = 30
-THREADS = 5
+EPOCHS = 20
+THREADS = 4
+# Of each batch, the part the network sees as drawn, without augment()'s
+# bending: a page's ink is read as it was written, and a network that only
+# ever saw bent ink reads plain digits less well.
+PLAIN = 0.7
 BATCH = 256
 # Output channels of the four convolutions, then the width of the first
 # fully connected layer.
@@ -279,7 +284,8 @@ def export(net, path):
 
 def quantised_copy(net):
     """The network as the C++ side runs it: folded, int8 weights."""
-    q = Net()
+    q = Net(tuple(m.out_channels for m in (net.c1, net.c2, net.c3, net.c4)) +
+            (net.f1.out_features,))
     q.load_state_dict(net.state_dict())
     q.eval()
     with torch.no_grad():
@@ -379,6 +385,8 @@ def main():
         for start in range(0, len(xs), BATCH):
             idx = order[start:start + BATCH]
             x = augment(xs[idx], gen)
+            plain = (torch.rand(len(idx), generator=gen) < PLAIN)[:, None, None, None]
+            x = torch.where(plain, xs[idx], x)
             loss = F.cross_entropy(net(x), ys[idx])
             opt.zero_grad()
             loss.backward()

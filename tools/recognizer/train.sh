@@ -7,7 +7,7 @@
 # python3-numpy. The network learns from MNIST's 60,000 training digits
 # only; the held-out digits come from its test set. The same inputs and
 # thread count (train.py's THREADS) give the same weights; it takes about
-# an hour and a quarter on six free cores.
+# 50 minutes on four cores.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
