@@ -59,6 +59,7 @@ REJECT = 10  # class index of "not a digit"
 class Net(nn.Module):
     def __init__(self, widths=WIDTHS):
         super().__init__()
+        self.widths = widths
         w1, w2, w3, w4, w5 = widths
         self.c1 = nn.Conv2d(1, w1, 5, padding=2, bias=False)
         self.b1 = nn.BatchNorm2d(w1)
@@ -284,8 +285,7 @@ def export(net, path):
 
 def quantised_copy(net):
     """The network as the C++ side runs it: folded, int8 weights."""
-    q = Net(tuple(m.out_channels for m in (net.c1, net.c2, net.c3, net.c4)) +
-            (net.f1.out_features,))
+    q = Net(net.widths)
     q.load_state_dict(net.state_dict())
     q.eval()
     with torch.no_grad():
