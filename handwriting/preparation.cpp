@@ -13,6 +13,13 @@ namespace {
 // The pen's width as a part of the ink's height: MNIST's strokes are about a
 // tenth of its 20-pixel box.
 constexpr double kPenPerHeight = 0.11;
+// The pen's radius and the raster's margin, in raster pixels.
+constexpr double kPenRadius = kPenPerHeight * kRasterInkHeight / 2.0;
+constexpr int kMargin = static_cast<int>(kPenRadius) + 3;
+// A digit is drawn again at most this much larger than the whole ink.
+constexpr double kMaxZoom = 3.0;
+// Nor when it is about as large already.
+constexpr double kLeastZoom = 1.1;
 // Coverage from which a pixel counts as ink when looking for digits.
 constexpr float kInkLevel = 0.2f;
 // Coverage from which a pixel belongs to a digit's box.
@@ -126,7 +133,7 @@ bool isSpeck(const Ink& ink) {
     return extent < 0.1 * side;
 }
 
-std::optional<Raster> rasterise(const Ink& ink) {
+std::optional<Raster> rasterise(const Ink& ink, double zoom) {
     if (ink.strokeSizes.size() > kMaxStrokes) {
         return std::nullopt;
     }
@@ -137,9 +144,10 @@ std::optional<Raster> rasterise(const Ink& ink) {
     const double inkWidth = bounds.right - bounds.left;
     const double inkHeight = bounds.bottom - bounds.top;
     const double reference = std::max(inkHeight, inkWidth / 3.0);
-    const double scale = reference > 0 ? kRasterInkHeight / reference : 1.0;
-    const double radius = kPenPerHeight * kRasterInkHeight / 2.0;
-    const int margin = static_cast<int>(std::ceil(radius)) + 2;
+    const double scale = (reference > 0 ? kRasterInkHeight / reference : 1.0) *
+                         std::clamp(std::isfinite(zoom) ? zoom : 1.0, 1.0, kMaxZoom);
+    const double radius = kPenRadius;
+    const int margin = kMargin;
 
     Raster raster;
     raster.width = static_cast<int>(std::ceil(inkWidth * scale)) + 2 * margin;
@@ -330,6 +338,31 @@ DigitImage normaliseDigit(const Raster& raster, const Segment& segment) {
         }
     }
     return image;
+}
+
+DigitImage normaliseDigit(const Ink& ink, const Raster& raster, const Segment& segment) {
+    // The segment's size without the pen's width, against the whole ink's
+    // kRasterInkHeight.
+    const double pen = 2 * kPenRadius;
+    const double size = std::max<double>(segment.bottom - segment.top - pen,
+                                         (segment.right - segment.left - pen) / 3.0);
+    const double zoom = size > 0 ? std::min(kRasterInkHeight / size, kMaxZoom) : 1.0;
+    if (zoom < kLeastZoom) {
+        return normaliseDigit(raster, segment);
+    }
+    const std::optional<Raster> larger = rasterise(ink, zoom);
+    if (!larger) {
+        return normaliseDigit(raster, segment);
+    }
+    // The segment's box drawn larger holds the same ink, and the pen is no
+    // wider, so it reaches no nearer the next digit.
+    const auto scaled = [&](int at, bool up) {
+        const double x = (at - kMargin) * zoom + kMargin;
+        return static_cast<int>(up ? std::ceil(x) : std::floor(x));
+    };
+    return normaliseDigit(*larger,
+                          Segment{scaled(segment.left, false), scaled(segment.right, true),
+                                  scaled(segment.top, false), scaled(segment.bottom, true)});
 }
 
 }  // namespace horomi::handwriting

@@ -23,8 +23,9 @@ inline constexpr std::size_t kMaxPoints = 4000;
 // (or three times that wide, when it is wider), with a margin. Points that
 // are not finite are left out; empty when no point is left, or when the ink
 // has more than kMaxStrokes strokes or kMaxPoints points.
+// A zoom above 1 draws the ink that many times larger with the same pen.
 inline constexpr int kRasterInkHeight = 64;
-std::optional<Raster> rasterise(const Ink& ink);
+std::optional<Raster> rasterise(const Ink& ink, double zoom = 1.0);
 
 // The finite points of the ink's strokes.
 std::size_t finitePointCount(const Ink& ink);
@@ -56,5 +57,11 @@ std::optional<std::array<Segment, 2>> splitTouching(const Raster& raster, const 
 
 // The ink of one segment prepared for the network.
 DigitImage normaliseDigit(const Raster& raster, const Segment& segment);
+
+// The same for a segment of rasterise(ink): a digit smaller than the
+// whole ink, such as a short digit beside a tall one, is drawn again larger
+// first, so that its pen is as wide for its size as a digit's written
+// alone.
+DigitImage normaliseDigit(const Ink& ink, const Raster& raster, const Segment& segment);
 
 }  // namespace horomi::handwriting

@@ -47,11 +47,13 @@ Answer Recognizer::read(const Ink& ink) const {
     if (!raster) {
         return unreadable();
     }
-    const Answer answer = readRaster(*raster);
+    const Answer answer = readShapes(*raster, &ink);
     return answer.reading == Reading::Empty ? unreadable() : answer;
 }
 
-Answer Recognizer::readRaster(const Raster& raster) const {
+Answer Recognizer::readRaster(const Raster& raster) const { return readShapes(raster, nullptr); }
+
+Answer Recognizer::readShapes(const Raster& raster, const Ink* ink) const {
     if (raster.width <= 0 || raster.height <= 0 ||
         raster.pixels.size() !=
             static_cast<std::size_t>(raster.width) * static_cast<std::size_t>(raster.height)) {
@@ -89,13 +91,14 @@ Answer Recognizer::readRaster(const Raster& raster) const {
         }
         if (two) {
             if (const std::optional<Answer> answer =
-                    readDigits(raster, *two, kSureOfWhole, noDigit)) {
+                    readDigits(raster, ink, *two, kSureOfWhole, noDigit)) {
                 return *answer;
             }
         }
         return unreadable();
     }
-    if (const std::optional<Answer> answer = readDigits(raster, digits, kSureEnough, noDigit)) {
+    if (const std::optional<Answer> answer =
+            readDigits(raster, ink, digits, kSureEnough, noDigit)) {
         return *answer;
     }
     // One shape that the network takes for no digit at all may be two
@@ -103,7 +106,7 @@ Answer Recognizer::readRaster(const Raster& raster) const {
     if (digits.size() == 1 && noDigit) {
         if (const std::optional<std::array<Segment, 2>> halves = splitTouching(raster, digits[0])) {
             if (const std::optional<Answer> answer =
-                    readDigits(raster, *halves, kSureOfHalves, noDigit)) {
+                    readDigits(raster, ink, *halves, kSureOfHalves, noDigit)) {
                 return *answer;
             }
         }
@@ -114,18 +117,20 @@ Answer Recognizer::readRaster(const Raster& raster) const {
     if (digits.size() == 2) {
         const Segment whole = joined(digits[0], digits[1]);
         if (const std::optional<Answer> answer =
-                readDigits(raster, std::span(&whole, 1), kSureOfWhole, noDigit)) {
+                readDigits(raster, ink, std::span(&whole, 1), kSureOfWhole, noDigit)) {
             return *answer;
         }
     }
     return unreadable();
 }
 
-std::optional<Answer> Recognizer::readDigits(const Raster& raster, std::span<const Segment> digits,
-                                             float sureEnough, bool& noDigit) const {
+std::optional<Answer> Recognizer::readDigits(const Raster& raster, const Ink* ink,
+                                             std::span<const Segment> digits, float sureEnough,
+                                             bool& noDigit) const {
     Answer answer{Reading::Number, 0, static_cast<int>(digits.size()), {}};
     for (std::size_t i = 0; i < digits.size() && i < answer.confidence.size(); ++i) {
-        const std::array<float, kClasses> p = m_network.classify(normaliseDigit(raster, digits[i]));
+        const std::array<float, kClasses> p = m_network.classify(
+            ink ? normaliseDigit(*ink, raster, digits[i]) : normaliseDigit(raster, digits[i]));
         const auto best = static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
         const float sure = p[static_cast<std::size_t>(best)];
         noDigit = best == kNotADigit;

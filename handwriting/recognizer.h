@@ -43,11 +43,15 @@ public:
     Answer readRaster(const Raster& raster) const;
 
 private:
+    // Reads the shapes of a raster; ink, when given, is what it was drawn
+    // from.
+    Answer readShapes(const Raster& raster, const Ink* ink) const;
     // The digits of the segments, or none when the network is less sure of
     // one of them than sureEnough; noDigit tells whether it took the last
     // one it read for no digit at all.
-    std::optional<Answer> readDigits(const Raster& raster, std::span<const Segment> digits,
-                                     float sureEnough, bool& noDigit) const;
+    std::optional<Answer> readDigits(const Raster& raster, const Ink* ink,
+                                     std::span<const Segment> digits, float sureEnough,
+                                     bool& noDigit) const;
 
     DigitNetwork m_network;
 };

@@ -123,5 +123,29 @@ TEST(Rasterise, DrawsAPenOfTheInksSizeWhateverItsScale) {
     }
 }
 
+TEST(NormaliseDigit, ADigitBesideATallerOneHasThePenOfADigitAlone) {
+    // A small "L" beside a "1" twice its height.
+    const std::vector<float> ell = {70, 36, 70, 60, 86, 60};
+    const Ink alone{144, 72, ell, {3}};
+    Ink pair{144, 72, {30, 12, 30, 60}, {2, 3}};
+    pair.xy.insert(pair.xy.end(), ell.begin(), ell.end());
+    const std::optional<Raster> single = rasterise(alone);
+    const std::optional<Raster> both = rasterise(pair);
+    ASSERT_TRUE(single && both);
+    const std::vector<Segment> shapes = splitDigits(*both);
+    ASSERT_EQ(shapes.size(), 2u);
+    const auto inkOf = [](const DigitImage& image) {
+        double sum = 0;
+        for (const float v : image) {
+            sum += v;
+        }
+        return sum;
+    };
+    const double expected = inkOf(normaliseDigit(*single, splitDigits(*single).at(0)));
+    EXPECT_NEAR(inkOf(normaliseDigit(pair, *both, shapes[1])), expected, 0.1 * expected);
+    // The tall one is drawn as it was.
+    EXPECT_EQ(normaliseDigit(pair, *both, shapes[0]), normaliseDigit(*both, shapes[0]));
+}
+
 }  // namespace
 }  // namespace horomi::handwriting
