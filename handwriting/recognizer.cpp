@@ -95,6 +95,12 @@ Answer Recognizer::readShapes(const Raster& raster, const Ink* ink) const {
                 return *answer;
             }
         }
+        // A piece that is no digit alone, beside two that are, is part of
+        // one of them: a 9's tail or a 5's top stroke set down apart.
+        if (const std::optional<Answer> answer =
+                readWithPiece(raster, ink, std::span<const Segment, 3>(digits.data(), 3))) {
+            return *answer;
+        }
         return unreadable();
     }
     if (const std::optional<Answer> answer =
@@ -122,6 +128,46 @@ Answer Recognizer::readShapes(const Raster& raster, const Ink* ink) const {
         }
     }
     return unreadable();
+}
+
+std::optional<Answer> Recognizer::readWithPiece(const Raster& raster, const Ink* ink,
+                                                std::span<const Segment, 3> shapes) const {
+    std::optional<std::size_t> piece;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        bool noDigit = false;
+        if (!readDigits(raster, ink, shapes.subspan(i, 1), kSureOfWhole, noDigit)) {
+            if (piece) {
+                return std::nullopt;
+            }
+            piece = i;
+        }
+    }
+    if (!piece) {
+        return std::nullopt;
+    }
+    // The piece joins its neighbour; a piece in the middle, the nearer one
+    // first.
+    const std::array<Segment, 2> firstTwo{joined(shapes[0], shapes[1]), shapes[2]};
+    const std::array<Segment, 2> lastTwo{shapes[0], joined(shapes[1], shapes[2])};
+    const bool firstNearer = shapes[1].left - shapes[0].right <= shapes[2].left - shapes[1].right;
+    std::array<const std::array<Segment, 2>*, 2> tries{};
+    if (*piece == 0) {
+        tries = {&firstTwo, nullptr};
+    } else if (*piece == 2) {
+        tries = {&lastTwo, nullptr};
+    } else {
+        tries = firstNearer ? std::array{&firstTwo, &lastTwo} : std::array{&lastTwo, &firstTwo};
+    }
+    for (const std::array<Segment, 2>* two : tries) {
+        bool noDigit = false;
+        if (two) {
+            if (std::optional<Answer> answer =
+                    readDigits(raster, ink, *two, kSureOfWhole, noDigit)) {
+                return answer;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<Answer> Recognizer::readDigits(const Raster& raster, const Ink* ink,

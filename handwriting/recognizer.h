@@ -53,6 +53,11 @@ private:
                                      std::span<const Segment> digits, float sureEnough,
                                      bool& noDigit) const;
 
+    // Three shapes read as two digits when one of them alone is no digit
+    // and, joined to a neighbour, makes one; none when no joining does.
+    std::optional<Answer> readWithPiece(const Raster& raster, const Ink* ink,
+                                        std::span<const Segment, 3> shapes) const;
+
     DigitNetwork m_network;
 };
 

@@ -120,6 +120,9 @@ TEST(EdgeCases, ADigitWrittenInPartsIsReadWhole) {
     const PartsCase cases[] = {
         {"a 5 in two parts", strokes({body, flag}), 2, 5},
         {"a 5 in two parts, then a 1", strokes({body, flag, one}), 3, 51},
+        // Evenly apart, the flag alone is no digit and joins the body.
+        {"a 5 in two parts, then a 1 as far", strokes({body, flag, {96, 12, 96, 60}}), 3, 51},
+        {"a 1, then a 5 in two parts as far", strokes({{18, 12, 18, 60}, body, flag}), 3, 15},
         {"three shapes evenly apart",
          strokes({{20, 12, 20, 60}, {60, 12, 60, 60}, {100, 12, 100, 60}}), 3, -1},
     };
