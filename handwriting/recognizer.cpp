@@ -1,6 +1,7 @@
 #include "handwriting/recognizer.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "handwriting/preparation.h"
 
@@ -21,6 +22,24 @@ constexpr float kSureOfWhole = 0.9f;
 // Of three shapes, two belong together only when the gap between them is at
 // most this part of the gap to the third.
 constexpr double kCloserGap = 0.7;
+
+// A digit the network is less sure of than this is looked at again a
+// pixel to the left and a pixel to the right, and the three readings are
+// added up: a slip of the pen that one reading takes for another digit, or
+// for none, seldom misleads all three.
+constexpr float kLookAgain = 0.9f;
+
+// The digit moved dx pixels to the right; what leaves the image is lost.
+DigitImage shifted(const DigitImage& image, int dx) {
+    DigitImage out{};
+    for (int y = 0; y < kDigitSide; ++y) {
+        for (int x = std::max(0, dx); x < std::min(kDigitSide, kDigitSide + dx); ++x) {
+            out[static_cast<std::size_t>(y * kDigitSide + x)] =
+                image[static_cast<std::size_t>(y * kDigitSide + x - dx)];
+        }
+    }
+    return out;
+}
 
 Answer unreadable() { return Answer{Reading::Unreadable, -1, 0, {}}; }
 
@@ -170,13 +189,31 @@ std::optional<Answer> Recognizer::readWithPiece(const Raster& raster, const Ink*
     return std::nullopt;
 }
 
+std::array<float, kClasses> Recognizer::classify(const DigitImage& image) const {
+    std::array<float, kClasses> p = m_network.classify(image);
+    const auto best = std::max_element(p.begin(), p.end());
+    if (*best < kLookAgain || best - p.begin() == kNotADigit) {
+        for (const int dx : {-1, 1}) {
+            const std::array<float, kClasses> again = m_network.classify(shifted(image, dx));
+            for (std::size_t c = 0; c < p.size(); ++c) {
+                p[c] += again[c];
+            }
+        }
+    }
+    const float total = std::accumulate(p.begin(), p.end(), 0.0f);
+    for (float& v : p) {
+        v /= total;
+    }
+    return p;
+}
+
 std::optional<Answer> Recognizer::readDigits(const Raster& raster, const Ink* ink,
                                              std::span<const Segment> digits, float sureEnough,
                                              bool& noDigit) const {
     Answer answer{Reading::Number, 0, static_cast<int>(digits.size()), {}};
     for (std::size_t i = 0; i < digits.size() && i < answer.confidence.size(); ++i) {
-        const std::array<float, kClasses> p = m_network.classify(
-            ink ? normaliseDigit(*ink, raster, digits[i]) : normaliseDigit(raster, digits[i]));
+        const std::array<float, kClasses> p = classify(ink ? normaliseDigit(*ink, raster, digits[i])
+                                                           : normaliseDigit(raster, digits[i]));
         const auto best = static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
         const float sure = p[static_cast<std::size_t>(best)];
         noDigit = best == kNotADigit;

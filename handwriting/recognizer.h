@@ -58,6 +58,10 @@ private:
     std::optional<Answer> readWithPiece(const Raster& raster, const Ink* ink,
                                         std::span<const Segment, 3> shapes) const;
 
+    // How likely each class is for one prepared digit: the network's
+    // reading, looked at again when it is unsure.
+    std::array<float, kClasses> classify(const DigitImage& image) const;
+
     DigitNetwork m_network;
 };
 
