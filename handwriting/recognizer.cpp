@@ -27,7 +27,12 @@ constexpr double kCloserGap = 0.7;
 // pixel to the left and a pixel to the right, and the three readings are
 // added up: a slip of the pen that one reading takes for another digit, or
 // for none, seldom misleads all three.
-constexpr float kLookAgain = 0.9f;
+constexpr float kLookAgain = 0.95f;
+// "Not a digit" counts for a third of what the network gives it. The
+// network gives some of it to digits written unlike most, which read right
+// when it is weighed down, and far more to scribbles, which still read as
+// none.
+constexpr float kNotADigitWeight = 1.0f / 3.0f;
 
 // The digit moved dx pixels to the right; what leaves the image is lost.
 DigitImage shifted(const DigitImage& image, int dx) {
@@ -200,6 +205,7 @@ std::array<float, kClasses> Recognizer::classify(const DigitImage& image) const 
             }
         }
     }
+    p[kNotADigit] *= kNotADigitWeight;
     const float total = std::accumulate(p.begin(), p.end(), 0.0f);
     for (float& v : p) {
         v /= total;

@@ -59,7 +59,8 @@ private:
                                         std::span<const Segment, 3> shapes) const;
 
     // How likely each class is for one prepared digit: the network's
-    // reading, looked at again when it is unsure.
+    // reading, looked at again when it is unsure, with "not a digit" weighed
+    // down.
     std::array<float, kClasses> classify(const DigitImage& image) const;
 
     DigitNetwork m_network;
