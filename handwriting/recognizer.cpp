@@ -26,7 +26,10 @@ constexpr double kCloserGap = 0.7;
 // A digit the network is less sure of than this is looked at again a
 // pixel to the left and a pixel to the right, and the three readings are
 // added up: a slip of the pen that one reading takes for another digit, or
-// for none, seldom misleads all three.
+// for none, seldom misleads all three. Only the shapes as first found are
+// looked at again; the ways of reading them otherwise ask a far surer
+// reading anyway, and so a scribble, which tries them all, costs no more
+// than a few readings.
 constexpr float kLookAgain = 0.95f;
 // "Not a digit" counts for a third of what the network gives it. The
 // network gives some of it to digits written unlike most, which read right
@@ -128,7 +131,7 @@ Answer Recognizer::readShapes(const Raster& raster, const Ink* ink) const {
         return unreadable();
     }
     if (const std::optional<Answer> answer =
-            readDigits(raster, ink, digits, kSureEnough, noDigit)) {
+            readDigits(raster, ink, digits, kSureEnough, noDigit, true)) {
         return *answer;
     }
     // One shape that the network takes for no digit at all may be two
@@ -194,10 +197,10 @@ std::optional<Answer> Recognizer::readWithPiece(const Raster& raster, const Ink*
     return std::nullopt;
 }
 
-std::array<float, kClasses> Recognizer::classify(const DigitImage& image) const {
+std::array<float, kClasses> Recognizer::classify(const DigitImage& image, bool lookAgain) const {
     std::array<float, kClasses> p = m_network.classify(image);
     const auto best = std::max_element(p.begin(), p.end());
-    if (*best < kLookAgain || best - p.begin() == kNotADigit) {
+    if (lookAgain && (*best < kLookAgain || best - p.begin() == kNotADigit)) {
         for (const int dx : {-1, 1}) {
             const std::array<float, kClasses> again = m_network.classify(shifted(image, dx));
             for (std::size_t c = 0; c < p.size(); ++c) {
@@ -215,11 +218,12 @@ std::array<float, kClasses> Recognizer::classify(const DigitImage& image) const 
 
 std::optional<Answer> Recognizer::readDigits(const Raster& raster, const Ink* ink,
                                              std::span<const Segment> digits, float sureEnough,
-                                             bool& noDigit) const {
+                                             bool& noDigit, bool lookAgain) const {
     Answer answer{Reading::Number, 0, static_cast<int>(digits.size()), {}};
     for (std::size_t i = 0; i < digits.size() && i < answer.confidence.size(); ++i) {
-        const std::array<float, kClasses> p = classify(ink ? normaliseDigit(*ink, raster, digits[i])
-                                                           : normaliseDigit(raster, digits[i]));
+        const std::array<float, kClasses> p = classify(
+            ink ? normaliseDigit(*ink, raster, digits[i]) : normaliseDigit(raster, digits[i]),
+            lookAgain);
         const auto best = static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
         const float sure = p[static_cast<std::size_t>(best)];
         noDigit = best == kNotADigit;

@@ -48,10 +48,10 @@ private:
     Answer readShapes(const Raster& raster, const Ink* ink) const;
     // The digits of the segments, or none when the network is less sure of
     // one of them than sureEnough; noDigit tells whether it took the last
-    // one it read for no digit at all.
+    // one it read for no digit at all. lookAgain: see classify().
     std::optional<Answer> readDigits(const Raster& raster, const Ink* ink,
                                      std::span<const Segment> digits, float sureEnough,
-                                     bool& noDigit) const;
+                                     bool& noDigit, bool lookAgain = false) const;
 
     // Three shapes read as two digits when one of them alone is no digit
     // and, joined to a neighbour, makes one; none when no joining does.
@@ -59,9 +59,9 @@ private:
                                         std::span<const Segment, 3> shapes) const;
 
     // How likely each class is for one prepared digit: the network's
-    // reading, looked at again when it is unsure, with "not a digit" weighed
-    // down.
-    std::array<float, kClasses> classify(const DigitImage& image) const;
+    // reading, with "not a digit" weighed down, and when lookAgain, looked at
+    // again if it is unsure.
+    std::array<float, kClasses> classify(const DigitImage& image, bool lookAgain) const;
 
     DigitNetwork m_network;
 };
