@@ -31,6 +31,9 @@ constexpr double kCloserGap = 0.7;
 // reading anyway, and so a scribble, which tries them all, costs no more
 // than a few readings.
 constexpr float kLookAgain = 0.95f;
+// Nor is ink the network plainly takes for no digit: most scribbles, which
+// would otherwise cost three readings where one does.
+constexpr float kSureNoDigit = 0.999f;
 // "Not a digit" counts for a third of what the network gives it. The
 // network gives some of it to digits written unlike most, which read right
 // when it is weighed down, and far more to scribbles, which still read as
@@ -200,7 +203,8 @@ std::optional<Answer> Recognizer::readWithPiece(const Raster& raster, const Ink*
 std::array<float, kClasses> Recognizer::classify(const DigitImage& image, bool lookAgain) const {
     std::array<float, kClasses> p = m_network.classify(image);
     const auto best = std::max_element(p.begin(), p.end());
-    if (lookAgain && (*best < kLookAgain || best - p.begin() == kNotADigit)) {
+    const bool noDigit = best - p.begin() == kNotADigit;
+    if (lookAgain && *best < (noDigit ? kSureNoDigit : kLookAgain)) {
         for (const int dx : {-1, 1}) {
             const std::array<float, kClasses> again = m_network.classify(shifted(image, dx));
             for (std::size_t c = 0; c < p.size(); ++c) {
