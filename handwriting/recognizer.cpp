@@ -162,10 +162,12 @@ Answer Recognizer::readShapes(const Raster& raster, const Ink* ink) const {
 
 std::optional<Answer> Recognizer::readWithPiece(const Raster& raster, const Ink* ink,
                                                 std::span<const Segment, 3> shapes) const {
+    std::array<std::optional<Answer>, 3> alone;
     std::optional<std::size_t> piece;
+    bool noDigit = false;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
-        bool noDigit = false;
-        if (!readDigits(raster, ink, shapes.subspan(i, 1), kSureOfWhole, noDigit)) {
+        alone[i] = readDigits(raster, ink, shapes.subspan(i, 1), kSureOfWhole, noDigit);
+        if (!alone[i]) {
             if (piece) {
                 return std::nullopt;
             }
@@ -175,29 +177,30 @@ std::optional<Answer> Recognizer::readWithPiece(const Raster& raster, const Ink*
     if (!piece) {
         return std::nullopt;
     }
-    // The piece joins its neighbour; a piece in the middle, the nearer one
-    // first.
-    const std::array<Segment, 2> firstTwo{joined(shapes[0], shapes[1]), shapes[2]};
-    const std::array<Segment, 2> lastTwo{shapes[0], joined(shapes[1], shapes[2])};
-    const bool firstNearer = shapes[1].left - shapes[0].right <= shapes[2].left - shapes[1].right;
-    std::array<const std::array<Segment, 2>*, 2> tries{};
-    if (*piece == 0) {
-        tries = {&firstTwo, nullptr};
-    } else if (*piece == 2) {
-        tries = {&lastTwo, nullptr};
-    } else {
-        tries = firstNearer ? std::array{&firstTwo, &lastTwo} : std::array{&lastTwo, &firstTwo};
-    }
-    for (const std::array<Segment, 2>* two : tries) {
-        bool noDigit = false;
-        if (two) {
-            if (std::optional<Answer> answer =
-                    readDigits(raster, ink, *two, kSureOfWhole, noDigit)) {
-                return answer;
-            }
+    // The piece joins its neighbour (in the middle, the nearer one first);
+    // the digit left alone was read already.
+    const auto joinedAt = [&](std::size_t first) -> std::optional<Answer> {
+        const Segment whole = joined(shapes[first], shapes[first + 1]);
+        const std::optional<Answer> one =
+            readDigits(raster, ink, std::span(&whole, 1), kSureOfWhole, noDigit);
+        if (!one) {
+            return std::nullopt;
         }
+        const Answer& tens = first == 0 ? *one : *alone[0];
+        const Answer& ones = first == 0 ? *alone[2] : *one;
+        return Answer{Reading::Number,
+                      tens.number * 10 + ones.number,
+                      2,
+                      {tens.confidence[0], ones.confidence[0]}};
+    };
+    if (*piece == 0 || *piece == 2) {
+        return joinedAt(*piece == 0 ? 0 : 1);
     }
-    return std::nullopt;
+    const bool firstNearer = shapes[1].left - shapes[0].right <= shapes[2].left - shapes[1].right;
+    if (std::optional<Answer> answer = joinedAt(firstNearer ? 0 : 1)) {
+        return answer;
+    }
+    return joinedAt(firstNearer ? 1 : 0);
 }
 
 std::array<float, kClasses> Recognizer::classify(const DigitImage& image, bool lookAgain) const {
