@@ -146,20 +146,18 @@ std::optional<Raster> rasterise(const Ink& ink, double zoom) {
     const double reference = std::max(inkHeight, inkWidth / 3.0);
     const double scale = (reference > 0 ? kRasterInkHeight / reference : 1.0) *
                          std::clamp(std::isfinite(zoom) ? zoom : 1.0, 1.0, kMaxZoom);
-    const double radius = kPenRadius;
-    const int margin = kMargin;
 
     Raster raster;
-    raster.width = static_cast<int>(std::ceil(inkWidth * scale)) + 2 * margin;
-    raster.height = static_cast<int>(std::ceil(inkHeight * scale)) + 2 * margin;
+    raster.width = static_cast<int>(std::ceil(inkWidth * scale)) + 2 * kMargin;
+    raster.height = static_cast<int>(std::ceil(inkHeight * scale)) + 2 * kMargin;
     raster.pixels.assign(index(0, raster.height, raster.width), 0.0f);
 
     std::size_t stroke = std::numeric_limits<std::size_t>::max();
     Point previous{};
     forEachPoint(ink, [&](std::size_t s, Point p) {
-        const Point at{(p.x - bounds.left) * scale + margin, (p.y - bounds.top) * scale + margin};
+        const Point at{(p.x - bounds.left) * scale + kMargin, (p.y - bounds.top) * scale + kMargin};
         // A stroke's first point is a dot of its own, so that a tap shows.
-        drawSegment(raster, s == stroke ? previous : at, at, radius);
+        drawSegment(raster, s == stroke ? previous : at, at, kPenRadius);
         stroke = s;
         previous = at;
     });
