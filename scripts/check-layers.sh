@@ -20,6 +20,7 @@
 set -euo pipefail
 
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+source "$(dirname "$0")/source-files.sh"
 cd "$root"
 
 declare -A rank=(
@@ -39,10 +40,8 @@ layer_of() {
 
 files=()
 while IFS= read -r -d '' file; do
-    files+=("${file#./}")
-done < <(find . \( -path './build*' -o -path ./.git \) -prune -o -type f \
-    \( -name '*.cpp' -o -name '*.cc' -o -name '*.h' -o -name '*.hpp' -o -name '*.cpp.in' \) \
-    -print0 | sort -z)
+    files+=("$file")
+done < <(source_files .cpp .cc .h .hpp .cpp.in)
 
 found=0
 for file in "${files[@]}"; do
