@@ -28,6 +28,7 @@
 #include "printing/forwarding_printer.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
+#include "printing/testing/pdf_reading.h"
 #include "problems/random_source.h"
 #include "problems/testing/scripted_clock.h"
 

@@ -24,7 +24,9 @@
 #include "app/main_window.h"
 #include "app/sheet_count_box.h"
 #include "app/tests/window_fixture.h"
+#include "printing/testing/pdf_reading.h"
 #include "printing/testing/pdf_test_support.h"
+#include "printing/testing/run_program.h"
 #include "problems/random_source.h"
 #include "problems/testing/scripted_clock.h"
 

@@ -43,6 +43,7 @@
 #include "platform/testing/scripted_print_server.h"
 #include "platform/testing/timing.h"
 #include "printing/testing/case_names.h"
+#include "printing/testing/pdf_reading.h"
 
 namespace horomi {
 namespace {

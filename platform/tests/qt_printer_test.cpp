@@ -36,6 +36,8 @@
 #include "printing/pdf_pictures.h"
 #include "printing/picture.h"
 #include "printing/testing/local_names.h"
+#include "printing/testing/pdf_reading.h"
+#include "printing/testing/run_program.h"
 
 namespace horomi {
 namespace {
