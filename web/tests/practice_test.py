@@ -28,10 +28,14 @@ MARK = "まるつけ"
 ERASE = "けす"
 ERASE_ALL = "ぜんぶけす"
 AGAIN = "もういちど"
-PRINT_MISSED = "まちがえたもんだいを印刷"
+PRINT_MISSED = "まちがえた もんだいを いんさつ"
 CLOSE = "おわる"
-NEXT = "次へ"
-PREVIOUS = "前へ"
+NEXT = "つぎへ"
+PREVIOUS = "まえへ"
+NEXT_SHEET = "つぎのシート"
+CANCEL = "やめる"
+MARK_ANYWAY = "このまま まるつけ"
+GO_BACK = "もどる"
 STORE_KEY = "horomi-practice"
 
 
@@ -116,6 +120,14 @@ def draw(strokes, pointer="pen", held=()):
             _mouse("mouseReleased", stroke[-1][0], stroke[-1][1], pointer, False)
     if held:
         _touch("touchEnd", [])
+
+
+def click_at(element):
+    """A real mouse click at the middle of element, whatever covers it."""
+    x, y = js("const r = arguments[0].getBoundingClientRect();"
+              "return [r.left + r.width / 2, r.top + r.height / 2]", element)
+    _mouse("mousePressed", x, y, "mouse", True)
+    _mouse("mouseReleased", x, y, "mouse", False)
 
 
 def area_box(n):
@@ -209,8 +221,32 @@ def marks():
               "a => a.querySelector('.mark')?.getAttribute('aria-label') ?? null)")
 
 
+def question():
+    """The question shown over the view, or None."""
+    return js("const q = document.querySelector('.practice-question');"
+              "return q.open ? q.querySelector('p').textContent : null")
+
+
+def answer(name):
+    """Answers the question shown over the view with its button `name`."""
+    button = js("return [...document.querySelectorAll('.practice-question[open] button')]"
+                ".find(b => b.textContent === arguments[0]) ?? null", name)
+    assert button is not None, "no answer %r to %r" % (name, question())
+    button.click()
+
+
+def close_view():
+    """おわる, and おわる again if it asks."""
+    Run.page.control(CLOSE).click()
+    if question() is not None:
+        answer(CLOSE)
+    wait_until("the view to close", lambda: js("return document.body.dataset.practice") == "", 3)
+
+
 def mark_sheet():
     Run.page.control(MARK).click()
+    if question() is not None:
+        answer(MARK_ANYWAY)
     wait_until("the marks", lambda: js("return document.body.dataset.practice") == "marked", 10)
     return js("return [document.querySelector('.practice-score').textContent,"
               " document.querySelector('.practice-time').textContent]")
@@ -220,8 +256,10 @@ class PracticeCase(unittest.TestCase):
     maxDiff = None
 
     def tearDown(self):
+        # A question left open is answered the way that changes nothing.
+        js("document.querySelector('.practice-question[open] button:last-child')?.click()")
         if js("return document.body.dataset.practice || ''") and Run.page.has_control(CLOSE):
-            Run.page.control(CLOSE).click()
+            close_view()
         Run.page.forget_controls()
 
 
@@ -237,9 +275,10 @@ class P1Opening(PracticeCase):
                          [area_name(n) for n in range(1, 21)])
         self.assertTrue(page.has_control(area_name(1)))
         page.control(CLOSE).click()
+        self.assertIsNone(question(), "a blank sheet closes at once")
         wait_until("the view to close", lambda: js("return document.body.dataset.practice") == "", 3)
         self.assertIsNone(js("return localStorage.getItem(arguments[0])", STORE_KEY),
-                          "おわる keeps nothing")
+                          "おわる keeps nothing of a blank sheet")
         page.reload()
         self.assertTrue(page.checked(SOLVE), "the box is remembered")
         page.set_checked(SOLVE, False)
@@ -249,7 +288,7 @@ class P1Opening(PracticeCase):
         fresh_page("#practice/%s" % "混合-20")
         wait_until("the linked practice", lambda: js("return document.body.dataset.practice") == "open", 10)
         self.assertEqual(len(answers_of(kept_sheet())), 20)
-        Run.page.control(CLOSE).click()
+        close_view()
         for link in ("#practice/nothing-20", "#practice/混合-20/0", "#practice/%E6"):
             with self.subTest(link):
                 fresh_page(link)
@@ -311,12 +350,22 @@ class P2Writing(PracticeCase):
         self.assertEqual(ink_strokes(2), [])
         self.assertNotEqual(ink_strokes(1), [])
         self.assertEqual(reading(2), "")
+        top = js("return document.querySelector('.practice-frame').getBoundingClientRect().top")
         Run.page.control(ERASE_ALL).click()
-        Run.page.control("やめる").click()
+        self.assertEqual(question(), "かいたこたえを ぜんぶけしますか？")
+        self.assertEqual(Run.page.focused_name(), CANCEL)
+        self.assertEqual(js("return document.querySelector('.practice-frame').getBoundingClientRect().top"),
+                         top, "the sheet stays put under the question")
+        click_at(js("return [...document.querySelectorAll('.practice-bar button')]"
+                    ".find(b => b.textContent === arguments[0])", MARK))  # under the question: nothing
+        time.sleep(0.2)
+        self.assertEqual([question(), state()[1]], ["かいたこたえを ぜんぶけしますか？", "open"])
+        self.assertEqual(js("return [...document.querySelectorAll('.practice-question button')]"
+                            ".map(b => b.textContent)"), [ERASE_ALL, CANCEL])
+        answer(CANCEL)
         self.assertNotEqual(ink_strokes(1), [], "kept when the question is left")
         Run.page.control(ERASE_ALL).click()
-        confirm = js("return document.querySelector('.practice-confirm button')")
-        confirm.click()
+        answer(ERASE_ALL)
         self.assertEqual(ink_strokes(1), [])
 
 
@@ -336,8 +385,8 @@ class P3Marking(PracticeCase):
         for n in range(5, 21):
             type_answer(n, str(answers[n - 1]))
         score, spent = mark_sheet()
-        self.assertEqual(score, "20問中17問せいかい")
-        self.assertRegex(spent, r"^かかった時間 ([0-9]+分)?[0-9]+秒$")
+        self.assertEqual(score, "20もん中 17もん せいかい")
+        self.assertRegex(spent, r"^かかった じかん ([0-9]+[ふぷ]ん)?[0-9]+びょう$")
         got = marks()
         self.assertEqual(got[:4], ["せいかい", "まちがい", "まちがい", "まちがい"])
         self.assertEqual(set(got[4:]), {"せいかい"})
@@ -352,7 +401,7 @@ class P3Marking(PracticeCase):
         self.assertEqual(again, answers[1:4])
         for n, answer in enumerate(again, 1):
             type_answer(n, str(answer))
-        self.assertEqual(mark_sheet()[0], "3問中3問せいかい")
+        self.assertEqual(mark_sheet()[0], "3もん中 3もん せいかい")
         self.assertTrue(Run.page.has_control("はなまる"))
 
     def test_the_missed_problems_print_with_their_key_as_the_desktop_prints_them(self):
@@ -396,7 +445,7 @@ class P4Keeping(PracticeCase):
         self.assertEqual(reading(1), str(answers[0]))
         self.assertEqual(answers_of(kept_sheet()), answers)
         self.assertEqual(js("return document.querySelector('.practice-sheet-of').textContent"),
-                         "1 / 2 枚目")
+                         "1 / 2 まいめ")
 
     def test_broken_stored_data_is_a_fresh_start_with_a_message(self):
         fresh_page()
@@ -453,7 +502,84 @@ class P5Layout(PracticeCase):
         scroll = js("const s = document.scrollingElement; return [s.scrollWidth, s.scrollHeight]")
         self.assertLessEqual(scroll[0], width, "no sideways scrolling")
         self.assertLessEqual(scroll[1], height, "no scrolling down")
-        Run.page.control(CLOSE).click()
+        close_view()
+
+
+def shown_areas():
+    return js("return [...document.querySelectorAll('.practice-area:not([hidden])')]"
+              ".map(a => Number(a.getAttribute('aria-label').match(/^[0-9]+/)[0]))")
+
+
+def typed(n):
+    return js("return arguments[0].querySelector('.practice-typed').textContent",
+              Run.page.control(area_name(n)))
+
+
+class P6NothingLost(PracticeCase):
+    def test_closing_a_sheet_written_on_asks_and_its_button_brings_it_back(self):
+        page = fresh_page()
+        answers = open_practice("BitBtn4")
+        type_answer(1, str(answers[0]))
+        page.control(CLOSE).click()
+        self.assertEqual(question(), "まるつけ しないで おわりますか？")
+        answer(CANCEL)
+        self.assertEqual(state()[1], "open")
+        page.control(CLOSE).click()
+        answer(CLOSE)
+        wait_until("the view to close", lambda: state()[1] == "", 3)
+        page.reload()
+        time.sleep(0.3)
+        self.assertEqual(state(), ["ready", ""], "a sheet left by おわる does not open by itself")
+        self.assertEqual(open_practice("BitBtn4"), answers, "the same button: the same sheet")
+        self.assertEqual(typed(1), str(answers[0]))
+
+    def test_marking_with_answers_left_asks_and_goes_back_to_the_first_one(self):
+        Run.browser.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": 1024, "height": 768, "deviceScaleFactor": 1, "mobile": False})
+        try:
+            fresh_page()
+            answers = open_practice("BitBtn29")  # 80 problems: a part at a time
+            parts = js("return document.querySelector('.practice-parts')")
+            count = len(parts.text)
+            self.assertGreaterEqual(count, 2)
+            self.assertEqual([parts.text, parts.accessible_name], ["●" + "○" * (count - 1), "1 / %d ページ" % count])
+            first_part = shown_areas()
+            for n in first_part:
+                type_answer(n, str(answers[n - 1]))
+            Run.page.control(MARK).click()
+            self.assertEqual(question(), "まだ かいていない もんだいが あります")
+            self.assertEqual(Run.page.focused_name(), GO_BACK)
+            answer(GO_BACK)
+            empty = max(first_part) + 1
+            self.assertEqual(Run.page.focused_name(), area_name(empty), "the first area left empty")
+            self.assertEqual([parts.text, parts.accessible_name],
+                             ["○●" + "○" * (count - 2), "2 / %d ページ" % count])
+            self.assertEqual(state()[1], "open")
+            score, _ = mark_sheet()
+            self.assertEqual(score, "80もん中 %dもん せいかい" % len(first_part))
+        finally:
+            Run.browser.cdp("Emulation.clearDeviceMetricsOverride")
+
+    def test_again_on_the_first_of_two_sheets_still_leads_to_the_second(self):
+        fresh_page()
+        answers = open_practice("BitBtn4", "2")
+        type_answer(1, str((answers[0] + 1) % 100))
+        for n in range(2, 21):
+            type_answer(n, str(answers[n - 1]))
+        self.assertEqual(mark_sheet()[0], "20もん中 19もん せいかい")
+        self.assertEqual(js("return document.activeElement.className"), "practice-score",
+                         "the score has the focus, not a button a second Enter would press")
+        second = kept_sheet()
+        Run.page.control(AGAIN).click()
+        wait_until("the missed problem", lambda: state()[1] == "open", 5)
+        self.assertEqual(answers_of(kept_sheet()), answers[:1])
+        self.assertEqual(js("return document.querySelector('.practice-sheet-of').textContent"), "2 / 3 まいめ")
+        type_answer(1, str(answers[0]))
+        self.assertEqual(mark_sheet()[0], "1もん中 1もん せいかい")
+        Run.page.control(NEXT_SHEET).click()
+        wait_until("the second sheet", lambda: state()[1] == "open", 5)
+        self.assertEqual(kept_sheet(), second)
+        self.assertEqual(js("return document.querySelector('.practice-sheet-of').textContent"), "3 / 3 まいめ")
 
 
 def main():
@@ -484,7 +610,7 @@ def main():
         if Run.args.pattern:
             loader.testNamePatterns = ["*%s*" % Run.args.pattern]
         suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (
-            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout))
+            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout, P6NothingLost))
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     finally:
         Run.browser.quit()

@@ -182,6 +182,14 @@ export class SheetStage {
         this.showPart(Math.max(0, part));
     }
 
+    /**
+     * The part that shows area, or -1.
+     * @param {number} area
+     */
+    partOfArea(area) {
+        return this.plan ? partOf(this.plan, area) : -1;
+    }
+
     get partCount() {
         return this.plan ? this.plan.parts.length : 0;
     }
