@@ -17,6 +17,8 @@ import sys
 import time
 import unittest
 
+from selenium.webdriver.common.keys import Keys
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from digit_strokes import fit, heldout_digits, number_drawn, scribble, traced  # noqa: E402
 from horomi_browser import (Chromium, Page, Pictures, PrintOut, SheetCheck,  # noqa: E402
@@ -582,6 +584,85 @@ class P6NothingLost(PracticeCase):
         self.assertEqual(js("return document.querySelector('.practice-sheet-of').textContent"), "3 / 3 まいめ")
 
 
+FAIL_NEXT = """
+// The worker's next call of a method fails there: it is sent with no
+// arguments, so the worker throws, says so and is started afresh.
+const method = arguments[0], post = Worker.prototype.postMessage;
+Worker.prototype.postMessage = function (message, ...rest) {
+  if (message && message.method === method) {
+    Worker.prototype.postMessage = post;
+    message = { ...message, args: null };
+  }
+  return post.call(this, message, ...rest);
+};
+"""
+
+
+class P7Failures(PracticeCase):
+    """Each call of the practice view made to fail in the worker: the
+    message box says so, and the view goes on as before."""
+
+    def fail_next(self, method):
+        js(FAIL_NEXT, method)
+
+    def said_and_dismissed(self, practice):
+        wait_until("the message box", lambda: state()[0] == "message", 5)
+        self.assertEqual(js("return document.getElementById('message-text').textContent"),
+                         "予期しないエラーが起きました.")
+        Run.page.forget_controls()
+        Run.page.control("OK").click()
+        wait_until("the message box closed", lambda: state()[0] != "message", 3)
+        self.assertEqual(state()[1], practice, "the view as it was")
+        Run.page.forget_controls()
+
+    def test_a_failed_read_leaves_the_ink_to_be_read_at_marking(self):
+        fresh_page()
+        answers = open_practice("BitBtn4")
+        self.fail_next("readInk")
+        write(1, number_drawn(answers[0]))
+        self.said_and_dismissed("open")
+        self.assertEqual(reading(1), "")
+        self.assertNotEqual(ink_strokes(1), [], "the ink stays")
+        before = reads()
+        write(2, number_drawn(answers[1]))
+        self.assertEqual(wait_read(2, before), str(answers[1]), "the next read is read")
+        for n in range(3, 21):
+            type_answer(n, str(answers[n - 1]))
+        self.assertEqual(mark_sheet()[0], "20もん中 20もん せいかい")
+
+    def test_failed_marking_leaves_the_sheet_to_finish_and_mark_again(self):
+        fresh_page()
+        answers = open_practice("BitBtn4")
+        for n in range(1, 21):
+            type_answer(n, str(answers[n - 1]))
+        self.fail_next("markPractice")
+        Run.page.control(MARK).click()
+        self.said_and_dismissed("open")
+        self.assertTrue(Run.page.control(MARK).is_enabled())
+        type_answer(1, Keys.DELETE + str((answers[0] + 1) % 100))  # still written on
+        self.assertEqual(mark_sheet()[0], "20もん中 19もん せいかい")
+
+    def test_a_failed_again_or_print_of_the_missed_problems_can_be_pressed_again(self):
+        fresh_page()
+        answers = open_practice("BitBtn4")
+        for n in range(2, 21):
+            type_answer(n, str(answers[n - 1]))
+        mark_sheet()
+        page = Run.page
+        self.fail_next("printMissed")
+        page.control(PRINT_MISSED).click()
+        self.said_and_dismissed("marked")
+        before = page.print_calls()
+        page.control(PRINT_MISSED).click()
+        wait_until("window.print()", lambda: page.print_calls() > before, 10)
+        self.fail_next("practiceSheet")
+        page.control(AGAIN).click()
+        self.said_and_dismissed("marked")
+        page.control(AGAIN).click()
+        wait_until("the missed problem", lambda: state()[1] == "open", 5)
+        self.assertEqual(answers_of(kept_sheet()), answers[:1])
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
@@ -610,7 +691,7 @@ def main():
         if Run.args.pattern:
             loader.testNamePatterns = ["*%s*" % Run.args.pattern]
         suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (
-            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout, P6NothingLost))
+            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout, P6NothingLost, P7Failures))
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     finally:
         Run.browser.quit()

@@ -65,6 +65,11 @@ export class PracticePage {
             paperOf: (key) => this.#paperOf(key),
             printMissed: (slots, rows, columns, key) =>
                 parts.presses.printMissed(slots, rows, columns, this.#paperOf(key)),
+            showFailure: (error) => {
+                if (!parts.messageBox.isOpen) {  // one failure said once, however many calls it failed
+                    parts.messageBox.show(failureText(error, parts.messages));
+                }
+            },
             onClosed: () => {
                 if (isPracticeLink(location.hash)) {
                     history.replaceState(null, '', location.pathname + location.search);

@@ -3,7 +3,8 @@
 // PracticeRun holds and passes the pupil's input to it.
 //
 // Nothing written is lost by one tap: おわる and まるつけ ask first when a
-// sheet is half done.
+// sheet is half done, and every failure of the core shows the message box
+// and leaves the view as it was.
 //
 // document.body.dataset.practice tells where it is: '' closed, 'open'
 // while the pupil writes, 'marked' once the sheet is marked; dataset.reads
@@ -23,6 +24,7 @@ import { fillWord } from './words.js';
  * @property {(items: Int32Array, paper: any) => HTMLElement} drawSheet the print view's sheet
  * @property {(key: string) => StagePaper} paperOf
  * @property {(slots: number[][], rows: number, columns: number, paper: string) => Promise<unknown>} printMissed
+ * @property {(error: unknown) => void} showFailure  the message box, over the view
  * @property {() => void} [onClosed]
  */
 
@@ -236,7 +238,7 @@ export class PracticeView {
                     body.reads = String(Number(body.reads ?? 0) + 1);
                 });
             }
-        }, () => {});  // a worker gone: the ink stays, read at marking
+        }, (error) => this.deps.showFailure(error));  // the ink stays, read again at marking
     }
 
     erase() {
@@ -280,7 +282,16 @@ export class PracticeView {
         }
         this.setMarked(true);
         this.unfollow?.();
-        const marks = await run.mark();
+        let marks;
+        try {
+            marks = await run.mark();
+        } catch (error) {
+            // Nothing marked: the pupil goes on writing, and may mark again.
+            this.setMarked(false);
+            this.unfollow = run.clock.followVisibility(document);
+            this.deps.showFailure(error);
+            return;
+        }
         this.stage.areas.forEach((_, i) => this.stage.showReading(i));
         this.stage.showMarks(marks.marks, marks.allRight);
         this.stage.current = -1;
@@ -303,15 +314,23 @@ export class PracticeView {
     }
 
     async again() {
-        if (await this.current().again()) {
-            this.showSheet();
+        try {
+            if (await this.current().again()) {
+                this.showSheet();
+            }
+        } catch (error) {
+            this.deps.showFailure(error);
         }
     }
 
-    printMissed() {
+    async printMissed() {
         const run = this.current();
         const { rows, columns } = run.sheet;
-        return this.deps.printMissed(run.marked?.missed ?? [], rows, columns, run.paper);
+        try {
+            await this.deps.printMissed(run.marked?.missed ?? [], rows, columns, run.paper);
+        } catch (error) {
+            this.deps.showFailure(error);
+        }
     }
 
     // おわる, after asking when the sheet holds answers not marked.
