@@ -663,6 +663,84 @@ class P7Failures(PracticeCase):
         self.assertEqual(answers_of(kept_sheet()), answers[:1])
 
 
+LINE_BREAKS = """
+// Every caption of the view as shown: the texts broken inside a word
+// (marked '/' where the line breaks), buttons too narrow for their text,
+// captions past the window's edge, and answer areas covered by a bar or
+// outside the room for the sheet.
+const view = document.querySelector('.practice');
+const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+const broken = [], narrow = [], outside = [], covered = [];
+const walker = document.createTreeWalker(view, NodeFilter.SHOW_TEXT);
+for (let node; (node = walker.nextNode());) {
+  const text = node.textContent;
+  if (!text.trim() || !shown(node.parentElement)) continue;
+  let lastTop = null;
+  for (let i = 0; i < text.length; ++i) {
+    const range = document.createRange();
+    range.setStart(node, i);
+    range.setEnd(node, i + 1);
+    const rect = [...range.getClientRects()].find((r) => r.width > 0);
+    if (!rect) continue;
+    if (lastTop !== null && rect.top > lastTop + rect.height / 2 && text[i - 1] !== ' ' && text[i] !== ' ') {
+      broken.push(text.slice(0, i) + '/' + text.slice(i));
+    }
+    lastTop = rect.top;
+    if (rect.left < 0 || rect.right > innerWidth + 0.5 || rect.bottom > innerHeight + 0.5) {
+      outside.push(text);
+      break;
+    }
+  }
+}
+for (const b of view.querySelectorAll('button')) {
+  if (shown(b) && b.scrollWidth > b.clientWidth + 1) narrow.push(b.textContent);
+}
+const room = view.querySelector('.practice-stage').getBoundingClientRect();
+const bars = [...view.querySelectorAll('.practice-bar')].map((b) => b.getBoundingClientRect());
+for (const a of view.querySelectorAll('.practice-area:not([hidden])')) {
+  const r = a.getBoundingClientRect();
+  const inRoom = r.top >= room.top - 0.5 && r.bottom <= room.bottom + 0.5 && r.left >= room.left - 0.5 &&
+      r.right <= room.right + 0.5;
+  const underBar = bars.some((b) => r.bottom > b.top && r.top < b.bottom);
+  if (!inRoom || underBar) covered.push(a.getAttribute('aria-label'));
+}
+return { broken, narrow, outside: [...new Set(outside)], covered };
+"""
+
+
+class P8Reflow(PracticeCase):
+    # Phones and tablets, upright and sideways, the narrowest window
+    # Chromium gives and the widest laptop.
+    SIZES = ((500, 900), (900, 500), (768, 1024), (1024, 768), (1280, 800), (1366, 1024), (1366, 768))
+
+    def check(self, what):
+        time.sleep(0.1)  # the frame after a bar changed, that lays the sheet out again
+        found = js(LINE_BREAKS)
+        self.assertEqual(found, {"broken": [], "narrow": [], "outside": [], "covered": []}, what)
+
+    def test_no_caption_breaks_inside_a_word_from_500_to_1366_pixels(self):
+        for width, height in self.SIZES:
+            with self.subTest("%dx%d" % (width, height)):
+                Run.browser.cdp("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+                try:
+                    fresh_page()
+                    open_practice("BitBtn29", "2")  # parts, and a sheet after this one
+                    self.check("writing")
+                    Run.page.control(MARK).click()
+                    self.check("asked about the answers left empty")
+                    answer(MARK_ANYWAY)
+                    wait_until("the marks", lambda: state()[1] == "marked", 10)
+                    self.check("marked, with every button after marking")
+                    if os.environ.get("HOROMI_PRACTICE_SHOTS"):
+                        Run.browser.driver.save_screenshot(os.path.join(
+                            os.environ["HOROMI_PRACTICE_SHOTS"], "marked-%dx%d.png" % (width, height)))
+                    self.assertTrue(Run.page.has_control(NEXT_SHEET) and Run.page.has_control(AGAIN))
+                finally:
+                    self.tearDown()
+                    Run.browser.cdp("Emulation.clearDeviceMetricsOverride")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
@@ -691,7 +769,7 @@ def main():
         if Run.args.pattern:
             loader.testNamePatterns = ["*%s*" % Run.args.pattern]
         suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (
-            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout, P6NothingLost, P7Failures))
+            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout, P6NothingLost, P7Failures, P8Reflow))
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     finally:
         Run.browser.quit()
