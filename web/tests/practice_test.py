@@ -741,6 +741,70 @@ class P8Reflow(PracticeCase):
                     Run.browser.cdp("Emulation.clearDeviceMetricsOverride")
 
 
+class P9Seen(PracticeCase):
+    def test_the_reading_stands_out_and_a_wrong_mark_still_shows_it(self):
+        fresh_page()
+        answers = open_practice("BitBtn4")
+        wrong = (answers[0] + 1) % 10
+        before = reads()
+        write(1, number_drawn(wrong))
+        self.assertEqual(wait_read(1, before), str(wrong))
+        before = reads()
+        write(2, scribble())
+        self.assertEqual(wait_read(2, before), "？")
+        badge = ("const b = arguments[0].querySelector('.practice-reading'), s = getComputedStyle(b);"
+                 "return [parseFloat(s.fontSize), s.backgroundColor];")
+        number = js(badge, Run.page.control(area_name(1)))
+        unreadable = js(badge, Run.page.control(area_name(2)))
+        self.assertGreaterEqual(number[0], 16, "read at arm's length")
+        self.assertNotEqual(number[1], "rgba(0, 0, 0, 0)", "on a background of its own")
+        self.assertNotEqual(unreadable[1], number[1], "a ？ stands out")
+        write(1, number_drawn(answers[0]))  # writing again: the old reading goes
+        self.assertEqual(reading(1), "")
+        wait_until("the new reading", lambda: reading(1) != "", 5)
+        write(1, [[(0.5, 0.5)]])  # a dot more, and marked before it is read
+        mark_sheet()
+        self.assertEqual(marks()[1], "まちがい")
+        self.assertEqual(reading(2), "？", "what a wrong mark was read as stays to see")
+
+    def test_a_hanamaru_on_every_part_with_its_words_and_its_motion(self):
+        for motion in ("no-preference", "reduce"):
+            with self.subTest(motion):
+                Run.browser.cdp("Emulation.setDeviceMetricsOverride", {
+                    "width": 500, "height": 900, "deviceScaleFactor": 1, "mobile": False})
+                Run.browser.cdp("Emulation.setEmulatedMedia", {
+                    "features": [{"name": "prefers-reduced-motion", "value": motion}]})
+                try:
+                    fresh_page()
+                    answers = open_practice("BitBtn13")  # 45 problems, parts at 500 px
+                    for n, answer_ in enumerate(answers, 1):
+                        type_answer(n, str(answer_))
+                    mark_sheet()
+                    flower = js("return document.querySelector('.practice-flower')")
+                    self.assertTrue(Run.page.has_control("はなまる"))
+                    self.assertEqual(flower.get_property("textContent"), "たいへん よくできました")
+                    size = js("return arguments[0].getBoundingClientRect().width", flower)
+                    self.assertGreaterEqual(size, 150, "larger than the marks around it")
+                    running = js("return document.getAnimations().length")
+                    if motion == "reduce":
+                        self.assertEqual(running, 0)
+                    else:
+                        self.assertGreater(running, 0)
+                    if os.environ.get("HOROMI_PRACTICE_SHOTS"):
+                        time.sleep(2.5)  # drawn
+                        Run.browser.driver.save_screenshot(os.path.join(
+                            os.environ["HOROMI_PRACTICE_SHOTS"], "hanamaru-500x900.png"))
+                    parts = js("return document.querySelector('.practice-parts').textContent.length")
+                    self.assertGreaterEqual(parts, 2)
+                    Run.page.control(NEXT).click()
+                    self.assertTrue(js("return arguments[0].getClientRects().length > 0", flower),
+                                    "on the next part too")
+                finally:
+                    self.tearDown()
+                    Run.browser.cdp("Emulation.setEmulatedMedia", {"features": []})
+                    Run.browser.cdp("Emulation.clearDeviceMetricsOverride")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
@@ -769,7 +833,7 @@ def main():
         if Run.args.pattern:
             loader.testNamePatterns = ["*%s*" % Run.args.pattern]
         suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (
-            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout, P6NothingLost, P7Failures, P8Reflow))
+            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout, P6NothingLost, P7Failures, P8Reflow, P9Seen))
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     finally:
         Run.browser.quit()

@@ -90,6 +90,7 @@ export class SheetStage {
                 if (!this.on.stroke(s.area, s.points)) {
                     this.redraw(s.area);
                 }
+                this.showReading(s.area);  // an older reading goes until this ink is read
                 this.on.strokeEnded(s.area);
             },
             onDrop: (s) => {
@@ -268,14 +269,17 @@ export class SheetStage {
     }
 
     /**
-     * The small text in the area's corner: what its ink was read as.
+     * The badge in the area's corner, over its ink and its mark: what the
+     * ink was read as, "？" in warning colours when it is no number.
      * @param {number} area
      */
     showReading(area) {
         const held = /** @type {SheetAnswers} */ (this.answers).areas[area];
         const reading = held.strokes.length > 0 ? held.reading : null;
-        this.areas[area].reading.textContent =
+        const badge = this.areas[area].reading;
+        badge.textContent =
             reading === null ? '' : reading.kind === 'number' ? String(reading.number) : this.words.unreadable;
+        badge.classList.toggle('practice-unreadable', reading?.kind === 'unreadable');
     }
 
     /**
@@ -290,12 +294,18 @@ export class SheetStage {
             this.areas[i].element.append(shape);
         });
         if (allRight) {
-            this.header.append(flowerMark(this.words.allRight));  // in the room for the name
+            // Over the sheet, on every part, with its words.
+            const flower = document.createElement('div');
+            flower.className = 'mark practice-flower';
+            const word = document.createElement('span');
+            word.textContent = this.words.allRightWord;
+            flower.append(flowerMark(this.words.allRight), word);
+            this.frame.append(flower);
         }
     }
 
     clearMarks() {
-        for (const mark of this.layer.querySelectorAll('.mark')) {
+        for (const mark of this.frame.querySelectorAll('.mark')) {
             mark.remove();
         }
     }
