@@ -348,10 +348,21 @@ class P2Writing(PracticeCase):
             before = reads()
             write(n, number_drawn(answers[n - 1]))
             wait_read(n, before)
-        Run.page.control(ERASE).click()  # the area written last
+        chosen = ("return [...document.querySelectorAll('.practice-area.practice-chosen')]"
+                  ".map(a => a.getAttribute('aria-label'))")
+        self.assertEqual(js(chosen), [area_name(2)], "the area written last is shown as chosen")
+        Run.page.control(ERASE).click()
         self.assertEqual(ink_strokes(2), [])
         self.assertNotEqual(ink_strokes(1), [])
         self.assertEqual(reading(2), "")
+        js("arguments[0].focus()", Run.page.control(area_name(1)))  # touched again
+        self.assertEqual(js(chosen), [area_name(1)])
+        Run.page.control(ERASE).click()
+        self.assertEqual(ink_strokes(1), [], "a second けす clears the area chosen now")
+        for n in (1, 2):
+            before = reads()
+            write(n, number_drawn(answers[n - 1]))
+            wait_read(n, before)
         top = js("return document.querySelector('.practice-frame').getBoundingClientRect().top")
         Run.page.control(ERASE_ALL).click()
         self.assertEqual(question(), "かいたこたえを ぜんぶけしますか？")

@@ -73,7 +73,7 @@ export class SheetStage {
         stage.replaceChildren(this.frame);
         /** @type {StageArea[]} */
         this.areas = [];
-        this.current = -1;
+        this.chosen = -1;
         this.partIndex = 0;
         /** @type {Plan | null} */
         this.plan = null;
@@ -101,6 +101,18 @@ export class SheetStage {
         this.detach = this.ink.attach(this.frame);
     }
 
+    // The area last written in or focused, the one けす clears; shown as
+    // chosen. -1 for none.
+    get current() {
+        return this.chosen;
+    }
+
+    set current(area) {
+        this.areas[this.chosen]?.element.classList.remove('practice-chosen');
+        this.chosen = area;
+        this.areas[area]?.element.classList.add('practice-chosen');
+    }
+
     /**
      * Shows a practice sheet of the core with its answers on paper, from its
      * first part.
@@ -120,6 +132,7 @@ export class SheetStage {
         this.header.className = 'practice-header';
         this.header.setAttribute('role', 'group');
         this.header.setAttribute('aria-label', this.words.nameLabel);
+        this.chosen = -1;
         this.areas = sheet.areas.map((box, i) => this.areaElement(box, i));
         this.layer.replaceChildren(this.header, ...this.areas.map((a) => a.element));
         this.current = -1;
