@@ -469,6 +469,7 @@ class P4Keeping(PracticeCase):
         self.assertIn("とちゅうのシート", text)
         Run.page.forget_controls()
         Run.page.control("OK").click()
+        wait_until("the message box closed", lambda: state()[0] != "message", 3)  # its close event is a task
         self.assertEqual(state(), ["ready", ""], "a fresh start, nothing else")
         self.assertIsNone(js("return localStorage.getItem(arguments[0])", STORE_KEY))
 
@@ -577,6 +578,8 @@ class P6NothingLost(PracticeCase):
         fresh_page()
         answers = open_practice("BitBtn4", "2")
         type_answer(1, str((answers[0] + 1) % 100))
+        Run.page.control(area_name(1)).send_keys(Keys.ENTER)
+        self.assertEqual(Run.page.focused_name(), area_name(2), "Enter moves to the next answer")
         for n in range(2, 21):
             type_answer(n, str(answers[n - 1]))
         self.assertEqual(mark_sheet()[0], "20もん中 19もん せいかい")
