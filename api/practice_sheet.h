@@ -24,6 +24,11 @@ inline constexpr std::int32_t kMaxPracticeSheets = 100;
 // The answers a pupil writes: a whole number of one or two digits.
 inline constexpr std::int32_t kLargestWrittenAnswer = 99;
 
+// The largest number an answer area holds: every answer of the ten
+// families lies in 0..19. The reader takes it to weigh a reading of two
+// digits above it down; it never learns the answer itself.
+inline constexpr std::int32_t kLargestAreaNumber = 20;
+
 // One problem of a practice sheet: its slot in the grid (row by row, from
 // 0), what it shows, its answer, and the room after its "=" where the pupil
 // writes, in device pixels of the page's printable area (PageItem's units).

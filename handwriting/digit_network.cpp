@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "handwriting/weights_reader.h"
+
 namespace horomi::handwriting {
 
 namespace {
@@ -24,36 +26,6 @@ constexpr std::array<std::uint32_t, 6> kKernels = {5, 3, 3, 3, 1, 1};
 constexpr std::uint32_t kMaxWidth = 256;
 // The pixels of each channel that the first fully connected layer reads.
 constexpr std::uint32_t kLastPlane = 3 * 3;
-
-class Reader {
-public:
-    explicit Reader(std::span<const std::byte> bytes) : m_bytes(bytes) {}
-
-    std::span<const std::byte> take(std::size_t size) {
-        if (size > m_bytes.size() - m_at) {
-            throw ModelError("the recogniser's weights file is cut short");
-        }
-        const std::span<const std::byte> part = m_bytes.subspan(m_at, size);
-        m_at += size;
-        return part;
-    }
-    std::uint32_t u32() {
-        const std::span<const std::byte> b = take(4);
-        return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-               static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-    }
-    float f32() {
-        const std::uint32_t bits = u32();
-        float value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    bool atEnd() const { return m_at == m_bytes.size(); }
-
-private:
-    std::span<const std::byte> m_bytes;
-    std::size_t m_at = 0;
-};
 
 // out[o] = bias[o] + sum over i, ky, kx of w * in[i] at (y+ky-p, x+kx-p),
 // zero outside; then ReLU. Channels are side x side planes. The input is
@@ -182,7 +154,7 @@ std::vector<float> connect(const std::vector<float>& in, int outCount,
 }  // namespace
 
 DigitNetwork::DigitNetwork(std::span<const std::byte> model) {
-    Reader reader(model);
+    WeightsReader reader(model);
     const std::span<const std::byte> magic = reader.take(4);
     if (std::memcmp(magic.data(), "HRD1", 4) != 0) {
         throw ModelError("not a weights file of the recogniser");
@@ -205,27 +177,10 @@ DigitNetwork::DigitNetwork(std::span<const std::byte> model) {
         previous = out;
         const Shape shape{static_cast<int>(out), static_cast<int>(in), static_cast<int>(kh)};
         Layer layer{shape.out, shape.in, shape.kernel, {}, {}};
-        std::vector<float> scales(static_cast<std::size_t>(shape.out));
-        for (float& scale : scales) {
-            scale = reader.f32();
-        }
-        layer.biases.resize(scales.size());
-        for (float& bias : layer.biases) {
-            bias = reader.f32();
-        }
         const std::size_t perOut = static_cast<std::size_t>(shape.in) *
                                    static_cast<std::size_t>(shape.kernel * shape.kernel);
-        const std::span<const std::byte> quantised = reader.take(scales.size() * perOut);
-        layer.weights.resize(quantised.size());
-        for (std::size_t i = 0; i < quantised.size(); ++i) {
-            const auto q = static_cast<std::int8_t>(static_cast<std::uint8_t>(quantised[i]));
-            layer.weights[i] = scales[i / perOut] * static_cast<float>(q);
-        }
-        const auto finiteValue = [](float v) { return std::isfinite(v); };
-        if (!std::all_of(scales.begin(), scales.end(), finiteValue) ||
-            !std::all_of(layer.biases.begin(), layer.biases.end(), finiteValue)) {
-            throw ModelError("the recogniser's weights file holds a value that is not a number");
-        }
+        reader.quantisedLayer(static_cast<std::size_t>(shape.out), perOut, layer.weights,
+                              layer.biases);
         m_layers.push_back(std::move(layer));
     }
     if (!reader.atEnd()) {

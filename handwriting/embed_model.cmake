@@ -1,7 +1,7 @@
-# cmake -DINPUT=file -DOUTPUT=file.cpp -P embed_model.cmake
-# Writes the bytes of the network's weights file INPUT as the array behind
-# horomi::handwriting::embeddedModel().
-foreach(var INPUT OUTPUT)
+# cmake -DINPUT=file -DOUTPUT=file.cpp -DFUNCTION=name -DHEADER=path -P embed_model.cmake
+# Writes the bytes of a network's weights file INPUT as the array behind
+# horomi::handwriting::FUNCTION(), declared in HEADER.
+foreach(var INPUT OUTPUT FUNCTION HEADER)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "embed_model.cmake needs -D${var}=...")
     endif()
@@ -18,7 +18,7 @@ string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
 get_filename_component(name "${INPUT}" NAME)
 file(WRITE "${OUTPUT}.tmp"
 "// Generated from handwriting/model/${name} by embed_model.cmake. Do not edit.
-#include \"handwriting/digit_network.h\"
+#include \"${HEADER}\"
 
 namespace horomi::handwriting {
 
@@ -30,7 +30,7 @@ alignas(16) const unsigned char kModel[] = {
 
 }  // namespace
 
-std::span<const std::byte> embeddedModel() {
+std::span<const std::byte> ${FUNCTION}() {
     return {reinterpret_cast<const std::byte*>(kModel), sizeof(kModel)};
 }
 

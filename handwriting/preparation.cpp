@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <numeric>
+#include <span>
 
 namespace horomi::handwriting {
 
@@ -33,6 +35,17 @@ constexpr double kMinTouchingAspect = 1.0;
 // this pixel.
 constexpr int kBox = 20;
 constexpr double kCentre = 14.0;
+
+// Two digits side by side: each one's middle lies outside the other's
+// columns, give or take this part of the taller one's height. A digit's own
+// strokes (the bar of a 4, the flag of a 5) lie across its middle.
+constexpr double kBesideSlack = 0.12;
+// ... and their middles at least this part of the taller one's height
+// apart: a bar gone over twice is one 1, not 11.
+constexpr double kLeastApart = 0.1;
+// Nor is either digit much smaller than the other: a part this much smaller
+// in both directions is a piece of a digit, not a digit of its own.
+constexpr double kLeastPart = 0.4;
 
 struct Point {
     double x;
@@ -112,7 +125,178 @@ Bounds boundsOf(const Ink& ink) {
     return bounds;
 }
 
+// The extent of some of the ink's strokes.
+struct StrokeBox {
+    double left = std::numeric_limits<double>::infinity();
+    double right = -std::numeric_limits<double>::infinity();
+    double top = std::numeric_limits<double>::infinity();
+    double bottom = -std::numeric_limits<double>::infinity();
+
+    void add(const StrokeBox& other) {
+        left = std::min(left, other.left);
+        right = std::max(right, other.right);
+        top = std::min(top, other.top);
+        bottom = std::max(bottom, other.bottom);
+    }
+    double middle() const { return (left + right) / 2; }
+    double width() const { return right - left; }
+    double height() const { return bottom - top; }
+};
+
+// The boxes of the ink's strokes that have a finite point, in drawing order.
+std::vector<StrokeBox> strokeBoxes(const Ink& ink) {
+    std::vector<StrokeBox> boxes;
+    std::size_t last = std::numeric_limits<std::size_t>::max();
+    forEachPoint(ink, [&](std::size_t stroke, Point p) {
+        if (stroke != last) {
+            boxes.emplace_back();
+            last = stroke;
+        }
+        boxes.back().add({p.x, p.x, p.y, p.y});
+    });
+    return boxes;
+}
+
+StrokeBox boxOf(std::span<const StrokeBox> boxes, StrokeSet strokes) {
+    StrokeBox box;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if ((strokes >> i & 1U) != 0) {
+            box.add(boxes[i]);
+        }
+    }
+    return box;
+}
+
 }  // namespace
+
+PenPath penPath(const Ink& ink) {
+    // The path as segments: each from a point to the next, lifted when the
+    // next starts a stroke.
+    struct Step {
+        Point from;
+        Point to;
+        bool lifted;
+        double length;
+    };
+    std::vector<Step> steps;
+    const Bounds bounds = boundsOf(ink);
+    PenPath path{};
+    if (bounds.points == 0) {
+        return path;
+    }
+    std::size_t last = std::numeric_limits<std::size_t>::max();
+    Point previous{};
+    forEachPoint(ink, [&](std::size_t stroke, Point p) {
+        if (last != std::numeric_limits<std::size_t>::max()) {
+            steps.push_back(
+                {previous, p, stroke != last, std::hypot(p.x - previous.x, p.y - previous.y)});
+        }
+        last = stroke;
+        previous = p;
+    });
+    const double extent = std::max({bounds.right - bounds.left, bounds.bottom - bounds.top, 1e-9});
+    const double middleX = (bounds.left + bounds.right) / 2;
+    const double middleY = (bounds.top + bounds.bottom) / 2;
+    double total = 0;
+    for (const Step& step : steps) {
+        total += step.length;
+    }
+    // The points at kPathPoints even distances along the path (all at the
+    // one point when it has no length).
+    std::array<Point, kPathPoints + 1> at{};
+    std::array<bool, kPathPoints + 1> lifted{};
+    std::size_t step = 0;
+    double walked = 0;
+    for (int i = 0; i <= kPathPoints; ++i) {
+        const double target = total * i / kPathPoints;
+        while (step + 1 < steps.size() && walked + steps[step].length < target) {
+            walked += steps[step].length;
+            ++step;
+        }
+        if (steps.empty()) {
+            at[static_cast<std::size_t>(i)] = previous;
+            continue;
+        }
+        const Step& s = steps[step];
+        const double t = s.length > 0 ? std::clamp((target - walked) / s.length, 0.0, 1.0) : 0.0;
+        at[static_cast<std::size_t>(i)] = {s.from.x + t * (s.to.x - s.from.x),
+                                           s.from.y + t * (s.to.y - s.from.y)};
+        lifted[static_cast<std::size_t>(i)] = s.lifted;
+    }
+    for (std::size_t i = 0; i < kPathPoints; ++i) {
+        const double dx = at[i + 1].x - at[i].x;
+        const double dy = at[i + 1].y - at[i].y;
+        const double length = std::hypot(dx, dy);
+        float* out = path.data() + i * kPathValues;
+        out[0] = static_cast<float>((at[i].x - middleX) / extent);
+        out[1] = static_cast<float>((at[i].y - middleY) / extent);
+        out[2] = length > 0 ? static_cast<float>(dx / length) : 0.0f;
+        out[3] = length > 0 ? static_cast<float>(dy / length) : 0.0f;
+        out[4] = lifted[i] ? 1.0f : 0.0f;
+    }
+    return path;
+}
+
+std::vector<Parting> partings(const Ink& ink) {
+    const std::vector<StrokeBox> boxes = strokeBoxes(ink);
+    if (boxes.size() < 2 || boxes.size() > kMaxPartedStrokes) {
+        return {};
+    }
+    std::vector<std::size_t> byMiddle(boxes.size());
+    std::iota(byMiddle.begin(), byMiddle.end(), std::size_t{0});
+    std::stable_sort(byMiddle.begin(), byMiddle.end(), [&](std::size_t a, std::size_t b) {
+        return boxes[a].middle() < boxes[b].middle();
+    });
+    const StrokeSet all = (StrokeSet{1} << boxes.size()) - 1;
+    std::vector<StrokeSet> firsts;
+    StrokeSet written = 0;
+    StrokeSet leftmost = 0;
+    for (std::size_t k = 0; k + 1 < boxes.size(); ++k) {
+        written |= StrokeSet{1} << k;
+        leftmost |= StrokeSet{1} << byMiddle[k];
+        firsts.push_back(written);
+        if (leftmost != written) {
+            firsts.push_back(leftmost);
+        }
+    }
+    std::vector<Parting> ways;
+    for (const StrokeSet first : firsts) {
+        const StrokeBox a = boxOf(boxes, first);
+        const StrokeBox b = boxOf(boxes, all & ~first);
+        const double tall = std::max(a.height(), b.height());
+        const double slack = kBesideSlack * tall;
+        const auto size = [](const StrokeBox& box) { return std::max(box.height(), box.width()); };
+        if (tall > 0 && a.middle() < b.left + slack && b.middle() > a.right - slack &&
+            b.middle() - a.middle() >= kLeastApart * tall &&
+            std::min(size(a), size(b)) >= kLeastPart * tall) {
+            ways.push_back({first, all & ~first, std::max(0.0, a.right - b.left) / tall});
+        }
+    }
+    return ways;
+}
+
+Ink partOf(const Ink& ink, StrokeSet strokes) {
+    Ink part{ink.areaWidth, ink.areaHeight, {}, {}};
+    std::size_t index = 0;
+    std::size_t last = std::numeric_limits<std::size_t>::max();
+    forEachPoint(ink, [&](std::size_t stroke, Point p) {
+        if (stroke != last) {
+            if (last != std::numeric_limits<std::size_t>::max()) {
+                ++index;
+            }
+            last = stroke;
+            if (index < 64 && (strokes >> index & 1U) != 0) {
+                part.strokeSizes.push_back(0);
+            }
+        }
+        if (index < 64 && (strokes >> index & 1U) != 0) {
+            part.xy.push_back(static_cast<float>(p.x));
+            part.xy.push_back(static_cast<float>(p.y));
+            ++part.strokeSizes.back();
+        }
+    });
+    return part;
+}
 
 std::size_t finitePointCount(const Ink& ink) {
     std::size_t count = 0;

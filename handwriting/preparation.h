@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,45 @@ std::vector<Segment> splitDigits(const Raster& raster);
 // touching: its halves parted at the column with the least ink in its
 // middle part. None for a narrower segment.
 std::optional<std::array<Segment, 2>> splitTouching(const Raster& raster, const Segment& segment);
+
+// What the path network reads: the pen's way through the ink, strokes one
+// after the other joined by the pen's moves between them, at kPathPoints
+// points evenly along it. Each point gives x and y (from the ink's middle,
+// in its larger extent), the way to the next point (cosine and sine) and
+// whether the pen was lifted there (1) or writing (0).
+inline constexpr int kPathPoints = 32;
+inline constexpr int kPathValues = 5;
+using PenPath = std::array<float, kPathPoints * kPathValues>;
+
+// The path of the ink's finite points; all zero when it has none.
+PenPath penPath(const Ink& ink);
+
+// Ink of more strokes than this is not parted stroke by stroke: two digits
+// take a pupil at most six or seven, and a scribble would cost a reading of
+// every way of parting it.
+inline constexpr std::size_t kMaxPartedStrokes = 10;
+// A set of an ink's strokes: bit i for its i-th stroke with a finite point.
+using StrokeSet = std::uint64_t;
+inline constexpr StrokeSet kAllStrokes = ~StrokeSet{0};
+
+// One way to part ink into two digits written side by side: the strokes of
+// the digit on the left, those of the one on the right, and how far they
+// overlap, as a part of the taller one's height (0 when they stand apart).
+struct Parting {
+    StrokeSet first = 0;
+    StrokeSet second = 0;
+    double overlap = 0;
+};
+
+// The ways to part ink into two digits as a pen writes them: the strokes
+// written first and the rest, and the leftmost strokes and the rest, each
+// kept only when the two parts stand side by side, each part's middle
+// outside the other's columns, and neither much smaller than the other.
+// None for ink of more than kMaxPartedStrokes strokes.
+std::vector<Parting> partings(const Ink& ink);
+
+// The strokes of `strokes` as ink of their own, in the same area.
+Ink partOf(const Ink& ink, StrokeSet strokes);
 
 // The ink of one segment prepared for the network.
 DigitImage normaliseDigit(const Raster& raster, const Segment& segment);

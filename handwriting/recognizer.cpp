@@ -1,7 +1,10 @@
 #include "handwriting/recognizer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <vector>
 
 #include "handwriting/preparation.h"
 
@@ -40,6 +43,25 @@ constexpr float kSureNoDigit = 0.999f;
 // none.
 constexpr float kNotADigitWeight = 1.0f / 3.0f;
 
+// Two digits are read only when the network is at least this sure of both
+// together.
+constexpr float kSureOfBoth = 0.5f;
+// ... and surer than of the whole ink as one digit, which counts for this
+// part of what the network says when the two stand apart (overlapping by at
+// most a fifth of the taller one's height): a pupil's 1 beside a 0 is more
+// likely a 10 than a 0 with a stray stroke.
+constexpr float kWholeBesideApart = 0.5f;
+constexpr double kApart = 0.2;
+// A reading of two digits above the largest number the area can hold
+// counts for this part of what the network says: a 1 whose flag is long
+// looks like a 7, and a pupil who writes 17 is far likelier than one who
+// writes 77 where every answer is below 21.
+constexpr float kBeyondLargest = 0.02f;
+
+// How much the path network counts beside the ink's: its probabilities are
+// raised to this power before they are multiplied in.
+constexpr float kPathWeight = 0.25f;
+
 // The digit moved dx pixels to the right; what leaves the image is lost.
 DigitImage shifted(const DigitImage& image, int dx) {
     DigitImage out{};
@@ -61,17 +83,21 @@ Segment joined(const Segment& a, const Segment& b) {
 
 }  // namespace
 
-Recognizer::Recognizer() : m_network(embeddedModel()) {}
+Recognizer::Recognizer() : m_network(embeddedModel()), m_paths(embeddedPathModel()) {}
 
-Recognizer::Recognizer(std::span<const std::byte> model) : m_network(model) {}
+Recognizer::Recognizer(std::span<const std::byte> model, std::span<const std::byte> paths)
+    : m_network(model), m_paths(paths) {}
 
-Answer Recognizer::read(const Ink& ink) const {
+Answer Recognizer::read(const Ink& ink, int largest) const {
     const std::size_t points = finitePointCount(ink);
     if (points == 0) {
         return Answer{};
     }
     if (ink.strokeSizes.size() > kMaxStrokes || points > kMaxPoints || isSpeck(ink)) {
         return unreadable();
+    }
+    if (const std::optional<Answer> answer = readStrokes(ink, largest)) {
+        return *answer;
     }
     const std::optional<Raster> raster = rasterise(ink);
     if (!raster) {
@@ -160,6 +186,94 @@ Answer Recognizer::readShapes(const Raster& raster, const Ink* ink) const {
     return unreadable();
 }
 
+std::optional<Answer> Recognizer::readStrokes(const Ink& ink, int largest) const {
+    if (ink.strokeSizes.size() > kMaxPartedStrokes) {
+        return std::nullopt;
+    }
+    const std::vector<Parting> ways = partings(ink);
+    // The network's reading of some strokes drawn on their own, once each.
+    struct PartReading {
+        std::uint64_t strokes;
+        std::array<float, kClasses> p;
+    };
+    std::vector<PartReading> readings;
+    const auto readPart = [&](std::uint64_t strokes) {
+        for (const PartReading& r : readings) {
+            if (r.strokes == strokes) {
+                return r.p;
+            }
+        }
+        const std::array<float, kClasses> p = classifyStrokes(partOf(ink, strokes));
+        readings.push_back({strokes, p});
+        return p;
+    };
+    const auto bestDigit = [](const std::array<float, kClasses>& p) {
+        return static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
+    };
+
+    const std::array<float, kClasses> whole = readPart(kAllStrokes);
+    const int wholeDigit = bestDigit(whole);
+    const float wholeSure =
+        wholeDigit == kNotADigit ? 0.0f : whole[static_cast<std::size_t>(wholeDigit)];
+
+    std::optional<Answer> best;
+    float bestSure = 0;
+    for (const Parting& way : ways) {
+        const std::array<float, kClasses> tens = readPart(way.first);
+        if (tens[kNotADigit] >= 1.0f - kSureOfBoth) {
+            continue;
+        }
+        const std::array<float, kClasses> ones = readPart(way.second);
+        // The likeliest number the two digits make, numbers beyond the
+        // largest weighed down, and how sure the network is of it: of all
+        // the numbers the two may be, as likely as it is, and both digits.
+        std::array<float, 100> weight{};
+        float total = 0;
+        float tensDigit = 0;
+        float onesDigit = 0;
+        int number = 0;
+        for (int t = 0; t < kNotADigit; ++t) {
+            tensDigit += tens[static_cast<std::size_t>(t)];
+            onesDigit += ones[static_cast<std::size_t>(t)];
+            for (int o = 0; o < kNotADigit; ++o) {
+                const int n = t * 10 + o;
+                const float w = tens[static_cast<std::size_t>(t)] *
+                                ones[static_cast<std::size_t>(o)] *
+                                (n > largest ? kBeyondLargest : 1.0f);
+                weight[static_cast<std::size_t>(n)] = w;
+                total += w;
+                if (w > weight[static_cast<std::size_t>(number)]) {
+                    number = n;
+                }
+            }
+        }
+        if (total <= 0) {
+            continue;
+        }
+        const float both = weight[static_cast<std::size_t>(number)] / total * tensDigit * onesDigit;
+        // Against the whole as one digit, the number counts as likely as
+        // the network finds it, weighed down beyond the largest.
+        const float rival = wholeSure * (way.overlap <= kApart ? kWholeBesideApart : 1.0f);
+        if (both < kSureOfBoth || weight[static_cast<std::size_t>(number)] <= rival ||
+            both <= bestSure) {
+            continue;
+        }
+        bestSure = both;
+        best = Answer{Reading::Number,
+                      number,
+                      2,
+                      {tens[static_cast<std::size_t>(number / 10)],
+                       ones[static_cast<std::size_t>(number % 10)]}};
+    }
+    if (best) {
+        return best;
+    }
+    if (wholeSure >= kSureEnough) {
+        return Answer{Reading::Number, wholeDigit, 1, {wholeSure, 0.0f}};
+    }
+    return std::nullopt;
+}
+
 std::optional<Answer> Recognizer::readWithPiece(const Raster& raster, const Ink* ink,
                                                 std::span<const Segment, 3> shapes) const {
     std::array<std::optional<Answer>, 3> alone;
@@ -219,6 +333,32 @@ std::array<float, kClasses> Recognizer::classify(const DigitImage& image, bool l
     const float total = std::accumulate(p.begin(), p.end(), 0.0f);
     for (float& v : p) {
         v /= total;
+    }
+    return p;
+}
+
+std::array<float, kClasses> Recognizer::classifyStrokes(const Ink& part) const {
+    std::array<float, kClasses> p{};
+    p[kNotADigit] = 1.0f;
+    const std::optional<Raster> raster = rasterise(part);
+    if (!raster) {
+        return p;
+    }
+    p = classify(normaliseDigit(*raster, Segment{0, raster->width, 0, raster->height}), true);
+    // Each digit as likely as both networks find it together; "not a
+    // digit" as the ink's network says.
+    const std::array<float, kPathClasses> path = m_paths.classify(penPath(part));
+    float digits = 0;
+    float both = 0;
+    for (std::size_t d = 0; d < path.size(); ++d) {
+        digits += p[d];
+        p[d] *= std::pow(path[d], kPathWeight);
+        both += p[d];
+    }
+    if (both > 0) {
+        for (std::size_t d = 0; d < path.size(); ++d) {
+            p[d] *= digits / both;
+        }
     }
     return p;
 }

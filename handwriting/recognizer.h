@@ -8,6 +8,7 @@
 
 #include "handwriting/digit_network.h"
 #include "handwriting/ink.h"
+#include "handwriting/path_network.h"
 #include "handwriting/preparation.h"
 
 namespace horomi::handwriting {
@@ -33,16 +34,26 @@ class Recognizer {
 public:
     // The network compiled into the program.
     Recognizer();
-    // A network from a weights file of tools/recognizer/train.py; throws
-    // ModelError when it is not one.
-    explicit Recognizer(std::span<const std::byte> model);
+    // The networks of weights files of tools/recognizer/ (finetune.py and
+    // train_paths.py); throws ModelError when one is not such a file.
+    explicit Recognizer(std::span<const std::byte> model,
+                        std::span<const std::byte> paths = embeddedPathModel());
 
-    Answer read(const Ink& ink) const;
+    // The answer written in ink. `largest` is the largest number the answer
+    // area can hold (never the answer itself): of two ways to read ink, a
+    // number above it must be much likelier than one within it. Only
+    // numbers of two digits are weighed this way.
+    Answer read(const Ink& ink, int largest = 99) const;
     // The same reading for ink already drawn: a bitmap of ink coverage
     // 0..1, as rasterise() makes it from strokes (an MNIST image is one).
     Answer readRaster(const Raster& raster) const;
 
 private:
+    // The ink read as the pen wrote it: its strokes as one digit, or parted
+    // into the digit written first and the one written after; none when no
+    // way is plainly right.
+    std::optional<Answer> readStrokes(const Ink& ink, int largest) const;
+
     // Reads the shapes of a raster; ink, when given, is what it was drawn
     // from.
     Answer readShapes(const Raster& raster, const Ink* ink) const;
@@ -62,8 +73,12 @@ private:
     // reading, with "not a digit" weighed down, and when lookAgain, looked at
     // again if it is unsure.
     std::array<float, kClasses> classify(const DigitImage& image, bool lookAgain) const;
+    // The same for some strokes of ink drawn on their own, with the way the
+    // pen went through them.
+    std::array<float, kClasses> classifyStrokes(const Ink& part) const;
 
     DigitNetwork m_network;
+    PathNetwork m_paths;
 };
 
 }  // namespace horomi::handwriting

@@ -147,6 +147,7 @@ TEST_P(AnswerAreaTest, EachAreaHoldsItsPrintedAnswerAndNothingElse) {
     for (std::size_t i = 0; i < sheet.problems.size(); ++i) {
         const Rect& area = sheet.problems[i].answerArea;
         SCOPED_TRACE("problem " + std::to_string(i + 1));
+        EXPECT_LE(sheet.problems[i].answer, kLargestAreaNumber);
         EXPECT_TRUE(liesInside(area, page));
         for (const PageItem& item : sheet.items) {
             EXPECT_FALSE(rectsOverlap(item.rect, area));

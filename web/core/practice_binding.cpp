@@ -107,7 +107,7 @@ InkReading readInk(double areaWidth, double areaHeight, const val& xy, const val
     ink.areaHeight = static_cast<float>(areaHeight);
     ink.xy = emscripten::convertJSArrayToNumberVector<float>(xy);
     ink.strokeSizes = emscripten::convertJSArrayToNumberVector<std::uint32_t>(strokeSizes);
-    const handwriting::Answer answer = recognizer().read(ink);
+    const handwriting::Answer answer = recognizer().read(ink, kLargestAreaNumber);
     switch (answer.reading) {
         case handwriting::Reading::Number:
             return {"number", answer.number};
