@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""Trains the recogniser's path network: which way the pen went.
+
+train_paths.py PATHS MODEL_OUT [EPOCHS]
+
+PATHS is what prepare_pen_digits writes as PATHS_OUT: a label byte (0..9)
+and kPathPoints x kPathValues float32 (the pen's path as penPath() gives
+it) each, for real pen digits of the writers that train and the forms
+first-graders write. MODEL_OUT layout (little-endian): "HRP1", uint32 layer
+count (2), then per layer uint32 out, in; out float32 scales; out float32
+biases; out*in int8 weights (weight = scale * int8). Deterministic for a
+given seed and thread count.
+"""
+import math
+import struct
+import sys
+
+import numpy as np
+import torch
+import torch.nn as nn
+import torch.nn.functional as F
+
+SEED = 20270104
+POINTS = 32
+VALUES = 5
+HIDDEN = 96
+EPOCHS = 30
+THREADS = 4
+BATCH = 256
+
+
+class PathNet(nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.f1 = nn.Linear(POINTS * VALUES, HIDDEN)
+        self.f2 = nn.Linear(HIDDEN, 10)
+        self.drop = nn.Dropout(0.2)
+
+    def forward(self, x):
+        return self.f2(self.drop(F.relu(self.f1(x))))
+
+
+def export(net, path):
+    out = bytearray(b"HRP1")
+    out += struct.pack("<I", 2)
+    with torch.no_grad():
+        for layer in (net.f1, net.f2):
+            w = layer.weight.detach().double().numpy()
+            peak = np.abs(w).max(1)
+            scale = np.where(peak > 0, peak / 127.0, 1.0)
+            q = np.clip(np.rint(w / scale[:, None]), -127, 127).astype(np.int8)
+            out += struct.pack("<2I", *w.shape)
+            out += scale.astype("<f4").tobytes()
+            out += layer.bias.detach().numpy().astype("<f4").tobytes()
+            out += q.tobytes()
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def main():
+    source, model_out = sys.argv[1:3]
+    epochs = int(sys.argv[3]) if len(sys.argv) > 3 else EPOCHS
+    torch.manual_seed(SEED)
+    torch.set_num_threads(THREADS)
+    torch.use_deterministic_algorithms(True)
+    gen = torch.Generator().manual_seed(SEED)
+    record = 1 + 4 * POINTS * VALUES
+    raw = np.fromfile(source, np.uint8)
+    if len(raw) % record:
+        raise SystemExit(f"{source} does not hold whole paths")
+    raw = raw.reshape(-1, record)
+    ys = torch.from_numpy(raw[:, 0].astype(np.int64))
+    xs = torch.from_numpy(raw[:, 1:].copy().view("<f4").astype(np.float32))
+    net = PathNet()
+    opt = torch.optim.AdamW(net.parameters(), lr=2e-3, weight_decay=1e-4)
+    steps = epochs * math.ceil(len(xs) / BATCH)
+    sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=2e-3, total_steps=steps)
+    for epoch in range(epochs):
+        net.train()
+        order = torch.randperm(len(xs), generator=gen)
+        total = 0.0
+        for start in range(0, len(xs), BATCH):
+            idx = order[start:start + BATCH]
+            # A little noise on every value, as no two pens sample alike.
+            x = xs[idx] + 0.02 * torch.randn(len(idx), xs.shape[1], generator=gen)
+            loss = F.cross_entropy(net(x), ys[idx])
+            opt.zero_grad()
+            loss.backward()
+            opt.step()
+            sched.step()
+            total += loss.item() * len(idx)
+        if (epoch + 1) % 10 == 0:
+            net.eval()
+            with torch.no_grad():
+                wrong = (net(xs).argmax(1) != ys).sum().item()
+            print(f"epoch {epoch + 1}: loss {total / len(xs):.4f}, errors {wrong}/{len(xs)} "
+                  "(trained on)", flush=True)
+    export(net, model_out)
+
+
+if __name__ == "__main__":
+    main()
