@@ -3,12 +3,15 @@
 // out of bounds (the sanitizer build runs these too).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -155,28 +158,46 @@ TEST(EdgeCases, ARasterOfNaNOrInfiniteCoverageGivesAnAnswer) {
     }
 }
 
+// Each network's weights file, and where its fields lie.
+struct WeightsFile {
+    const char* name;
+    std::span<const std::byte> bytes;
+    std::size_t firstShape;  // the first layer's first field
+    std::size_t firstScale;  // the first layer's first scale
+    bool paths;              // the path network's, not the ink's
+};
+
 TEST(ModelFile, OtherBytesAreRefused) {
-    const std::span<const std::byte> model = embeddedModel();
-    const std::vector<std::byte> whole(model.begin(), model.end());
-    std::vector<std::vector<std::byte>> broken;
-    broken.emplace_back();                                  // nothing
-    broken.emplace_back(whole.begin(), whole.begin() + 3);  // cut in the magic
-    broken.emplace_back(whole.begin(), whole.end() - 1);    // cut in the last weight
-    broken.push_back(whole);
-    broken.back().push_back(std::byte{0});  // one byte too many
-    broken.push_back(whole);
-    broken.back()[0] = std::byte{'X'};  // another magic
-    broken.push_back(whole);
-    broken.back()[4] = std::byte{7};  // another layer count
-    broken.push_back(whole);
-    broken.back()[8] = std::byte{17};  // another first layer
-    broken.push_back(whole);
-    const std::byte nan[4] = {std::byte{0}, std::byte{0}, std::byte{0xc0}, std::byte{0x7f}};
-    std::copy(nan, nan + 4, broken.back().begin() + 24);  // a scale not a number
-    for (std::size_t i = 0; i < broken.size(); ++i) {
-        EXPECT_THROW(Recognizer{broken[i]}, ModelError) << "case " << i;
+    const WeightsFile files[] = {
+        {"ink network", embeddedModel(), 8, 24, false},
+        {"path network", embeddedPathModel(), 8, 16, true},
+    };
+    for (const WeightsFile& file : files) {
+        const std::vector<std::byte> whole(file.bytes.begin(), file.bytes.end());
+        std::vector<std::vector<std::byte>> broken;
+        broken.emplace_back();                                  // nothing
+        broken.emplace_back(whole.begin(), whole.begin() + 3);  // cut in the magic
+        broken.emplace_back(whole.begin(), whole.end() - 1);    // cut in the last weight
+        broken.push_back(whole);
+        broken.back().push_back(std::byte{0});  // one byte too many
+        broken.push_back(whole);
+        broken.back()[0] = std::byte{'X'};  // another magic
+        broken.push_back(whole);
+        broken.back()[4] = std::byte{7};  // another layer count
+        broken.push_back(whole);
+        broken.back()[file.firstShape] = std::byte{17};  // another first layer
+        broken.push_back(whole);
+        const std::byte nan[4] = {std::byte{0}, std::byte{0}, std::byte{0xc0}, std::byte{0x7f}};
+        std::copy(nan, nan + 4,
+                  broken.back().begin() + static_cast<std::ptrdiff_t>(file.firstScale));
+        for (std::size_t i = 0; i < broken.size(); ++i) {
+            const auto make = [&] {
+                return file.paths ? Recognizer{embeddedModel(), broken[i]} : Recognizer{broken[i]};
+            };
+            EXPECT_THROW(make(), ModelError) << file.name << ", case " << i;
+        }
     }
-    EXPECT_NO_THROW(Recognizer{whole});
+    EXPECT_NO_THROW((Recognizer{embeddedModel(), embeddedPathModel()}));
 }
 
 // A weights file of layers {out, in, kernel}, every weight zero.
@@ -202,6 +223,31 @@ std::vector<std::byte> modelOf(const std::vector<std::array<std::uint32_t, 3>>& 
             u32(0);  // bias 0.0
         }
         bytes.resize(bytes.size() + std::size_t{out} * in * kernel * kernel, std::byte{0});
+    }
+    return bytes;
+}
+
+// A path network's weights file of the trainer's widths, every weight zero:
+// every digit equally likely, so it leaves the ink network's reading as it is.
+std::vector<std::byte> zeroPathModel() {
+    std::vector<std::byte> bytes;
+    const auto u32 = [&](std::uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes.push_back(static_cast<std::byte>((v >> shift) & 0xffu));
+        }
+    };
+    for (const char c : {'H', 'R', 'P', '1'}) {
+        bytes.push_back(static_cast<std::byte>(c));
+    }
+    u32(2);
+    for (const auto& [out, in] : {std::array<std::uint32_t, 2>{96, kPathPoints * kPathValues},
+                                  std::array<std::uint32_t, 2>{kPathClasses, 96}}) {
+        u32(out);
+        u32(in);
+        for (std::uint32_t i = 0; i < 2 * out; ++i) {
+            u32(i < out ? 0x3f800000u : 0);  // scales 1.0, biases 0.0
+        }
+        bytes.resize(bytes.size() + std::size_t{out} * in, std::byte{0});
     }
     return bytes;
 }
@@ -246,7 +292,8 @@ TEST(ModelFile, WidthsAreTheFilesWithinBounds) {
         const std::vector<std::byte> model = modelOf(c.layers);
         if (c.accepted) {
             // All weights zero: every class equally likely, so no digit.
-            EXPECT_EQ(Recognizer{model}.read(one()).reading, Reading::Unreadable) << c.name;
+            EXPECT_EQ((Recognizer{model, zeroPathModel()}.read(one()).reading), Reading::Unreadable)
+                << c.name;
         } else {
             EXPECT_THROW(Recognizer{model}, ModelError) << c.name;
         }
