@@ -413,6 +413,8 @@ class W5Practice(WebKitCase):
                           box["y"] - box["h"] / 2, box["w"], box["h"]):
             self.page.browser.stroke(stroke)
         self.page.browser.spin(lambda: self.reads() > before, 8.0, "a reading of area %d" % n)
+        read_ms = float(self.page.js("return document.body.dataset.readMs"))
+        print("webkit: area %d: pause end to number shown %.1f ms" % (n, read_ms))
         return self.reading(n)
 
     def strokes(self, n):
