@@ -99,6 +99,7 @@ export class PracticeView {
             words: w,
             on: {
                 stroke: (area, points) => this.current().addStroke(area, points),
+                nameStroke: (points) => this.current().addNameStroke(points),
                 strokeStarted: (area) => this.pause.strokeStarted(area),
                 strokeEnded: (area) => this.pause.strokeEnded(area),
                 key: (area, key) => this.key(area, key),
@@ -209,7 +210,7 @@ export class PracticeView {
      */
     key(area, key) {
         if (key === 'Enter') {
-            this.focusArea(area + 1 < this.stage.areas.length ? area + 1 : area);
+            this.focusArea(this.stage.nextArea(area));
             return true;
         }
         return this.current().type(area, key);
@@ -243,7 +244,10 @@ export class PracticeView {
 
     erase() {
         const area = this.stage.current;
-        if (area >= 0 && !this.current().marked) {
+        if (area === this.stage.nameIndex && !this.current().marked) {
+            this.current().eraseName();
+            this.stage.redraw(area);
+        } else if (area >= 0 && !this.current().marked) {
             this.pause.forget(area);
             this.current().erase(area);
             this.stage.redraw(area);
@@ -275,7 +279,8 @@ export class PracticeView {
         const w = this.words;
         const run = this.current();
         this.pause.flush();
-        const empty = run.sheetAnswers.writtenAll().findIndex((a) => a.kind === 'empty');
+        const written = run.sheetAnswers.writtenAll();
+        const empty = this.stage.order.find((i) => written[i].kind === 'empty') ?? -1;
         if (empty >= 0 && !(await this.ask(w.markQuestion, w.markAnyway, w.goBack))) {
             this.focusArea(empty);
             return;
