@@ -17,6 +17,7 @@ import sys
 import time
 import unittest
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -898,6 +899,55 @@ class P9Seen(PracticeCase):
                     Run.browser.cdp("Emulation.clearDeviceMetricsOverride")
 
 
+FOCUSED = """
+const a = document.activeElement;
+return [a.closest('#practice') !== null && a !== document.body,
+        a.getAttribute('aria-label') || a.textContent || a.localName];
+"""
+
+
+class P10Keyboard(PracticeCase):
+    def press(self, key, times=1):
+        """Real key presses, through the browser's own input, each followed
+        by where the focus went; every one must be inside the view."""
+        went = []
+        for _ in range(times):
+            ActionChains(Run.browser.driver).send_keys(key).perform()
+            inside, name = js(FOCUSED)
+            self.assertTrue(inside, "%r left the view for %r after %r" % (key, name, went[-3:]))
+            went.append(name)
+        return went
+
+    def test_tab_and_enter_never_reach_the_window_behind_the_view(self):
+        Run.browser.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": 1024, "height": 768, "deviceScaleFactor": 1, "mobile": False})
+        try:
+            fresh_page()
+            open_practice("BitBtn29")  # 80 problems: several parts
+            count = js("return document.querySelector('.practice-parts').textContent.length")
+            self.assertGreaterEqual(count, 3)
+            # Round and round from つぎへ, both ways: the view's controls only.
+            js("arguments[0].focus()", Run.page.control(NEXT))
+            shown = len(shown_areas())
+            went = self.press(Keys.TAB, shown + 12)
+            self.assertIn(MARK, went)
+            self.assertIn(area_name(shown_areas()[0]), went)
+            self.press(Keys.SHIFT + Keys.TAB, 12)
+            # つぎへ pressed by Enter to the last part: the focus stays on it,
+            # then goes to the last part's first area, not to the window.
+            js("arguments[0].focus()", Run.page.control(NEXT))
+            went = self.press(Keys.ENTER, count - 1)
+            self.assertEqual(went[:-1], [NEXT] * (count - 2))
+            last_part = shown_areas()
+            self.assertEqual(went[-1], area_name(last_part[0]))
+            # Enter through the last part's areas: at its last it stays.
+            went = self.press(Keys.ENTER, len(last_part) + 1)
+            self.assertEqual(went[-2:], [area_name(last_part[-1])] * 2)
+            self.assertEqual(state()[1], "open")
+        finally:
+            Run.browser.cdp("Emulation.clearDeviceMetricsOverride")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
@@ -926,7 +976,8 @@ def main():
         if Run.args.pattern:
             loader.testNamePatterns = ["*%s*" % Run.args.pattern]
         suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (
-            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout, P6NothingLost, P7Failures, P8Reflow, P9Seen))
+            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout, P6NothingLost, P7Failures, P8Reflow, P9Seen,
+            P10Keyboard))
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     finally:
         Run.browser.quit()

@@ -85,6 +85,7 @@ export class PracticeView {
             this.question));
         document.body.append(this.dialog);
         this.dialog.addEventListener('cancel', (event) => event.preventDefault());  // Escape writes nothing off
+        this.dialog.addEventListener('keydown', (event) => this.keepFocus(event));
         /** @type {((yes: boolean) => void) | null} */
         this.answer = null;
         b.yes.addEventListener('click', () => this.answerQuestion(true));
@@ -104,8 +105,14 @@ export class PracticeView {
                 strokeEnded: (area) => this.pause.strokeEnded(area),
                 key: (area, key) => this.key(area, key),
                 part: (index, count) => {
+                    const held = document.activeElement;
                     b.previous.disabled = index === 0;
                     b.next.disabled = index >= count - 1;
+                    if ((held === b.previous || held === b.next) && /** @type {HTMLButtonElement} */ (held).disabled) {
+                        // A button turned to the end is disabled under the
+                        // focus: the focus goes to the part shown, not away.
+                        this.stage.areas[this.stage.partAreas(index)[0]]?.element.focus();
+                    }
                     b.previous.hidden = b.next.hidden = this.parts.hidden = count < 2;
                     this.parts.textContent = Array.from({ length: count }, (_, i) => (i === index ? '●' : '○')).join('');
                     this.parts.setAttribute('aria-label', fillWord(w.partOf, index + 1, count));
@@ -129,6 +136,27 @@ export class PracticeView {
         // A tab put away may never come back: what is written is kept now.
         document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && this.run?.save());
         window.addEventListener('pagehide', () => this.run?.save());
+    }
+
+    /**
+     * Tab past the view's last control comes round to its first, and back:
+     * past the end the browser would leave the page, and the window behind.
+     * @param {KeyboardEvent} event
+     */
+    keepFocus(event) {
+        if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey) {
+            return;
+        }
+        const within = this.question.open ? this.question : this.dialog;
+        const controls = [...within.querySelectorAll('button, [tabindex]')].filter((e) => {
+            const c = /** @type {HTMLElement} */ (e);
+            return c.tabIndex >= 0 && !(/** @type {HTMLButtonElement} */ (c).disabled) && c.getClientRects().length > 0;
+        });
+        const end = event.shiftKey ? controls[0] : controls[controls.length - 1];
+        if (controls.length > 0 && (document.activeElement === end || !within.contains(document.activeElement))) {
+            event.preventDefault();
+            /** @type {HTMLElement} */ (event.shiftKey ? controls[controls.length - 1] : controls[0]).focus();
+        }
     }
 
     get words() {
