@@ -17,6 +17,7 @@ import sys
 import time
 import unittest
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -197,17 +198,39 @@ def open_practice(button="BitBtn4", count="1"):
 
 
 def show_area(n):
-    """Turns to the part of the sheet that shows area n."""
-    for _ in range(10):
-        shown = js("const a = [...document.querySelectorAll('.practice-area')][arguments[0] - 1];"
-                   "return a && !a.hidden", n)
-        if shown:
-            Run.page.forget_controls()
-            return
-        first = js("const a = document.querySelector('.practice-area:not([hidden])');"
-                   "return a ? Number(a.getAttribute('aria-label').match(/^[0-9]+/)[0]) : 0")
-        Run.page.control(NEXT if n > first else PREVIOUS).click()
+    """Turns to the part of the sheet that shows area n: on with つぎへ, then
+    back with まえへ (a narrow screen shows a column's parts first)."""
+    for step in (NEXT, PREVIOUS):
+        for _ in range(40):
+            shown = js("const a = [...document.querySelectorAll('.practice-area')][arguments[0] - 1];"
+                       "return a && !a.hidden", n)
+            if shown:
+                Run.page.forget_controls()
+                return
+            button = turn_button(step)
+            if button is None:
+                break
+            button.click()
     raise AssertionError("no part shows %s" % area_name(n))
+
+
+def turn_button(name):
+    """つぎへ or まえへ when it can be pressed, else None."""
+    return js("const b = [...document.querySelectorAll('.practice button')]"
+              ".find(b => b.textContent === arguments[0]);"
+              "return b && !b.hidden && !b.disabled ? b : null", name)
+
+
+def each_part():
+    """The areas each part shows, from the first part on, turning to it."""
+    while turn_button(PREVIOUS) is not None:
+        turn_button(PREVIOUS).click()
+    while True:
+        yield shown_areas()
+        button = turn_button(NEXT)
+        if button is None:
+            return
+        button.click()
 
 
 def type_answer(n, text):
@@ -460,6 +483,39 @@ class P4Keeping(PracticeCase):
         self.assertEqual(js("return document.querySelector('.practice-sheet-of').textContent"),
                          "1 / 2 まいめ")
 
+    def test_the_name_takes_ink_kept_with_the_sheet_and_never_read(self):
+        page = fresh_page()
+        answers = open_practice("BitBtn4")
+        name = page.control("なまえ")
+        left, top, width, height = js("const r = arguments[0].getBoundingClientRect();"
+                                      "return [r.left, r.top, r.width, r.height];", name)
+        before = reads()
+        draw(fit([[(0.1, 0.2), (0.3, 0.8)], [(0.4, 0.3), (0.6, 0.3), (0.5, 0.9)]], left, top, width, height))
+        time.sleep(1.0)  # past the read pause
+        self.assertEqual(reads(), before, "a name is never read")
+        kept = json.loads(js("return localStorage.getItem(arguments[0])", STORE_KEY))
+        self.assertEqual(len(kept["names"][kept["sheet"]]), 2)
+        inked = ("const c = arguments[0].querySelector('canvas');"
+                 "return c.getContext('2d').getImageData(0, 0, c.width, c.height).data.filter((v, i) => i % 4 == 3 && v).length")
+        self.assertGreater(js(inked, name), 0)
+        page.reload()
+        wait_until("the sheet again", lambda: state()[1] == "open", 10)
+        page.forget_controls()
+        name = page.control("なまえ")
+        self.assertGreater(js(inked, name), 0, "the name drawn again after a reload")
+        type_answer(1, str(answers[0]))
+        page.control(ERASE_ALL).click()
+        answer(ERASE_ALL)
+        self.assertEqual(typed(1), "")
+        self.assertGreater(js(inked, name), 0, "ぜんぶけす asks about the answers, and leaves the name")
+        draw(fit([[(0.7, 0.2), (0.8, 0.8)]], left, top, width, height))
+        self.assertIn("practice-chosen", name.get_attribute("class"))
+        page.control(ERASE).click()
+        self.assertEqual(js(inked, name), 0, "けす clears the name when it was written last")
+        self.assertEqual(json.loads(js("return localStorage.getItem(arguments[0])", STORE_KEY) or "{}").get("names"), None)
+        score, _ = mark_sheet()
+        self.assertEqual(score, "20もん中 0もん せいかい", "the name is not marked")
+
     def test_broken_stored_data_is_a_fresh_start_with_a_message(self):
         fresh_page()
         js("localStorage.setItem(arguments[0], arguments[1])", STORE_KEY, '{"v":1,"sheets":7}')
@@ -475,21 +531,44 @@ class P4Keeping(PracticeCase):
 
 
 class P5Layout(PracticeCase):
-    def test_every_area_fits_a_finger_with_nothing_cut_off(self):
-        for width, height in ((1024, 768), (1280, 800)):
+    # The sizes a tablet, a laptop and a phone give, and the least an area
+    # may be on each; areas grow past it while the screen has room, up to
+    # the size the view aims at (paging.js's kAimArea).
+    SIZES = (((1024, 768), (64, 48)), ((768, 1024), (64, 48)), ((1280, 800), (64, 48)), ((500, 900), (48, 40)))
+    AIM = (80, 60)
+    SHEETS = ("BitBtn4", "BitBtn13", "BitBtn17", "BitBtn22", "BitBtn29")
+
+    def test_areas_as_large_as_the_screen_allows_with_nothing_cut_off(self):
+        smallest = {}
+        for (width, height), least in self.SIZES:
             Run.browser.cdp("Emulation.setDeviceMetricsOverride", {
                 "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
             try:
-                for button in ("BitBtn4", "BitBtn13", "BitBtn17", "BitBtn22", "BitBtn29"):
+                for button in self.SHEETS:
                     with self.subTest("%s at %dx%d" % (spoken(button), width, height)):
-                        self.check_layout(button, width, height)
+                        size, parts = self.check_layout(button, width, height)
+                        smallest[button, width] = size
+                        print("  %s at %dx%d: areas %.0fx%.0f px, %d parts" % (
+                            spoken(button), width, height, size[0], size[1], parts))
+                        self.assertGreaterEqual(size[0], least[0])
+                        self.assertGreaterEqual(size[1], least[1])
             finally:
                 Run.browser.cdp("Emulation.clearDeviceMetricsOverride")
+        for button in self.SHEETS:
+            with self.subTest("%s: the larger laptop screen" % spoken(button)):
+                grown = [min(a, b) for a, b in zip(smallest[button, 1280], self.AIM)]
+                before = [min(a, b) for a, b in zip(smallest[button, 1024], self.AIM)]
+                self.assertGreaterEqual(grown[0], before[0] - 0.5)
+                self.assertGreaterEqual(grown[1], before[1] - 0.5)
+            with self.subTest("%s: upright, the tablet's width is used" % spoken(button)):
+                self.assertGreaterEqual(smallest[button, 768][1], min(self.AIM[1], smallest[button, 1024][1]) - 0.5)
 
     def check_layout(self, button, width, height):
         fresh_page()
         count = len(open_practice(button))
         seen = set()
+        smallest = [float("inf"), float("inf")]
+        parts = 1
         while True:
             for name, box, touch in js("""
                 return [...document.querySelectorAll('.practice-area:not([hidden])')].map(a => {
@@ -498,17 +577,15 @@ class P5Layout(PracticeCase):
                           getComputedStyle(a).touchAction];
                 });"""):
                 seen.add(name)
-                self.assertGreaterEqual(box[2] - box[0], 64, name)
-                self.assertGreaterEqual(box[3] - box[1], 48, name)
+                smallest = [min(smallest[0], box[2] - box[0]), min(smallest[1], box[3] - box[1])]
                 self.assertTrue(box[0] >= 0 and box[1] >= 0 and box[2] <= width and box[3] <= height,
                                 "%s cut off: %s" % (name, box))
                 self.assertEqual(touch, "none", name)
-            next_part = js("const b = [...document.querySelectorAll('.practice button')]"
-                           ".find(b => b.textContent === arguments[0]);"
-                           "return b && !b.hidden && !b.disabled ? b : null", NEXT)
+            next_part = turn_button(NEXT)
             if next_part is None:
                 break
             next_part.click()
+            parts += 1
         self.assertEqual(len(seen), count, "every area shown in some part")
         actions = js("return [...document.querySelectorAll('.practice button')]"
                      ".map(b => getComputedStyle(b).touchAction)")
@@ -517,6 +594,7 @@ class P5Layout(PracticeCase):
         self.assertLessEqual(scroll[0], width, "no sideways scrolling")
         self.assertLessEqual(scroll[1], height, "no scrolling down")
         close_view()
+        return smallest, parts
 
 
 def shown_areas():
@@ -564,7 +642,8 @@ class P6NothingLost(PracticeCase):
             self.assertEqual(question(), "まだ かいていない もんだいが あります")
             self.assertEqual(Run.page.focused_name(), GO_BACK)
             answer(GO_BACK)
-            empty = max(first_part) + 1
+            empty = shown_areas()[0]  # the first of the next part, as the parts go
+            self.assertNotIn(empty, first_part)
             self.assertEqual(Run.page.focused_name(), area_name(empty), "the first area left empty")
             self.assertEqual([parts.text, parts.accessible_name],
                              ["○●" + "○" * (count - 2), "2 / %d ページ" % count])
@@ -791,8 +870,9 @@ class P9Seen(PracticeCase):
                 try:
                     fresh_page()
                     answers = open_practice("BitBtn13")  # 45 problems, parts at 500 px
-                    for n, answer_ in enumerate(answers, 1):
-                        type_answer(n, str(answer_))
+                    for shown in each_part():
+                        for n in shown:
+                            type_answer(n, str(answers[n - 1]))
                     mark_sheet()
                     flower = js("return document.querySelector('.practice-flower')")
                     self.assertTrue(Run.page.has_control("はなまる"))
@@ -817,6 +897,55 @@ class P9Seen(PracticeCase):
                     self.tearDown()
                     Run.browser.cdp("Emulation.setEmulatedMedia", {"features": []})
                     Run.browser.cdp("Emulation.clearDeviceMetricsOverride")
+
+
+FOCUSED = """
+const a = document.activeElement;
+return [a.closest('#practice') !== null && a !== document.body,
+        a.getAttribute('aria-label') || a.textContent || a.localName];
+"""
+
+
+class P10Keyboard(PracticeCase):
+    def press(self, key, times=1):
+        """Real key presses, through the browser's own input, each followed
+        by where the focus went; every one must be inside the view."""
+        went = []
+        for _ in range(times):
+            ActionChains(Run.browser.driver).send_keys(key).perform()
+            inside, name = js(FOCUSED)
+            self.assertTrue(inside, "%r left the view for %r after %r" % (key, name, went[-3:]))
+            went.append(name)
+        return went
+
+    def test_tab_and_enter_never_reach_the_window_behind_the_view(self):
+        Run.browser.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": 1024, "height": 768, "deviceScaleFactor": 1, "mobile": False})
+        try:
+            fresh_page()
+            open_practice("BitBtn29")  # 80 problems: several parts
+            count = js("return document.querySelector('.practice-parts').textContent.length")
+            self.assertGreaterEqual(count, 3)
+            # Round and round from つぎへ, both ways: the view's controls only.
+            js("arguments[0].focus()", Run.page.control(NEXT))
+            shown = len(shown_areas())
+            went = self.press(Keys.TAB, shown + 12)
+            self.assertIn(MARK, went)
+            self.assertIn(area_name(shown_areas()[0]), went)
+            self.press(Keys.SHIFT + Keys.TAB, 12)
+            # つぎへ pressed by Enter to the last part: the focus stays on it,
+            # then goes to the last part's first area, not to the window.
+            js("arguments[0].focus()", Run.page.control(NEXT))
+            went = self.press(Keys.ENTER, count - 1)
+            self.assertEqual(went[:-1], [NEXT] * (count - 2))
+            last_part = shown_areas()
+            self.assertEqual(went[-1], area_name(last_part[0]))
+            # Enter through the last part's areas: at its last it stays.
+            went = self.press(Keys.ENTER, len(last_part) + 1)
+            self.assertEqual(went[-2:], [area_name(last_part[-1])] * 2)
+            self.assertEqual(state()[1], "open")
+        finally:
+            Run.browser.cdp("Emulation.clearDeviceMetricsOverride")
 
 
 def main():
@@ -847,7 +976,8 @@ def main():
         if Run.args.pattern:
             loader.testNamePatterns = ["*%s*" % Run.args.pattern]
         suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (
-            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout, P6NothingLost, P7Failures, P8Reflow, P9Seen))
+            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout, P6NothingLost, P7Failures, P8Reflow, P9Seen,
+            P10Keyboard))
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     finally:
         Run.browser.quit()

@@ -455,6 +455,35 @@ class W5Practice(WebKitCase):
                          "drawn right, drawn wrong, typed right, then 17 left empty")
         self.assertIsNone(self.kept(), "a marked sheet is not kept")
 
+    def question(self):
+        return self.page.js("const q = document.querySelector('.practice-question');"
+                            "return q.open ? q.querySelector('p').textContent : null")
+
+    def asked(self, text):
+        self.page.browser.spin(lambda: self.question() is not None, 3.0, "the question %r" % text)
+        self.assertEqual(self.question(), text)
+
+    def test_closing_and_marking_with_answers_left_ask_first_and_the_name_takes_ink(self):
+        answers = self.open()
+        name = self.page.find("なまえ")
+        self.page.browser.stroke([(name["x"] - name["w"] / 4, name["y"]), (name["x"], name["y"] + 5)])
+        self.page.browser.spin(lambda: (self.kept() or {}).get("names"), 3.0, "the name kept")
+        self.assertEqual(self.write(1, answers[0]), str(answers[0]))
+        self.page.click("おわる")
+        self.asked("まるつけ しないで おわりますか？")
+        self.page.click("やめる")
+        self.page.browser.spin(lambda: self.question() is None, 3.0, "the question answered")
+        self.assertEqual(self.page.js("return document.body.dataset.practice"), "open")
+        self.page.click("まるつけ")
+        self.asked("まだ かいていない もんだいが あります")
+        self.page.click("もどる")
+        focused = ("const a = document.activeElement;"
+                   "return a.classList.contains('practice-area') && !a.hidden ? a.getAttribute('aria-label') : ''")
+        self.page.browser.spin(lambda: self.page.js(focused) not in ("", "1問目のこたえ"),
+                               3.0, "an area left empty to take the focus")
+        self.assertEqual(self.page.js("return document.body.dataset.practice"), "open", "not marked")
+        self.assertEqual(len(self.kept()["names"][0]), 1, "the name is kept, not read")
+
     def test_a_reload_halfway_keeps_the_sheet_and_its_ink(self):
         answers = self.open()
         self.assertEqual(self.write(1, answers[0]), str(answers[0]))

@@ -4,12 +4,16 @@
 // revision on, and a reading of an older revision is dropped.
 //
 // An area holds ink or typed digits, never both: writing replaces what was
-// typed, typing replaces the ink.
+// typed, typing replaces the ink. The pupil's name, written in the sheet's
+// header, is ink kept with the sheet and never read.
 
 // The most one area keeps, so that a scribbling child cannot fill storage.
 export const kMaxStrokes = 40;
 export const kMaxPoints = 4000;
 export const kMaxTypedDigits = 2;
+// A name in kana takes more strokes than an answer.
+export const kMaxNameStrokes = 80;
+export const kMaxNamePoints = 8000;
 
 // What an area reads as: nothing, a number, or strokes that are not one.
 export const Written = /** @type {const} */ ({ empty: 'empty', number: 'number', unreadable: 'unreadable' });
@@ -39,10 +43,28 @@ export class SheetAnswers {
     constructor(count) {
         /** @type {AreaAnswer[]} */
         this.areas = Array.from({ length: count }, freshArea);
+        /** @type {number[][]} the name's strokes, in the name's room's coordinates */
+        this.name = [];
     }
 
     get count() {
         return this.areas.length;
+    }
+
+    /**
+     * Adds a finished stroke of the name; false when the name is full.
+     * @param {ArrayLike<number>} points
+     */
+    addNameStroke(points) {
+        if (!roomFor(this.name, points, kMaxNameStrokes, kMaxNamePoints)) {
+            return false;
+        }
+        this.name.push(Array.from(points));
+        return true;
+    }
+
+    eraseName() {
+        this.name = [];
     }
 
     /**
@@ -53,8 +75,7 @@ export class SheetAnswers {
      */
     addStroke(area, points) {
         const a = this.areas[area];
-        const held = a.strokes.reduce((n, s) => n + s.length / 2, 0);
-        if (a.strokes.length >= kMaxStrokes || held + points.length / 2 > kMaxPoints) {
+        if (!roomFor(a.strokes, points, kMaxStrokes, kMaxPoints)) {
             return false;
         }
         a.typed = '';
@@ -104,6 +125,7 @@ export class SheetAnswers {
         a.revision += 1;
     }
 
+    // The answers, all of them; the name stays.
     eraseAll() {
         for (let i = 0; i < this.areas.length; ++i) {
             this.erase(i);
@@ -161,11 +183,23 @@ export class SheetAnswers {
         return this.areas.map((_, i) => this.written(i));
     }
 
-    isBlank() {
-        return this.areas.every((a) => a.strokes.length === 0 && a.typed === '');
+    // Takes the name's strokes as kept; false when they are not such strokes.
+    /** @param {unknown} strokes */
+    restoreName(strokes) {
+        if (!validStrokes(strokes, kMaxNameStrokes, kMaxNamePoints)) {
+            return false;
+        }
+        this.name = /** @type {number[][]} */ (strokes);
+        return true;
     }
 
-    // What is kept in storage: ink, typed digits and readings per area.
+    // No answer and no name written.
+    isBlank() {
+        return this.name.length === 0 && this.areas.every((a) => a.strokes.length === 0 && a.typed === '');
+    }
+
+    // What is kept in storage: ink, typed digits and readings per area (the
+    // name is kept beside them).
     /** @returns {StoredArea[]} */
     toStored() {
         return this.areas.map((a) => ({
@@ -198,8 +232,40 @@ export class SheetAnswers {
     }
 }
 
+/**
+ * Whether strokes take one more of points within the limits.
+ * @param {number[][]} strokes
+ * @param {ArrayLike<number>} points
+ * @param {number} maxStrokes
+ * @param {number} maxPoints
+ */
+function roomFor(strokes, points, maxStrokes, maxPoints) {
+    const held = strokes.reduce((n, s) => n + s.length / 2, 0);
+    return strokes.length < maxStrokes && held + points.length / 2 <= maxPoints;
+}
+
 /** @param {unknown} v */
 const isCoordinate = (v) => Number.isInteger(v) && Math.abs(/** @type {number} */ (v)) <= 1e6;
+
+/**
+ * Whether s is kept strokes within the limits.
+ * @param {unknown} s
+ * @param {number} maxStrokes
+ * @param {number} maxPoints
+ */
+function validStrokes(s, maxStrokes, maxPoints) {
+    if (!Array.isArray(s) || s.length > maxStrokes) {
+        return false;
+    }
+    let points = 0;
+    for (const stroke of s) {
+        if (!Array.isArray(stroke) || stroke.length < 2 || stroke.length % 2 !== 0 || !stroke.every(isCoordinate)) {
+            return false;
+        }
+        points += stroke.length / 2;
+    }
+    return points <= maxPoints;
+}
 
 /**
  * @param {any} s
@@ -209,17 +275,8 @@ function readStoredArea(s) {
     if (s === null || typeof s !== 'object' || !Array.isArray(s.strokes) || typeof s.typed !== 'string') {
         return null;
     }
-    if (s.strokes.length > kMaxStrokes || !/^[0-9]{0,2}$/.test(s.typed) || (s.typed !== '' && s.strokes.length > 0)) {
-        return null;
-    }
-    let points = 0;
-    for (const stroke of s.strokes) {
-        if (!Array.isArray(stroke) || stroke.length < 2 || stroke.length % 2 !== 0 || !stroke.every(isCoordinate)) {
-            return null;
-        }
-        points += stroke.length / 2;
-    }
-    if (points > kMaxPoints) {
+    if (!validStrokes(s.strokes, kMaxStrokes, kMaxPoints) || !/^[0-9]{0,2}$/.test(s.typed) ||
+        (s.typed !== '' && s.strokes.length > 0)) {
         return null;
     }
     const reading = readStoredReading(s.reading);

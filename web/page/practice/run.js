@@ -185,6 +185,23 @@ export class PracticeRun {
         return true;
     }
 
+    // A stroke of the pupil's name; false when not kept.
+    /** @param {number[]} points */
+    addNameStroke(points) {
+        if (this.marked || !this.sheetAnswers.addNameStroke(points)) {
+            return false;
+        }
+        this.save();
+        return true;
+    }
+
+    eraseName() {
+        if (!this.marked) {
+            this.sheetAnswers.eraseName();
+            this.save();
+        }
+    }
+
     /**
      * @param {number} area
      * @param {string} key

@@ -1,8 +1,11 @@
 // The sheet on screen: the print view's drawing of it, scaled to the stage
 // a part at a time (paging.js), with an answer area over the room after
 // each "=": its ink, what it was read as in its corner, typed digits, and
-// its mark once the sheet is marked. Input is handed to `on` callbacks:
+// its mark once the sheet is marked; and the name's room in the header,
+// between its parentheses, that takes ink too. Input is handed to `on`
+// callbacks:
 //   on.stroke(area, points)  a finished stroke; returns false when not kept
+//   on.nameStroke(points)    a finished stroke of the name; the same
 //   on.strokeStarted(area) / on.strokeEnded(area)   for the read pause
 //   on.key(area, key)        a key in a focused area; returns true if taken
 //   on.part(index, count)    the part shown changed
@@ -10,7 +13,7 @@
 import { InkCapture } from './ink.js';
 import { AreaInk } from './ink-canvas.js';
 import { checkMark, circleMark, flowerMark } from './marks.js';
-import { partOf, planParts } from './paging.js';
+import { headerOf, nextArea, partOf, planParts, shownOrder } from './paging.js';
 import { fillWord } from './words.js';
 
 /** @typedef {import('./run.js').PracticeSheet} PracticeSheet */
@@ -27,18 +30,21 @@ import { fillWord } from './words.js';
 /**
  * @typedef {object} StageInput
  * @property {(area: number, points: number[]) => boolean} stroke
+ * @property {(points: number[]) => boolean} nameStroke
  * @property {(area: number) => void} strokeStarted
  * @property {(area: number) => void} strokeEnded
  * @property {(area: number, key: string) => boolean} key
  * @property {(index: number, count: number) => void} part
  */
 /**
- * @typedef {object} StageArea
+ * Where ink is written: an answer area, or the name's room.
+ * @typedef {object} Surface
  * @property {HTMLElement} element
  * @property {Box} box
  * @property {AreaInk} ink
- * @property {HTMLElement} typed
- * @property {HTMLElement} reading
+ */
+/**
+ * @typedef {Surface & { typed: HTMLElement, reading: HTMLElement }} StageArea
  */
 
 export class SheetStage {
@@ -60,8 +66,6 @@ export class SheetStage {
         this.answers = null;
         /** @type {StagePaper | null} */
         this.paper = null;
-        /** @type {HTMLElement} */
-        this.header = document.createElement('div');
         this.page = document.createElement('div');
         this.page.className = 'practice-page';
         this.layer = document.createElement('div');
@@ -73,6 +77,10 @@ export class SheetStage {
         stage.replaceChildren(this.frame);
         /** @type {StageArea[]} */
         this.areas = [];
+        /** @type {Surface | null} */
+        this.name = null;
+        /** @type {import('./paging.js').PagedSheet | null} */
+        this.paged = null;
         this.chosen = -1;
         this.partIndex = 0;
         /** @type {Plan | null} */
@@ -82,11 +90,19 @@ export class SheetStage {
             toArea: (area, x, y) => this.toArea(area, x, y),
             onStart: (s) => {
                 this.current = s.area;
-                this.areas[s.area].ink.extend(s.points, 0);
-                this.on.strokeStarted(s.area);
+                this.surfaceOf(s.area)?.ink.extend(s.points, 0);
+                if (s.area !== this.nameIndex) {
+                    this.on.strokeStarted(s.area);
+                }
             },
-            onMove: (s, from) => this.areas[s.area].ink.extend(s.points, from),
+            onMove: (s, from) => this.surfaceOf(s.area)?.ink.extend(s.points, from),
             onEnd: (s) => {
+                if (s.area === this.nameIndex) {
+                    if (!this.on.nameStroke(s.points)) {
+                        this.redraw(s.area);
+                    }
+                    return;
+                }
                 if (!this.on.stroke(s.area, s.points)) {
                     this.redraw(s.area);
                 }
@@ -95,22 +111,38 @@ export class SheetStage {
             },
             onDrop: (s) => {
                 this.redraw(s.area);
-                this.on.strokeEnded(s.area);
+                if (s.area !== this.nameIndex) {
+                    this.on.strokeEnded(s.area);
+                }
             },
         });
         this.detach = this.ink.attach(this.frame);
     }
 
     // The area last written in or focused, the one けす clears; shown as
-    // chosen. -1 for none.
+    // chosen. -1 for none, nameIndex for the name.
     get current() {
         return this.chosen;
     }
 
     set current(area) {
-        this.areas[this.chosen]?.element.classList.remove('practice-chosen');
+        this.surfaceOf(this.chosen)?.element.classList.remove('practice-chosen');
         this.chosen = area;
-        this.areas[area]?.element.classList.add('practice-chosen');
+        this.surfaceOf(area)?.element.classList.add('practice-chosen');
+    }
+
+    // The name's number among the surfaces, past the answer areas.
+    get nameIndex() {
+        return this.areas.length;
+    }
+
+    /**
+     * An answer area, or the name for nameIndex; null for none.
+     * @param {number} index
+     * @returns {Surface | null}
+     */
+    surfaceOf(index) {
+        return index === this.nameIndex ? this.name : this.areas[index] ?? null;
     }
 
     /**
@@ -128,19 +160,41 @@ export class SheetStage {
         drawn.classList.add('practice-sheet');
         this.page.replaceChildren(drawn);
         this.page.setAttribute('aria-hidden', 'true');
-        this.header = document.createElement('div');
-        this.header.className = 'practice-header';
-        this.header.setAttribute('role', 'group');
-        this.header.setAttribute('aria-label', this.words.nameLabel);
+        const items = [];
+        for (let i = 0, at = 1; i < sheet.items[0]; ++i, at += 5) {
+            const [left, top, width, height] = sheet.items.slice(at + 1, at + 5);
+            items.push({ left, top, width, height });
+        }
+        this.paged = { pageWidth: paper.area.width, pageHeight: paper.area.height, items, areas: sheet.areas };
         this.chosen = -1;
         this.areas = sheet.areas.map((box, i) => this.areaElement(box, i));
-        this.layer.replaceChildren(this.header, ...this.areas.map((a) => a.element));
+        this.name = this.nameElement(headerOf(this.paged)?.name ?? null);
+        this.layer.replaceChildren(...(this.name ? [this.name.element] : []), ...this.areas.map((a) => a.element));
         this.current = -1;
         this.partIndex = 0;
         this.layout();
-        for (let i = 0; i < this.areas.length; ++i) {
+        for (let i = 0; i <= this.areas.length; ++i) {
             this.redraw(i);
         }
+    }
+
+    /**
+     * The name's room: ink, never read.
+     * @param {Box | null} box
+     * @returns {Surface | null}
+     */
+    nameElement(box) {
+        if (!box) {
+            return null;
+        }
+        const element = document.createElement('div');
+        element.className = 'practice-name';
+        element.setAttribute('role', 'group');
+        element.setAttribute('aria-label', this.words.nameLabel);
+        const canvas = document.createElement('canvas');
+        canvas.setAttribute('aria-hidden', 'true');
+        element.append(canvas);
+        return { element, box, ink: new AreaInk(canvas, box.right - box.left, box.bottom - box.top) };
     }
 
     /**
@@ -179,17 +233,10 @@ export class SheetStage {
             return;
         }
         const room = { width: this.stage.clientWidth, height: this.stage.clientHeight };
-        const areas = this.sheet.areas;
-        const items = [];
-        for (let i = 0, at = 1; i < this.sheet.items[0]; ++i, at += 5) {
-            const [left, top, width, height] = this.sheet.items.slice(at + 1, at + 5);
-            items.push({ left, top, width, height });
-        }
-        const keep = this.current >= 0 && this.plan ? this.current : -1;
-        const paper = this.paper;
-        const plan = planParts({ pageWidth: paper.area.width, pageHeight: paper.area.height, items, areas }, room);
+        const keep = this.current >= 0 && this.current < this.areas.length && this.plan ? this.current : -1;
+        const plan = planParts(/** @type {import('./paging.js').PagedSheet} */ (this.paged), room);
         this.plan = plan;
-        for (const a of this.areas) {
+        for (const a of [...this.areas, ...(this.name ? [this.name] : [])]) {
             a.ink.resize(plan.scale);
         }
         const part = keep >= 0 ? partOf(plan, keep) : Math.min(this.partIndex, plan.parts.length - 1);
@@ -202,6 +249,28 @@ export class SheetStage {
      */
     partOfArea(area) {
         return this.plan ? partOf(this.plan, area) : -1;
+    }
+
+    /**
+     * The area after area in the order the parts show them; area itself
+     * for the last.
+     * @param {number} area
+     */
+    nextArea(area) {
+        return this.plan ? nextArea(this.plan, area) : area;
+    }
+
+    /**
+     * The areas part index shows.
+     * @param {number} index
+     */
+    partAreas(index) {
+        return this.plan?.parts[index]?.areas ?? [];
+    }
+
+    // The areas in the order the parts show them.
+    get order() {
+        return this.plan ? shownOrder(this.plan) : this.areas.map((_, i) => i);
     }
 
     get partCount() {
@@ -217,17 +286,17 @@ export class SheetStage {
         const part = plan.parts[index];
         this.partIndex = index;
         const unit = 96 / paper.resolution;  // CSS pixels of a page unit in the print view's sheet
-        const x = (paper.area.left + plan.left) * plan.scale;
+        const x = (paper.area.left + part.left) * plan.scale;
         const y = (paper.area.top + part.top) * plan.scale;
         this.page.style.transform = `translate(${-x}px, ${-y}px) scale(${plan.scale / unit})`;
-        this.frame.style.width = `${plan.width * plan.scale}px`;
+        this.frame.style.width = `${(part.right - part.left) * plan.scale}px`;
         this.frame.style.height = `${(part.bottom - part.top) * plan.scale}px`;
         /**
          * @param {HTMLElement} element
          * @param {Box} box
          */
         const place = (element, box) => {
-            element.style.left = `${(box.left - plan.left) * plan.scale}px`;
+            element.style.left = `${(box.left - part.left) * plan.scale}px`;
             element.style.top = `${(box.top - part.top) * plan.scale}px`;
             element.style.width = `${(box.right - box.left) * plan.scale}px`;
             element.style.height = `${(box.bottom - box.top) * plan.scale}px`;
@@ -237,9 +306,11 @@ export class SheetStage {
             a.element.hidden = !shown.has(i);
             place(a.element, a.box);
         });
-        this.header.hidden = index !== 0;
-        const first = sheet.areas[0];
-        place(this.header, { left: plan.left, top: part.top, right: plan.left + plan.width, bottom: first.top });
+        if (this.name) {
+            const box = this.name.box;
+            this.name.element.hidden = part.top > box.top || part.left >= box.right || part.right <= box.left;
+            place(this.name.element, box);
+        }
         this.on.part(index, plan.parts.length);
     }
 
@@ -249,7 +320,8 @@ export class SheetStage {
      * @param {number} y
      */
     locate(x, y) {
-        return this.areas.findIndex((a) => {
+        const surfaces = [...this.areas, ...(this.name ? [this.name] : [])];
+        return surfaces.findIndex((a) => {
             if (a.element.hidden) {
                 return false;
             }
@@ -264,7 +336,7 @@ export class SheetStage {
      * @param {number} y
      */
     toArea(area, x, y) {
-        const r = this.areas[area].element.getBoundingClientRect();
+        const r = /** @type {Surface} */ (this.surfaceOf(area)).element.getBoundingClientRect();
         const scale = this.plan ? this.plan.scale : 1;
         return [(x - r.left) / scale, (y - r.top) / scale];
     }
@@ -274,8 +346,13 @@ export class SheetStage {
      * @param {number} area
      */
     redraw(area) {
+        const answers = /** @type {SheetAnswers} */ (this.answers);
+        if (area === this.nameIndex) {
+            this.name?.ink.redraw(answers.name);
+            return;
+        }
         const a = this.areas[area];
-        const held = /** @type {SheetAnswers} */ (this.answers).areas[area];
+        const held = answers.areas[area];
         a.ink.redraw(held.strokes);
         a.typed.textContent = held.typed;
         this.showReading(area);

@@ -6,7 +6,7 @@
 // What is kept (version 1):
 //   { v: 1, paper, button, sheet, sheets: [{ rows, columns, slots }],
 //     answers: [per sheet: SheetAnswers.toStored(), or null untouched],
-//     elapsedMs: [per sheet], closed? }
+//     elapsedMs: [per sheet], names?: [per sheet: the name's strokes], closed? }
 // slots are the sheet's problems row by row, six numbers each (an empty
 // slot all zeros); button is the index of the button pressed, -1 for the
 // missed problems of a marked sheet; closed, true once おわる left the sheet
@@ -77,11 +77,13 @@ export function practiceOf(data, papers) {
         return null;
     }
     const { sheets, answers, elapsedMs } = data;
+    const names = data.names ?? (Array.isArray(sheets) ? sheets.map(() => []) : null);
     if (!Array.isArray(sheets) || sheets.length < 1 || sheets.length > kMaxSheets || !sheets.every(validSheet) ||
         !isWhole(data.button, -1, 1000) || !isWhole(data.sheet, 0, sheets.length - 1) ||
         !Array.isArray(answers) || answers.length !== sheets.length ||
         !Array.isArray(elapsedMs) || elapsedMs.length !== sheets.length ||
-        !elapsedMs.every((/** @type {unknown} */ ms) => isWhole(ms, 0, Number.MAX_SAFE_INTEGER))) {
+        !elapsedMs.every((/** @type {unknown} */ ms) => isWhole(ms, 0, Number.MAX_SAFE_INTEGER)) ||
+        !Array.isArray(names) || names.length !== sheets.length) {
         return null;
     }
     /** @type {SheetAnswers[]} */
@@ -89,7 +91,7 @@ export function practiceOf(data, papers) {
     for (let i = 0; i < sheets.length; ++i) {
         const count = problemCount(sheets[i]);
         const sheetAnswers = answers[i] === null ? new SheetAnswers(count) : SheetAnswers.fromStored(answers[i], count);
-        if (sheetAnswers === null) {
+        if (sheetAnswers === null || !sheetAnswers.restoreName(names[i])) {
             return null;
         }
         read.push(sheetAnswers);
@@ -118,6 +120,7 @@ export function storedOf(practice) {
         sheets: practice.sheets,
         answers: practice.answers.map((a) => (a.isBlank() ? null : a.toStored())),
         elapsedMs: practice.elapsedMs.map((ms) => Math.max(0, Math.floor(ms))),
+        ...(practice.answers.some((a) => a.name.length > 0) ? { names: practice.answers.map((a) => a.name) } : {}),
         ...(practice.closed ? { closed: true } : {}),
     };
 }

@@ -85,6 +85,7 @@ export class PracticeView {
             this.question));
         document.body.append(this.dialog);
         this.dialog.addEventListener('cancel', (event) => event.preventDefault());  // Escape writes nothing off
+        this.dialog.addEventListener('keydown', (event) => this.keepFocus(event));
         /** @type {((yes: boolean) => void) | null} */
         this.answer = null;
         b.yes.addEventListener('click', () => this.answerQuestion(true));
@@ -99,12 +100,19 @@ export class PracticeView {
             words: w,
             on: {
                 stroke: (area, points) => this.current().addStroke(area, points),
+                nameStroke: (points) => this.current().addNameStroke(points),
                 strokeStarted: (area) => this.pause.strokeStarted(area),
                 strokeEnded: (area) => this.pause.strokeEnded(area),
                 key: (area, key) => this.key(area, key),
                 part: (index, count) => {
+                    const held = document.activeElement;
                     b.previous.disabled = index === 0;
                     b.next.disabled = index >= count - 1;
+                    if ((held === b.previous || held === b.next) && /** @type {HTMLButtonElement} */ (held).disabled) {
+                        // A button turned to the end is disabled under the
+                        // focus: the focus goes to the part shown, not away.
+                        this.stage.areas[this.stage.partAreas(index)[0]]?.element.focus();
+                    }
                     b.previous.hidden = b.next.hidden = this.parts.hidden = count < 2;
                     this.parts.textContent = Array.from({ length: count }, (_, i) => (i === index ? '●' : '○')).join('');
                     this.parts.setAttribute('aria-label', fillWord(w.partOf, index + 1, count));
@@ -128,6 +136,27 @@ export class PracticeView {
         // A tab put away may never come back: what is written is kept now.
         document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && this.run?.save());
         window.addEventListener('pagehide', () => this.run?.save());
+    }
+
+    /**
+     * Tab past the view's last control comes round to its first, and back:
+     * past the end the browser would leave the page, and the window behind.
+     * @param {KeyboardEvent} event
+     */
+    keepFocus(event) {
+        if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey) {
+            return;
+        }
+        const within = this.question.open ? this.question : this.dialog;
+        const controls = [...within.querySelectorAll('button, [tabindex]')].filter((e) => {
+            const c = /** @type {HTMLElement} */ (e);
+            return c.tabIndex >= 0 && !(/** @type {HTMLButtonElement} */ (c).disabled) && c.getClientRects().length > 0;
+        });
+        const end = event.shiftKey ? controls[0] : controls[controls.length - 1];
+        if (controls.length > 0 && (document.activeElement === end || !within.contains(document.activeElement))) {
+            event.preventDefault();
+            /** @type {HTMLElement} */ (event.shiftKey ? controls[controls.length - 1] : controls[0]).focus();
+        }
     }
 
     get words() {
@@ -209,7 +238,7 @@ export class PracticeView {
      */
     key(area, key) {
         if (key === 'Enter') {
-            this.focusArea(area + 1 < this.stage.areas.length ? area + 1 : area);
+            this.focusArea(this.stage.nextArea(area));
             return true;
         }
         return this.current().type(area, key);
@@ -243,7 +272,10 @@ export class PracticeView {
 
     erase() {
         const area = this.stage.current;
-        if (area >= 0 && !this.current().marked) {
+        if (area === this.stage.nameIndex && !this.current().marked) {
+            this.current().eraseName();
+            this.stage.redraw(area);
+        } else if (area >= 0 && !this.current().marked) {
             this.pause.forget(area);
             this.current().erase(area);
             this.stage.redraw(area);
@@ -275,7 +307,8 @@ export class PracticeView {
         const w = this.words;
         const run = this.current();
         this.pause.flush();
-        const empty = run.sheetAnswers.writtenAll().findIndex((a) => a.kind === 'empty');
+        const written = run.sheetAnswers.writtenAll();
+        const empty = this.stage.order.find((i) => written[i].kind === 'empty') ?? -1;
         if (empty >= 0 && !(await this.ask(w.markQuestion, w.markAnyway, w.goBack))) {
             this.focusArea(empty);
             return;

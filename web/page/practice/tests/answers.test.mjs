@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { kMaxPoints, kMaxStrokes, SheetAnswers, Written } from '../answers.js';
+import { kMaxNameStrokes, kMaxPoints, kMaxStrokes, SheetAnswers, Written } from '../answers.js';
 
 const seven = [0, 0, 40, 0, 20, 60];
 
@@ -56,6 +56,23 @@ test('answers: an area takes no more ink than it keeps', () => {
     const b = new SheetAnswers(1);
     assert.equal(b.addStroke(0, new Array(kMaxPoints * 2 + 2).fill(1)), false);
     assert.ok(b.isBlank());
+});
+
+test('answers: the name takes ink of its own, never read, and ぜんぶけす leaves it', () => {
+    const a = new SheetAnswers(2);
+    assert.equal(a.addNameStroke([1, 1, 40, 2]), true);
+    assert.equal(a.isBlank(), false, 'a name alone is worth keeping');
+    assert.deepEqual(a.unread(), []);
+    assert.deepEqual(a.writtenAll(), [{ kind: 'empty' }, { kind: 'empty' }]);
+    a.addStroke(0, [0, 0, 5, 5]);
+    a.eraseAll();
+    assert.deepEqual(a.name, [[1, 1, 40, 2]]);
+    a.eraseName();
+    assert.ok(a.isBlank());
+    for (let i = 0; i < kMaxNameStrokes; ++i) {
+        assert.equal(a.addNameStroke([i, i]), true);
+    }
+    assert.equal(a.addNameStroke([1, 1]), false, 'no more than a name keeps');
 });
 
 test('answers: kept and read back as they were', () => {

@@ -29,6 +29,7 @@ function practice() {
     const first = new SheetAnswers(2);
     first.addStroke(0, [0, 0, 30, 40]);
     first.setReading(0, first.toRead(0).revision, { kind: 'number', number: 3 });
+    first.addNameStroke([5, 5, 60, 8]);
     return {
         paper: 'B5',
         button: 21,
@@ -50,9 +51,23 @@ test('stored: a practice comes back with its sheets, ink, readings and time', ()
     assert.deepEqual(back.elapsedMs, [12345, 0]);
     assert.deepEqual(back.answers[0].written(0), { kind: 'number', number: 3 });
     assert.deepEqual(back.answers[0].areas[0].strokes, [[0, 0, 30, 40]]);
+    assert.deepEqual(back.answers[0].name, [[5, 5, 60, 8]]);
     assert.ok(back.answers[1].isBlank());
     clearPractice(storage);
     assert.deepEqual(loadPractice(storage, kPapers), {});
+});
+
+test('stored: a sheet with only its name written is kept, and one kept before names were is read', () => {
+    const storage = memory();
+    const named = practice();
+    named.answers = [new SheetAnswers(2), new SheetAnswers(2)];
+    named.answers[0].addNameStroke([1, 2, 3, 4]);
+    savePractice(storage, named);
+    assert.deepEqual(loadPractice(storage, kPapers).practice.answers[0].name, [[1, 2, 3, 4]]);
+    const kept = JSON.parse(storage.getItem(kPracticeKey));
+    delete kept.names;
+    storage.setItem(kPracticeKey, JSON.stringify(kept));
+    assert.deepEqual(loadPractice(storage, kPapers).practice.answers[0].name, []);
 });
 
 test('stored: a browser without storage keeps nothing and breaks nothing', () => {
@@ -78,6 +93,8 @@ const broken = [
     ['a sheet of blank slots', (k) => { k.sheets[1].slots = [blank]; k.answers[1] = null; return k; }],
     ['ink for another count of problems', (k) => { k.sheets[0].slots.push(seven); return k; }],
     ['broken ink', (k) => { k.answers[0][0].strokes[0] = [1, 'x']; return k; }],
+    ['names for fewer sheets', (k) => ({ ...k, names: k.names.slice(1) })],
+    ['a broken name', (k) => { k.names[0][0] = [1, 2, 3]; return k; }],
 ];
 
 for (const [name, breakKept] of broken) {
