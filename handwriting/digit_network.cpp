@@ -201,17 +201,7 @@ std::array<float, kClasses> DigitNetwork::classify(const DigitImage& image) cons
     x = connect(x, m_layers[4].out, m_layers[4].weights, m_layers[4].biases, true);
     x = connect(x, m_layers[5].out, m_layers[5].weights, m_layers[5].biases, false);
 
-    std::array<float, kClasses> probabilities{};
-    const float peak = *std::max_element(x.begin(), x.end());
-    float total = 0;
-    for (std::size_t i = 0; i < probabilities.size(); ++i) {
-        probabilities[i] = std::exp(x[i] - peak);
-        total += probabilities[i];
-    }
-    for (float& p : probabilities) {
-        p /= total;
-    }
-    return probabilities;
+    return softmax<kClasses>(x);
 }
 
 }  // namespace horomi::handwriting

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <stdexcept>
@@ -44,6 +46,26 @@ private:
     };
     std::vector<Layer> m_layers;
 };
+
+// The probabilities of a network's last layer: e^x over the sum, from the
+// largest x down, so that no exponent overflows. REQUIRES: N == x.size().
+template <std::size_t N>
+std::array<float, N> softmax(std::span<const float> x) {
+    std::array<float, N> p{};
+    float peak = x[0];
+    for (const float v : x) {
+        peak = std::max(peak, v);
+    }
+    float total = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        p[i] = std::exp(x[i] - peak);
+        total += p[i];
+    }
+    for (float& v : p) {
+        v /= total;
+    }
+    return p;
+}
 
 // The network compiled into the program (handwriting/model/digits.hrd).
 std::span<const std::byte> embeddedModel();

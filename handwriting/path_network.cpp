@@ -58,17 +58,7 @@ std::array<float, kPathClasses> PathNetwork::classify(const PenPath& path) const
         }
         x = std::move(out);
     }
-    std::array<float, kPathClasses> p{};
-    const float peak = *std::max_element(x.begin(), x.end());
-    float total = 0;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        p[i] = std::exp(x[i] - peak);
-        total += p[i];
-    }
-    for (float& v : p) {
-        v /= total;
-    }
-    return p;
+    return softmax<kPathClasses>(x);
 }
 
 }  // namespace horomi::handwriting

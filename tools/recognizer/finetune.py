@@ -93,24 +93,10 @@ def read_model(path):
 
 
 def export(net, path):
-    out = bytearray(b"HRD1")
     layers = [(c.weight, c.bias) for c in net.convs]
     layers.append((net.f1.weight[:, :, None, None], net.f1.bias))
     layers.append((net.f2.weight[:, :, None, None], net.f2.bias))
-    out += struct.pack("<I", len(layers))
-    with torch.no_grad():
-        for weight, bias in layers:
-            w = weight.detach().double().numpy()
-            o = w.shape[0]
-            peak = np.abs(w.reshape(o, -1)).max(1)
-            scale = np.where(peak > 0, peak / 127.0, 1.0)
-            q = np.clip(np.rint(w / scale[:, None, None, None]), -127, 127).astype(np.int8)
-            out += struct.pack("<4I", *w.shape)
-            out += scale.astype("<f4").tobytes()
-            out += bias.detach().numpy().astype("<f4").tobytes()
-            out += q.tobytes()
-    with open(path, "wb") as f:
-        f.write(out)
+    train.write_weights(path, b"HRD1", layers)
 
 
 def main():
@@ -156,12 +142,7 @@ def main():
             x = train.augment(xs[idx], gen)
             plain = (torch.rand(len(idx), generator=gen) < PLAIN)[:, None, None, None]
             x = torch.where(plain, xs[idx], x)
-            loss = F.cross_entropy(net(x), ys[idx])
-            opt.zero_grad()
-            loss.backward()
-            opt.step()
-            sched.step()
-            total += loss.item() * len(idx)
+            total += train.step(net, opt, sched, x, ys[idx])
         net.eval()
         with torch.no_grad():
             wrong = (net(images(traced[0][check.numpy()])).argmax(1)

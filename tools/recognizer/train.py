@@ -259,14 +259,12 @@ def fold(conv, bn):
     return conv.weight * scale[:, None, None, None], bn.bias - bn.running_mean * scale
 
 
-def export(net, path):
-    net.eval()
-    layers = []
-    for conv, bn in ((net.c1, net.b1), (net.c2, net.b2), (net.c3, net.b3), (net.c4, net.b4)):
-        layers.append(fold(conv, bn))
-    layers.append((net.f1.weight[:, :, None, None], net.f1.bias))
-    layers.append((net.f2.weight[:, :, None, None], net.f2.bias))
-    out = bytearray(b"HRD1")
+def write_weights(path, magic, layers):
+    """Writes (weight, bias) layers as the recogniser reads them: magic,
+    uint32 layer count, then per layer the weight's shape as uint32s, out
+    float32 scales, out float32 biases and the weights as int8 (weight =
+    scale * int8, one scale a row)."""
+    out = bytearray(magic)
     out += struct.pack("<I", len(layers))
     with torch.no_grad():
         for weight, bias in layers:
@@ -274,13 +272,34 @@ def export(net, path):
             o = w.shape[0]
             peak = np.abs(w.reshape(o, -1)).max(1)
             scale = np.where(peak > 0, peak / 127.0, 1.0)
-            q = np.clip(np.rint(w / scale[:, None, None, None]), -127, 127).astype(np.int8)
-            out += struct.pack("<4I", *w.shape)
+            rows = scale.reshape((-1,) + (1,) * (w.ndim - 1))
+            q = np.clip(np.rint(w / rows), -127, 127).astype(np.int8)
+            out += struct.pack(f"<{w.ndim}I", *w.shape)
             out += scale.astype("<f4").tobytes()
             out += bias.detach().numpy().astype("<f4").tobytes()
             out += q.tobytes()
     with open(path, "wb") as f:
         f.write(out)
+
+
+def export(net, path):
+    net.eval()
+    layers = []
+    for conv, bn in ((net.c1, net.b1), (net.c2, net.b2), (net.c3, net.b3), (net.c4, net.b4)):
+        layers.append(fold(conv, bn))
+    layers.append((net.f1.weight[:, :, None, None], net.f1.bias))
+    layers.append((net.f2.weight[:, :, None, None], net.f2.bias))
+    write_weights(path, b"HRD1", layers)
+
+
+def step(net, opt, sched, x, y):
+    """One optimiser step on a batch; its summed loss."""
+    loss = F.cross_entropy(net(x), y)
+    opt.zero_grad()
+    loss.backward()
+    opt.step()
+    sched.step()
+    return loss.item() * len(y)
 
 
 def quantised_copy(net):
@@ -387,12 +406,7 @@ def main():
             x = augment(xs[idx], gen)
             plain = (torch.rand(len(idx), generator=gen) < PLAIN)[:, None, None, None]
             x = torch.where(plain, xs[idx], x)
-            loss = F.cross_entropy(net(x), ys[idx])
-            opt.zero_grad()
-            loss.backward()
-            opt.step()
-            sched.step()
-            total += loss.item() * len(idx)
+            total += step(net, opt, sched, x, ys[idx])
         net.eval()
         with torch.no_grad():
             wrong = (net(check_x).argmax(1) != check_y).sum().item()

@@ -12,13 +12,14 @@ biases; out*in int8 weights (weight = scale * int8). Deterministic for a
 given seed and thread count.
 """
 import math
-import struct
 import sys
 
 import numpy as np
 import torch
 import torch.nn as nn
 import torch.nn.functional as F
+
+import train
 
 SEED = 20270104
 POINTS = 32
@@ -38,23 +39,6 @@ class PathNet(nn.Module):
 
     def forward(self, x):
         return self.f2(self.drop(F.relu(self.f1(x))))
-
-
-def export(net, path):
-    out = bytearray(b"HRP1")
-    out += struct.pack("<I", 2)
-    with torch.no_grad():
-        for layer in (net.f1, net.f2):
-            w = layer.weight.detach().double().numpy()
-            peak = np.abs(w).max(1)
-            scale = np.where(peak > 0, peak / 127.0, 1.0)
-            q = np.clip(np.rint(w / scale[:, None]), -127, 127).astype(np.int8)
-            out += struct.pack("<2I", *w.shape)
-            out += scale.astype("<f4").tobytes()
-            out += layer.bias.detach().numpy().astype("<f4").tobytes()
-            out += q.tobytes()
-    with open(path, "wb") as f:
-        f.write(out)
 
 
 def main():
@@ -83,19 +67,15 @@ def main():
             idx = order[start:start + BATCH]
             # A little noise on every value, as no two pens sample alike.
             x = xs[idx] + 0.02 * torch.randn(len(idx), xs.shape[1], generator=gen)
-            loss = F.cross_entropy(net(x), ys[idx])
-            opt.zero_grad()
-            loss.backward()
-            opt.step()
-            sched.step()
-            total += loss.item() * len(idx)
+            total += train.step(net, opt, sched, x, ys[idx])
         if (epoch + 1) % 10 == 0:
             net.eval()
             with torch.no_grad():
                 wrong = (net(xs).argmax(1) != ys).sum().item()
             print(f"epoch {epoch + 1}: loss {total / len(xs):.4f}, errors {wrong}/{len(xs)} "
                   "(trained on)", flush=True)
-    export(net, model_out)
+    train.write_weights(model_out, b"HRP1", [(net.f1.weight, net.f1.bias),
+                                             (net.f2.weight, net.f2.bias)])
 
 
 if __name__ == "__main__":
