@@ -296,8 +296,9 @@ int main(int argc, char** argv) {
         3, 18, testing::randomPlacement(timingRandom, area.width, area.height), timingRandom);
     for (const auto& [what, ink] : {std::pair<const char*, const Ink*>{"one digit", &one},
                                     std::pair<const char*, const Ink*>{"two digits", &two}}) {
+        const Ink* read = ink;
         const std::vector<double> ms =
-            timings([&] { (void)recognizer.read(*ink, testing::kLargestInArea); }, 300);
+            timings([&] { (void)recognizer.read(*read, testing::kLargestInArea); }, 300);
         std::printf("read of %-10s median %.3f ms, slowest %.3f ms\n", what, ms[ms.size() / 2],
                     ms.back());
     }

@@ -24,14 +24,14 @@ namespace horomi::handwriting {
 
 namespace {
 
-alignas(16) const unsigned char kModel[] = {
+alignas(16) const unsigned char k${FUNCTION}Bytes[] = {
     ${bytes}
 };
 
 }  // namespace
 
 std::span<const std::byte> ${FUNCTION}() {
-    return {reinterpret_cast<const std::byte*>(kModel), sizeof(kModel)};
+    return {reinterpret_cast<const std::byte*>(k${FUNCTION}Bytes), sizeof(k${FUNCTION}Bytes)};
 }
 
 }  // namespace horomi::handwriting

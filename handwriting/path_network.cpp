@@ -12,7 +12,7 @@ namespace horomi::handwriting {
 namespace {
 
 constexpr std::uint32_t kLayers = 2;
-constexpr std::uint32_t kMaxWidth = 256;
+constexpr std::uint32_t kMaxPathWidth = 256;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ PathNetwork::PathNetwork(std::span<const std::byte> model) {
         const std::uint32_t out = reader.u32();
         const std::uint32_t in = reader.u32();
         const bool last = l + 1 == kLayers;
-        if (out == 0 || out > kMaxWidth || (last && out != kPathClasses) || in != previous) {
+        if (out == 0 || out > kMaxPathWidth || (last && out != kPathClasses) || in != previous) {
             throw ModelError("a layer of the path network's weights file has another shape");
         }
         previous = out;

@@ -32,9 +32,9 @@ std::vector<unsigned char> unzipped(const char* path) {
     }
 }
 
-class Bytes {
+class PackedBytes {
 public:
-    explicit Bytes(std::vector<unsigned char> bytes) : m_bytes(std::move(bytes)) {}
+    explicit PackedBytes(std::vector<unsigned char> bytes) : m_bytes(std::move(bytes)) {}
     unsigned u8() {
         if (m_at >= m_bytes.size()) {
             throw std::runtime_error(std::string("cut short: ") + HOROMI_PEN_DIGITS);
@@ -52,8 +52,8 @@ private:
     std::size_t m_at = 0;
 };
 
-std::vector<PenDigit> load() {
-    Bytes in(unzipped(HOROMI_PEN_DIGITS));
+std::vector<PenDigit> loadPenDigits() {
+    PackedBytes in(unzipped(HOROMI_PEN_DIGITS));
     if (in.u8() != 'P' || in.u8() != 'E' || in.u8() != 'N' || in.u8() != '1') {
         throw std::runtime_error(std::string("not pen digits: ") + HOROMI_PEN_DIGITS);
     }
@@ -76,15 +76,15 @@ std::vector<PenDigit> load() {
     return digits;
 }
 
-struct Box {
+struct InkBox {
     float left = std::numeric_limits<float>::max();
     float top = std::numeric_limits<float>::max();
     float right = std::numeric_limits<float>::lowest();
     float bottom = std::numeric_limits<float>::lowest();
 };
 
-Box boxOf(const std::vector<Polyline>& strokes) {
-    Box box;
+InkBox boxOf(const std::vector<Polyline>& strokes) {
+    InkBox box;
     for (const Polyline& line : strokes) {
         for (const auto& [x, y] : line) {
             box.left = std::min(box.left, x);
@@ -103,7 +103,7 @@ float uniform(std::mt19937& random, float low, float high) {
 }
 
 const std::vector<PenDigit>& penDigits() {
-    static const std::vector<PenDigit> digits = load();
+    static const std::vector<PenDigit> digits = loadPenDigits();
     return digits;
 }
 
@@ -114,7 +114,7 @@ Ink writtenAnswer(std::span<const PenDigit* const> digits, const AnswerPlacement
     float x = 0;
     float previousWidth = 0;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        const Box box = boxOf(digits[i]->strokes);
+        const InkBox box = boxOf(digits[i]->strokes);
         const float height =
             placement.height * placement.areaHeight * (i == 0 ? 1.0f : placement.secondHeight);
         const float scale = height / std::max(box.bottom - box.top, 1.0f);
@@ -136,7 +136,7 @@ Ink writtenAnswer(std::span<const PenDigit* const> digits, const AnswerPlacement
         previousWidth = width;
     }
     // The slant about the ink's middle, and a smooth shake.
-    const Box whole = boxOf(strokes);
+    const InkBox whole = boxOf(strokes);
     const float middle = (whole.top + whole.bottom) / 2;
     const float shear = std::tan(placement.slant);
     std::mt19937 random(placement.seed);
@@ -151,7 +151,7 @@ Ink writtenAnswer(std::span<const PenDigit* const> digits, const AnswerPlacement
             point[1] += amplitude * std::sin(along * wave * 1.3f + py);
         }
     }
-    const Box box = boxOf(strokes);
+    const InkBox box = boxOf(strokes);
     const float width = box.right - box.left;
     const float height = box.bottom - box.top;
     float scale = 1;

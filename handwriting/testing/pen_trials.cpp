@@ -24,7 +24,7 @@ const std::vector<const PenDigit*>& samplesOf(int writer, int digit) {
     return found->second;
 }
 
-bool isNumber(const Answer& answer, int number) {
+bool isPenNumber(const Answer& answer, int number) {
     return answer.reading == Reading::Number && answer.number == number;
 }
 
@@ -68,8 +68,8 @@ PenTrials penTrials(const Recognizer& recognizer, int firstWriter, int endWriter
                 const Answer answer = recognizer.read(
                     writtenAnswer(one, randomPlacement(random, size.width, size.height)),
                     kLargestInArea);
-                trials.singles.add(isNumber(answer, digit));
-                if (!isNumber(answer, digit)) {
+                trials.singles.add(isPenNumber(answer, digit));
+                if (!isPenNumber(answer, digit)) {
                     trials.misread.push_back(std::to_string(digit) + " as " + readAs(answer));
                 }
             }
@@ -85,7 +85,7 @@ PenTrials penTrials(const Recognizer& recognizer, int firstWriter, int endWriter
                 const AnswerPlacement placement = randomPlacement(random, size.width, size.height);
                 const Answer answer =
                     recognizer.read(writtenAnswer(two, placement), kLargestInArea);
-                const bool ok = isNumber(answer, number);
+                const bool ok = isPenNumber(answer, number);
                 trials.pairs.add(ok);
                 for (std::size_t band = 0; band + 1 < kGapBands.size(); ++band) {
                     if (placement.gap < kGapBands[band + 1] || band + 2 == kGapBands.size()) {

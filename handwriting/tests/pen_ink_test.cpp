@@ -25,15 +25,15 @@ using testing::kLargestInArea;
 using testing::PenDigit;
 
 #ifdef HOROMI_HANDWRITING_STRIDE
-constexpr int kStride = HOROMI_HANDWRITING_STRIDE;
+constexpr int kPenStride = HOROMI_HANDWRITING_STRIDE;
 #else
-constexpr int kStride = 1;
+constexpr int kPenStride = 1;
 #endif
 
 // The largest and the smallest answer areas of the practice view.
 constexpr std::array<testing::AreaSize, 2> kAreas{{{1200, 1016}, {520, 380}}};
 
-std::string joined(const std::vector<std::string>& misses) {
+std::string joinedMisses(const std::vector<std::string>& misses) {
     std::string out;
     for (const std::string& miss : misses) {
         out += miss + "; ";
@@ -58,11 +58,11 @@ TEST(PenInk, WritersLeftOutOfTrainingReadAsWellAsRequired) {
                                 fileBytes(HOROMI_HELDOUT_FOLD ".hrp"));
     // Under the sanitizers, each digit once and each number once.
     const testing::PenTrials trials = testing::penTrials(
-        recognizer, 30, 40, kAreas, kStride > 1 ? 1 : 2, kStride > 1 ? 1 : 4, 11);
+        recognizer, 30, 40, kAreas, kPenStride > 1 ? 1 : 2, kPenStride > 1 ? 1 : 4, 11);
     // Floors a little below what the networks read (98 % and 94 %); the
     // benchmark gives every tenth of the writers.
-    EXPECT_GE(trials.singles.percent(), 96.0) << joined(trials.misread);
-    EXPECT_GE(trials.pairs.percent(), 92.0) << joined(trials.misread);
+    EXPECT_GE(trials.singles.percent(), 96.0) << joinedMisses(trials.misread);
+    EXPECT_GE(trials.pairs.percent(), 92.0) << joinedMisses(trials.misread);
     RecordProperty("singles", std::to_string(trials.singles.percent()));
     RecordProperty("pairs", std::to_string(trials.pairs.percent()));
 }
