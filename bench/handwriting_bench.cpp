@@ -33,6 +33,7 @@
 #include "handwriting/recognizer.h"
 #include "handwriting/testing/forms.h"
 #include "handwriting/testing/heldout_digits.h"
+#include "handwriting/testing/pen_digits.h"
 #include "handwriting/testing/pen_trials.h"
 #include "handwriting/testing/scribbles.h"
 #include "handwriting/testing/trace.h"

@@ -3,6 +3,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "handwriting/testing/pen_digits.h"
+
 namespace horomi::handwriting::testing {
 
 namespace {

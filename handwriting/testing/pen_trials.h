@@ -10,9 +10,10 @@
 
 #include "handwriting/ink.h"
 #include "handwriting/recognizer.h"
-#include "handwriting/testing/pen_digits.h"
 
 namespace horomi::handwriting::testing {
+
+struct AnswerPlacement;  // handwriting/testing/pen_digits.h
 
 // Answers read right of those tried.
 struct Tally {

@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "handwriting/ink.h"
+#include "handwriting/testing/trace.h"
 
 namespace horomi::handwriting::testing {
-
-// The size of the answer area the test ink is written in.
-inline constexpr float kAreaWidth = 96;
-inline constexpr float kAreaHeight = 72;
 
 // Ink that is not an answer of one or two digits, and what kind it is.
 struct Scribble {

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "handwriting/testing/scribbles.h"
-
 namespace horomi::handwriting::testing {
 
 namespace {

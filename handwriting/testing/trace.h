@@ -9,6 +9,10 @@ namespace horomi::handwriting::testing {
 
 using Polyline = std::vector<std::array<float, 2>>;
 
+// The size of the answer area the test ink is written in.
+inline constexpr float kAreaWidth = 96;
+inline constexpr float kAreaHeight = 72;
+
 // Pen strokes that retrace a bitmap of ink: the ink (coverage of at least
 // one half, at twice the bitmap's resolution) thinned to its skeleton, and the skeleton walked
 // into polylines through pixel centres, from its ends first, then around
@@ -21,7 +25,7 @@ Ink inkOf(const std::vector<Polyline>& strokes, float scale, float dx, float dy,
           float areaHeight);
 
 // A bitmap's digit traced and written in the middle of an area of
-// kAreaWidth x kAreaHeight (testing/scribbles.h), about two thirds of its
+// kAreaWidth x kAreaHeight, about two thirds of its
 // height, as a child writes.
 Ink writtenDigit(const Raster& bitmap);
 
