@@ -207,6 +207,38 @@ class W1Printing(WebKitCase):
                 slot = (key, presses[0][2])
                 Run.moved[slot] = max(Run.moved.get(slot, 0), move)
 
+    def test_a_paper_changed_in_the_print_dialog_still_prints_a_page_a_sheet(self):
+        # The print dialog's paper is the one printed on, whatever the page
+        # chose: a sheet may be shrunk to fit it, but never runs on to a
+        # second page. (page's paper, dialog's paper)
+        table = [("A4", "Letter"), ("A4", "B5"), ("Letter", "A4"), ("B5", "Letter")]
+        for chosen, dialog in table:
+            name = "%s on %s" % (chosen, dialog)
+            with self.subTest(name):
+                page = self.page
+                page.load()
+                page.js("localStorage.clear(); return 1")
+                page.reload()
+                page.choose_paper(chosen)
+                page.browser.paper = dialog
+                page.set_checked(PREVIEW, False)
+                page.set_checked(ANSWER_KEYS, True)
+                page.set_count("2")
+                printout = self.read(page.press_and_print("混合 80問"), dialog, name)
+                self.assertEqual(len(printout.pages), 4, "%s: a page a sheet and a key" % name)
+                width, height = PAPER_SIZES_MM[dialog]
+                area = Run.papers[dialog]["area"]
+                resolution = Run.papers[dialog]["resolution"]
+                for number, drawings in enumerate(printout.pages, 1):
+                    self.assertTrue(drawings, "%s: page %d is not blank" % (name, number))
+                    # Back to millimetres of the paper: every picture on it.
+                    outside = [d for d in drawings
+                               if min(area["left"] + d[1], area["top"] + d[2]) < 0
+                               or (area["left"] + d[1] + d[3]) * 25.4 / resolution > width + 0.5
+                               or (area["top"] + d[2] + d[4]) * 25.4 / resolution > height + 0.5]
+                    self.assertEqual(outside, [], "%s: page %d holds its pictures" % (
+                        name, number))
+
     def test_a_press_then_another_prints_each_on_its_own_pages(self):
         # Presses accumulate as on the desktop; the second print-out holds
         # only the second press's sheets, from a page of its own each.
