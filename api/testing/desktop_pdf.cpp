@@ -11,7 +11,7 @@
 // (it may be full-width or any junk, as typed), KEYS 1 when こたえも印刷 is
 // ticked, else 0. The presses run in order on one worksheet state; the PDF
 // of the last one is written to FILE (default: standard output), with the
-// desktop's own pieces and not through api/session.h: the button's command
+// desktop's own pieces and not through api/workbook.h: the button's command
 // on Worksheets, its sheets kept by the preview's PageRecorder on the
 // paper's printable area, then replayed onto a PdfPrinter making one
 // document of the command. Exit status 1 with the message when the last
