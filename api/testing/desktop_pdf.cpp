@@ -5,7 +5,7 @@
 //                      --press INDEX COUNT KEYS [--press INDEX COUNT KEYS ...]
 //
 // SEED: the decimal seed of the seeded clock (problems/seeded_clock.h), as
-// the page's WebSession(SEED) takes it. Each --press
+// the page's Workbook(SEED) takes it. Each --press
 // is one press in the window with 印刷前に確認 ticked: INDEX the button's
 // place in the button table (0..45), COUNT the text of the sheet-count box
 // (it may be full-width or any junk, as typed), KEYS 1 when こたえも印刷 is

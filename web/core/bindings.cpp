@@ -159,7 +159,7 @@ val uint8Array(std::span<const std::byte> bytes) {
     return array;
 }
 
-// The pictures, decoded and encoded once for every session of the module.
+// The pictures, decoded and encoded once for every workbook of the module.
 const PdfPictureSet& pictures() {
     static const GlyphSet glyphs;
     static const PdfPictureSet set(glyphs);
@@ -355,7 +355,7 @@ std::string stepCount(const std::string& text, std::int32_t delta) {
     return stepCountText(text, delta);
 }
 
-// The clock a session's random source reads: decimal text is a seed.
+// The clock a workbook's random source reads: decimal text is a seed.
 std::optional<std::uint64_t> seedOf(std::string_view text) {
     if (text.empty() || text.size() > 20) {
         return std::nullopt;
@@ -385,10 +385,10 @@ const Paper& paperOf(const std::string& key) {
     return *paper;
 }
 
-// One page's session: the state between presses and the pages of the last.
-class WebSession {
+// One page's workbook: the state between presses and the pages of the last.
+class WorkbookBinding {
 public:
-    explicit WebSession(const std::string& seedText)
+    explicit WorkbookBinding(const std::string& seedText)
         : m_clock(clockFor(seedText)), m_workbook(*m_clock, pictures().glyphs()) {}
 
     PressAnswer press(std::int32_t buttonIndex, const std::string& countText, bool answerKeys,
@@ -489,7 +489,7 @@ public:
 
     std::string saveState() const { return m_workbook.saveState(); }
 
-    // False, and the session as it was, for a text that is not a whole state.
+    // False, and the workbook as it was, for a text that is not a whole state.
     bool restoreState(const std::string& text) {
         try {
             return m_workbook.restoreState(text);
@@ -606,16 +606,16 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
     function("normalizeCountText", &normalize);
     function("readSheetCount", &readCount);
     function("stepCountText", &stepCount);
-    class_<WebSession>("WebSession")
+    class_<WorkbookBinding>("Workbook")
         .constructor<const std::string&>()
-        .function("press", &WebSession::press)
-        .function("pageCount", &WebSession::pageCount)
-        .function("pageItems", &WebSession::pageItems)
-        .function("pdf", &WebSession::pdf)
-        .function("practicePress", &WebSession::practicePress)
-        .function("practiceSheet", &WebSession::practiceSheet)
-        .function("markPractice", &WebSession::markPractice)
-        .function("printMissed", &WebSession::printMissed)
-        .function("saveState", &WebSession::saveState)
-        .function("restoreState", &WebSession::restoreState);
+        .function("press", &WorkbookBinding::press)
+        .function("pageCount", &WorkbookBinding::pageCount)
+        .function("pageItems", &WorkbookBinding::pageItems)
+        .function("pdf", &WorkbookBinding::pdf)
+        .function("practicePress", &WorkbookBinding::practicePress)
+        .function("practiceSheet", &WorkbookBinding::practiceSheet)
+        .function("markPractice", &WorkbookBinding::markPractice)
+        .function("printMissed", &WorkbookBinding::printMissed)
+        .function("saveState", &WorkbookBinding::saveState)
+        .function("restoreState", &WorkbookBinding::restoreState);
 }
