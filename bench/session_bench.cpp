@@ -68,9 +68,9 @@ int main(int argc, char** argv) {
         }
         std::printf("%d submissions of %zu bytes on one connection\n", count, bytes);
         std::printf("bare libcups loop: %.3f s (%.2f ms per job)\n", bare, bare * 1e3 / count);
-        std::printf("CupsJobSubmitter:       %.3f s (%.2f ms per job)\n", session,
+        std::printf("CupsJobSubmitter:  %.3f s (%.2f ms per job)\n", session,
                     session * 1e3 / count);
-        std::printf("ratio session / bare: %.2f\n", session / bare);
+        std::printf("ratio submitter / bare: %.2f\n", session / bare);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "session_bench: %s\n", error.what());
         return 1;

@@ -132,6 +132,17 @@ class Page:
     def presses(self):
         return int(self.js("return document.body.dataset.presses || 0"))
 
+    def fresh_press(self, paper, keys, sheets):
+        """Loads the page with nothing remembered and readies a press of
+        sheets on paper, with or without keys and no preview."""
+        self.load()
+        self.js("localStorage.clear(); return 1")
+        self.reload()
+        self.choose_paper(paper)
+        self.set_checked(PREVIEW, False)
+        self.set_checked(ANSWER_KEYS, keys)
+        self.set_count(str(sheets))
+
     def press_and_print(self, words, timeout=60.0):
         """Clicks the button and returns WebKit's print-out of the press."""
         before = len(self.browser.prints)
@@ -188,13 +199,7 @@ class W1Printing(WebKitCase):
                                           "-keys" if keys else "")
             with self.subTest(name):
                 page = self.page
-                page.load()
-                page.js("localStorage.clear(); return 1")
-                page.reload()
-                page.choose_paper(key)
-                page.set_checked(PREVIEW, False)
-                page.set_checked(ANSWER_KEYS, keys)
-                page.set_count(str(sheets))
+                page.fresh_press(key, keys, sheets)
                 printout = self.read(page.press_and_print(words), key, name)
                 Run.pages[(key, keys)] = (sheets, len(printout.pages))
                 self.assertEqual(len(printout.pages), sheets * (2 if keys else 1),
@@ -216,14 +221,8 @@ class W1Printing(WebKitCase):
             name = "%s on %s" % (chosen, dialog)
             with self.subTest(name):
                 page = self.page
-                page.load()
-                page.js("localStorage.clear(); return 1")
-                page.reload()
-                page.choose_paper(chosen)
+                page.fresh_press(chosen, True, 2)
                 page.browser.paper = dialog
-                page.set_checked(PREVIEW, False)
-                page.set_checked(ANSWER_KEYS, True)
-                page.set_count("2")
                 printout = self.read(page.press_and_print("混合 80問"), dialog, name)
                 self.assertEqual(len(printout.pages), 4, "%s: a page a sheet and a key" % name)
                 width, height = PAPER_SIZES_MM[dialog]
