@@ -269,7 +269,7 @@ TEST_F(PreviewTest, ASaveThatIsCancelledOrFailsLeavesNoFile) {
         bool reported;
     };
     const Case cases[] = {
-        {"cancelled", "sheets.pdf", "20000", true, false},
+        {"cancelled", "sheets.pdf", "50000", true, false},
         {"into a folder that is not there", "missing/sheets.pdf", "1", false, true},
     };
     for (const Case& c : cases) {
@@ -277,15 +277,22 @@ TEST_F(PreviewTest, ASaveThatIsCancelledOrFailsLeavesNoFile) {
         TempDir dir;
         errors.texts.clear();
         pdfFile.answer = QString::fromStdString(dir.file(c.file).string());
+        // Cancelled as soon as the save's progress shows (after half a
+        // second, or later on a loaded machine): the most sheets a preview
+        // holds, which an optimised build takes over a second to save.
         QString label;
+        QTimer poll;
+        poll.setInterval(20);
         whenPreviewShows([&](PreviewDialog& d) {
             if (c.cancel) {
-                QTimer::singleShot(600, [&] {
+                QObject::connect(&poll, &QTimer::timeout, [&] {
                     QProgressDialog* progress = progressDialog();
-                    ASSERT_NE(progress, nullptr) << "no progress shown after 0.6 s";
+                    if (progress == nullptr || !progress->isVisible()) return;
+                    poll.stop();
                     label = progress->labelText();
                     QTest::keyClick(&d, Qt::Key_Escape);
                 });
+                poll.start();
             }
             click(d, "SavePdfButton");
             EXPECT_TRUE(d.isVisible()) << "the preview stays open";
