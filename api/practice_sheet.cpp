@@ -107,7 +107,7 @@ PageRecorder recorderFor(const Paper& paper) {
 
 }  // namespace
 
-PracticePress pressForPractice(Session& session, std::size_t buttonIndex,
+PracticePress pressForPractice(Workbook& workbook, std::size_t buttonIndex,
                                std::string_view countText, const Paper& paper) {
     const Command& command = buttonAt(buttonIndex).command;
     if (readSheetCount(normalizeCountText(countText)) > kMaxPracticeSheets) {
@@ -116,7 +116,7 @@ PracticePress pressForPractice(Session& session, std::size_t buttonIndex,
     PageRecorder recorder = recorderFor(paper);
     SlotsKeeper keeper(recorder);
     PracticePress press;
-    press.countText = session.press(command, countText, RunOptions{}, keeper);
+    press.countText = workbook.press(command, countText, RunOptions{}, keeper);
     for (std::size_t page = 0; page < keeper.kept.size(); ++page) {
         PracticeSheet sheet = sheetOf(keeper.kept[page], recorder, page);
         if (!sheet.problems.empty()) {

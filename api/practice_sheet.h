@@ -10,7 +10,7 @@
 
 #include "api/papers.h"
 #include "api/recorded_pages.h"
-#include "api/session.h"
+#include "api/workbook.h"
 #include "printing/glyph_set.h"
 #include "printing/printer.h"
 #include "problems/problem_list.h"
@@ -59,12 +59,12 @@ struct PracticePress {
 };
 
 // The sheets a press of the button at buttonIndex makes with countText in the
-// sheet-count box, laid out on paper: the session's own press (its families,
+// sheet-count box, laid out on paper: the workbook's own press (its families,
 // shuffle, mixed quotas, the list that grows from press to press), recorded
 // instead of printed and without answer sheets. Throws Error as a press
 // does (a button past the table), and Cause::PageLimit for a count of more
-// than kMaxPracticeSheets sheets, before the session changes.
-PracticePress pressForPractice(Session& session, std::size_t buttonIndex,
+// than kMaxPracticeSheets sheets, before the workbook changes.
+PracticePress pressForPractice(Workbook& workbook, std::size_t buttonIndex,
                                std::string_view countText, const Paper& paper);
 
 // The sheet that shows slots (row by row; an empty record stays blank) on a

@@ -200,7 +200,7 @@ MainWindow::MainWindow(RandomSource& random, const PdfPictureSet& pictures, Shee
       m_printer(&printer),
       m_setup(&setup),
       m_errors(&errors),
-      m_session(std::make_unique<Session>(random, pictures.glyphs())) {
+      m_workbook(std::make_unique<Workbook>(random, pictures.glyphs())) {
     setObjectName(QStringLiteral("Form1"));
     installFontSubstitutes();
     buildControls();
@@ -315,7 +315,7 @@ void MainWindow::guarded(Handler&& handler) {
 bool MainWindow::runHiddenControl(std::string_view name) {
     for (const HiddenControl& control : kHiddenControls) {
         if (control.name == name) {
-            guarded([&] { control.run(*this, m_session->worksheets()); });
+            guarded([&] { control.run(*this, m_workbook->worksheets()); });
             return true;
         }
     }
@@ -335,7 +335,7 @@ void MainWindow::runCommand(const Command& command) {
     m_sheetCount->setText(countTextAfter(command, text));
     const RunOptions options{m_answerKeys->isChecked()};
     const auto work = [this, &command, text, options](Printer& printer) {
-        m_session->press(command, text, options, printer);
+        m_workbook->press(command, text, options, printer);
     };
     if (m_preview->isChecked()) {
         preview(work);
@@ -351,7 +351,7 @@ void MainWindow::printList() {
     const std::int32_t sheets = m_sheetCount->sheetCount();
     const RunOptions options{m_answerKeys->isChecked()};
     const auto work = [this, sheets, options](Printer& printer) {
-        m_session->worksheets().printSheets(sheets, printer, options);
+        m_workbook->worksheets().printSheets(sheets, printer, options);
     };
     if (m_preview->isChecked()) {
         preview(work);
@@ -519,7 +519,7 @@ void MainWindow::reportGoneQueue() {
         errorReportText(QString::fromStdString(wording(Cause::KeptQueueGone, {.queue = gone}))));
 }
 
-void MainWindow::drawRandomDigits() { m_digits->show(m_session->worksheets().randomDigits()); }
+void MainWindow::drawRandomDigits() { m_digits->show(m_workbook->worksheets().randomDigits()); }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     // The window system learns the size steps only from the window itself,

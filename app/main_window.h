@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "api/session.h"
+#include "api/workbook.h"
 #include "commands/command_table.h"
 #include "commands/worksheets.h"
 
@@ -42,7 +42,7 @@ public:
                PrinterSetup& setup, ErrorReport& errors, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    const Worksheets& worksheets() const { return m_session->worksheets(); }
+    const Worksheets& worksheets() const { return m_workbook->worksheets(); }
 
     // Runs the operation of a control that is never shown ("BitBtn1",
     // "Button14", ...), as its click would. Returns false for an unknown name.
@@ -115,7 +115,7 @@ private:
     std::unique_ptr<LoginRelay> m_login;  // the printer asks through it
     DigitOverlay* m_digits = nullptr;
     // Changed by a print run's thread while the window waits in runPrinting.
-    std::unique_ptr<Session> m_session;
+    std::unique_ptr<Workbook> m_workbook;
     SettingsStore* m_store = nullptr;
     KeptQueue* m_keptQueue = nullptr;
     PrintRun* m_run = nullptr;    // the run in progress

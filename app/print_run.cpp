@@ -16,37 +16,15 @@
 #include "app/wait_off_thread.h"
 #include "platform/sheet_printer.h"
 #include "printing/error.h"
-#include "printing/forwarding_printer.h"
 
 namespace horomi {
-namespace {
-
-// Whether a run began a sheet. An error before that (no printer, the page
-// size) gets no count of the sheets sent: none was meant to go yet. Set on
-// the run's thread, read on the window's thread after it has been joined.
-class BeginDocTracker final : public ForwardingPrinter {
-public:
-    using ForwardingPrinter::ForwardingPrinter;
-    void beginDoc() override {
-        m_begun = true;
-        ForwardingPrinter::beginDoc();
-    }
-    bool begun() const { return m_begun; }
-
-private:
-    bool m_begun = false;
-};
-
-}  // namespace
-
 PrintRun::PrintRun(QWidget& window, SheetPrinter& printer)
     : m_window(&window), m_printer(&printer) {}
 
 PrintRun::~PrintRun() = default;
 
 void PrintRun::exec(const std::function<void(Printer&)>& work) {
-    ProgressPrinter progressPrinter(*m_printer, m_progress);
-    BeginDocTracker printer(progressPrinter);
+    ProgressPrinter printer(*m_printer, m_progress);
     std::exception_ptr failure;
 
     QTimer dialogDelay;
@@ -78,7 +56,7 @@ void PrintRun::exec(const std::function<void(Printer&)>& work) {
             return;  // a cancel is no error; any other failure is, cancel or not
         } catch (...) {
         }
-        if (printer.begun() && m_printer->deliversSheetBySheet()) {
+        if (printer.sheetBegun() && m_printer->deliversSheetBySheet()) {
             rethrowWithDeliveredNote(failure);
         }
         std::rethrow_exception(failure);

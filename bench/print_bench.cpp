@@ -15,7 +15,7 @@
 //     sender thread: the same sheets drawn by a PdfPrinter into a QueueSender,
 //       which sends each on a thread of its own while the next is drawn;
 //     press thread: drawn and sent one after the other on the run's thread,
-//       straight into a CupsSession;
+//       straight into a CupsJobSubmitter;
 //     floor: one 80-problem job of ours submitted by a bare libcups loop on
 //       one connection, nothing drawn;
 //    each way a press of SHEETS (100) and of a fifth of that, so that the
@@ -51,7 +51,7 @@
 #include "bench/sheet_timing.h"
 #include "commands/command_table.h"
 #include "commands/worksheets.h"
-#include "platform/cups/session.h"
+#include "platform/cups/job_submitter.h"
 #include "platform/page_geometry.h"
 #include "platform/pdf_job_printer.h"
 #include "platform/queue_sender.h"
@@ -204,19 +204,19 @@ std::vector<std::byte> timeRendering(PdfJobPrinter& printer, const GlyphSet& gly
     return sink.last;
 }
 
-// Hands each document to the session on the drawing thread itself.
+// Hands each document to the submitter on the drawing thread itself.
 class SubmittingSink final : public PdfJobSink {
 public:
-    explicit SubmittingSink(CupsSession& session) : m_session(&session) {}
+    explicit SubmittingSink(CupsJobSubmitter& submitter) : m_submitter(&submitter) {}
     void write(std::span<const std::byte> pdf) override {
-        if (m_session->submit(pdf) > 0) {
+        if (m_submitter->submit(pdf) > 0) {
             ++accepted;
         }
     }
     int accepted = 0;
 
 private:
-    CupsSession* m_session;
+    CupsJobSubmitter* m_submitter;
 };
 
 // A press drawn by a PdfPrinter on a run's thread, sent by a QueueSender's
@@ -234,8 +234,8 @@ double pipelinePress(const PdfPageGeometry& geometry, const PdfPictureSet& pictu
             if (senderThread) {
                 QueueSender sink(
                     [&] {
-                        return std::make_unique<CupsSession>(bench::kBenchQueue,
-                                                             progress.cancelRequested);
+                        return std::make_unique<CupsJobSubmitter>(bench::kBenchQueue,
+                                                                  progress.cancelRequested);
                     },
                     {[&](int) { ++accepted; }, {}});
                 PdfPrinter pdf(geometry, pictures, sink);
@@ -243,8 +243,8 @@ double pipelinePress(const PdfPageGeometry& geometry, const PdfPictureSet& pictu
                 worksheets.run(command, sheets, run);
                 sink.finish();
             } else {
-                CupsSession session(bench::kBenchQueue, progress.cancelRequested);
-                SubmittingSink sink(session);
+                CupsJobSubmitter submitter(bench::kBenchQueue, progress.cancelRequested);
+                SubmittingSink sink(submitter);
                 PdfPrinter pdf(geometry, pictures, sink);
                 ProgressPrinter run(pdf, progress);
                 worksheets.run(command, sheets, run);

@@ -1,6 +1,6 @@
 // How much the print server session costs over the least libcups can do:
 // the same in-memory PDF submitted SUBMISSIONS times on one connection, once
-// by a bare loop of libcups calls and once through CupsSession.
+// by a bare loop of libcups calls and once through CupsJobSubmitter.
 //
 //   session_bench [SUBMISSIONS] [BYTES]
 //
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench/bare_cups.h"
-#include "platform/cups/session.h"
+#include "platform/cups/job_submitter.h"
 
 namespace horomi {
 namespace {
@@ -41,7 +41,7 @@ std::vector<std::byte> documentOf(std::size_t size) {
 double sessionLoop(std::span<const std::byte> pdf, int count) {
     const auto start = SteadyClock::now();
     const std::atomic<bool> cancel{false};
-    CupsSession session(bench::kBenchQueue, cancel);
+    CupsJobSubmitter session(bench::kBenchQueue, cancel);
     for (int i = 0; i < count; ++i) {
         session.submit(pdf);
     }
@@ -68,9 +68,9 @@ int main(int argc, char** argv) {
         }
         std::printf("%d submissions of %zu bytes on one connection\n", count, bytes);
         std::printf("bare libcups loop: %.3f s (%.2f ms per job)\n", bare, bare * 1e3 / count);
-        std::printf("CupsSession:       %.3f s (%.2f ms per job)\n", session,
+        std::printf("CupsJobSubmitter:  %.3f s (%.2f ms per job)\n", session,
                     session * 1e3 / count);
-        std::printf("ratio session / bare: %.2f\n", session / bare);
+        std::printf("ratio submitter / bare: %.2f\n", session / bare);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "session_bench: %s\n", error.what());
         return 1;

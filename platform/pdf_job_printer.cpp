@@ -225,9 +225,6 @@ void PdfJobPrinter::beginCommand(std::int32_t plannedSheets) {
 }
 
 void PdfJobPrinter::beginDoc() {
-    if (cancelRequested()) {
-        throw RunCancelled();
-    }
     Printer& job = m_impl->jobPrinter(progress());
     m_impl->nextIs(Document::Sheet, ++m_impl->sheetsBegun);
     job.beginDoc();

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "platform/cups/job_submitter.h"
 #include "platform/cups/login.h"
 #include "platform/cups/print_server_unreachable.h"
 #include "platform/cups/questions.h"
-#include "platform/cups/session.h"
 #include "platform/queue_memory.h"
 #include "platform/queue_sender.h"
 #include "printing/progress_printer.h"
@@ -27,11 +27,11 @@ public:
 
 private:
     static QueueSender::MakeSubmitter makeSubmitter(const QueueJobsSetup& setup) {
-        SessionOptions options;
+        SubmitterOptions options;
         options.askLogin = setup.askLogin;
         options.waitingForRoom = setup.run != nullptr ? &setup.run->waitingForRoom : nullptr;
         return [queue = setup.queue, cancel = setup.cancel, options = std::move(options)] {
-            return std::make_unique<CupsSession>(queue, *cancel, options);
+            return std::make_unique<CupsJobSubmitter>(queue, *cancel, options);
         };
     }
     static QueueSender::Reports reports(const QueueJobsSetup& setup) {

@@ -16,8 +16,9 @@ namespace horomi {
 //
 // A print run uses it from a thread of its own, between beginRun and endRun;
 // meanwhile the window leaves settings() alone. During the run every wait
-// of the printer gives up when cancel is requested, and each sheet that
-// reaches its destination is counted in the run's progress.
+// of the printer gives up when cancel is requested (the run's
+// ProgressPrinter starts no sheet after it), and each sheet that reaches its
+// destination is counted in the run's progress.
 class SheetPrinter : public Printer {
 public:
     virtual QPrinter& settings() = 0;
@@ -41,11 +42,7 @@ public:
 
 protected:
     const RunProgress* progress() const { return m_progress; }
-    RunProgress* runProgress() const { return m_progress; }
     const AskLogin& askLogin() const { return m_askLogin; }
-    bool cancelRequested() const {
-        return m_progress != nullptr && m_progress->cancelRequested.load();
-    }
     void sheetDelivered() {
         if (m_progress != nullptr) m_progress->done.fetch_add(1);
     }

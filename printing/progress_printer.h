@@ -29,10 +29,12 @@ struct RunProgress {
 // A cancel flag that is never raised, for work that nothing may cancel.
 inline const std::atomic<bool> kNeverCancelled{false};
 
-// Adds up the sheets a run plans and stops it between sheets once cancel is
-// requested: no sheet starts after that (RunCancelled); the sheet under way,
-// and the answer sheet that completes it, are finished or cancelled by the
-// printer below.
+// The one printer a run's work prints through, and the one place a run's
+// cancel is checked between sheets. It adds up the sheets the run plans and
+// stops the run once cancel is requested: no sheet starts after that
+// (RunCancelled); the sheet under way, and the answer sheet that completes
+// it, are finished or cancelled by the printer below, whose waits give up
+// on the same flag.
 class ProgressPrinter final : public ForwardingPrinter {
 public:
     ProgressPrinter(Printer& inner, RunProgress& progress)
@@ -46,11 +48,17 @@ public:
         if (m_progress->cancelRequested.load()) {
             throw RunCancelled();
         }
+        m_sheetBegun = true;
         ForwardingPrinter::beginDoc();
     }
 
+    // Whether the run began a sheet: a failure before that (no printer, the
+    // page size) sent none. Read on the run's thread, or once it is joined.
+    bool sheetBegun() const { return m_sheetBegun; }
+
 private:
     RunProgress* m_progress;
+    bool m_sheetBegun = false;
 };
 
 }  // namespace horomi

@@ -10,7 +10,7 @@
 # apart from the desktop's platform/ as well. Its tests/ and testing/ belong
 # to its folder. bench/ and tools/ sit above every layer and
 # may include any of them, but not each other. A header is known by its first
-# folder ("platform/cups/session.h"); a name without a layer folder counts
+# folder ("platform/cups/job_submitter.h"); a name without a layer folder counts
 # only if it is a file beside the including one ("brush.h", "../x.h"), so a
 # relative path cannot step around the rule. Every other include (the
 # standard library, Qt, GoogleTest, libcups) is not ours and is left alone.

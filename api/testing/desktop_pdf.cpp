@@ -5,13 +5,13 @@
 //                      --press INDEX COUNT KEYS [--press INDEX COUNT KEYS ...]
 //
 // SEED: the decimal seed of the seeded clock (problems/seeded_clock.h), as
-// the page's WebSession(SEED) takes it. Each --press
+// the page's Workbook(SEED) takes it. Each --press
 // is one press in the window with 印刷前に確認 ticked: INDEX the button's
 // place in the button table (0..45), COUNT the text of the sheet-count box
 // (it may be full-width or any junk, as typed), KEYS 1 when こたえも印刷 is
 // ticked, else 0. The presses run in order on one worksheet state; the PDF
 // of the last one is written to FILE (default: standard output), with the
-// desktop's own pieces and not through api/session.h: the button's command
+// desktop's own pieces and not through api/workbook.h: the button's command
 // on Worksheets, its sheets kept by the preview's PageRecorder on the
 // paper's printable area, then replayed onto a PdfPrinter making one
 // document of the command. Exit status 1 with the message when the last

@@ -66,9 +66,9 @@ protected:
 // problem of a sheet is one "=" of its pictures, and its answer the result.
 TEST_P(PracticePressTest, MakesTheSheetsAPrintedPressMakes) {
     SeededClock practiceClock(seed);
-    Session practice(practiceClock, glyphs);
+    Workbook practice(practiceClock, glyphs);
     SeededClock printedClock(seed);
-    Session printed(printedClock, glyphs);
+    Workbook printed(printedClock, glyphs);
 
     for (const PracticeStep& step : GetParam().steps) {
         const std::size_t button = buttonIndex(step.button);
@@ -122,10 +122,10 @@ protected:
 // picture of the sheet.
 TEST_P(AnswerAreaTest, EachAreaHoldsItsPrintedAnswerAndNothingElse) {
     SeededClock clock(seed);
-    Session session(clock, glyphs);
+    Workbook workbook(clock, glyphs);
     const Paper& paper = *GetParam().paper;
     const PracticePress press =
-        pressForPractice(session, buttonIndex(GetParam().button), "1", paper);
+        pressForPractice(workbook, buttonIndex(GetParam().button), "1", paper);
     ASSERT_EQ(press.sheets.size(), 1u);
     const PracticeSheet& sheet = press.sheets[0];
     const Rect page{0, 0, sheet.pageWidth, sheet.pageHeight};
@@ -242,9 +242,9 @@ INSTANTIATE_TEST_SUITE_P(Marks, MarkSheetTest, ::testing::ValuesIn(kMarkingCases
 TEST(PracticeSheetOf, AKeptSheetIsMadeAgainAsItWas) {
     const GlyphSet glyphs;
     SeededClock clock(testSeed());
-    Session session(clock, glyphs);
+    Workbook workbook(clock, glyphs);
     const PracticeSheet sheet =
-        pressForPractice(session, buttonIndex("BitBtn27"), "1", kPapers[1]).sheets.at(0);
+        pressForPractice(workbook, buttonIndex("BitBtn27"), "1", kPapers[1]).sheets.at(0);
     const auto again =
         practiceSheetOf(slotsOf(sheet), sheet.rows, sheet.columns, glyphs, kPapers[1]);
     ASSERT_TRUE(again.has_value());
@@ -291,29 +291,29 @@ INSTANTIATE_TEST_SUITE_P(Refused, RefusedSheetTest, ::testing::ValuesIn(kRefused
                          NamedByRow{});
 
 // A count past the practice limit is refused before the press changes the
-// session; a count of nothing makes no sheet; a button past the table fails.
-TEST(PracticePressErrors, RefusedPressesLeaveTheSessionAsItWas) {
+// workbook; a count of nothing makes no sheet; a button past the table fails.
+TEST(PracticePressErrors, RefusedPressesLeaveTheWorkbookAsItWas) {
     const GlyphSet glyphs;
     SeededClock clock(testSeed());
-    Session session(clock, glyphs);
-    pressForPractice(session, buttonIndex("BitBtn4"), "1", kDefaultPaper);
-    const std::string before = session.saveState();
+    Workbook workbook(clock, glyphs);
+    pressForPractice(workbook, buttonIndex("BitBtn4"), "1", kDefaultPaper);
+    const std::string before = workbook.saveState();
     try {
-        pressForPractice(session, buttonIndex("BitBtn4"), std::to_string(kMaxPracticeSheets + 1),
+        pressForPractice(workbook, buttonIndex("BitBtn4"), std::to_string(kMaxPracticeSheets + 1),
                          kDefaultPaper);
         ADD_FAILURE() << "a count past the limit was pressed";
     } catch (const Error& error) {
         EXPECT_EQ(error.cause(), Cause::PageLimit);
         EXPECT_EQ(error.details().count, kMaxPracticeSheets);
     }
-    EXPECT_EQ(session.saveState(), before);
-    EXPECT_THROW(pressForPractice(session, kButtons.size(), "1", kDefaultPaper), Error);
-    EXPECT_EQ(session.saveState(), before);
+    EXPECT_EQ(workbook.saveState(), before);
+    EXPECT_THROW(pressForPractice(workbook, kButtons.size(), "1", kDefaultPaper), Error);
+    EXPECT_EQ(workbook.saveState(), before);
 
     EXPECT_TRUE(
-        pressForPractice(session, buttonIndex("BitBtn29"), "0", kDefaultPaper).sheets.empty());
-    EXPECT_EQ(pressForPractice(session, buttonIndex("BitBtn29"), std::to_string(kMaxPracticeSheets),
-                               kDefaultPaper)
+        pressForPractice(workbook, buttonIndex("BitBtn29"), "0", kDefaultPaper).sheets.empty());
+    EXPECT_EQ(pressForPractice(workbook, buttonIndex("BitBtn29"),
+                               std::to_string(kMaxPracticeSheets), kDefaultPaper)
                   .sheets.size(),
               static_cast<std::size_t>(kMaxPracticeSheets));
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "api/papers.h"
-#include "api/session.h"
+#include "api/workbook.h"
 #include "commands/testing/button_lookup.h"
 #include "printing/error.h"
 #include "printing/testing/case_names.h"
@@ -49,12 +49,12 @@ TEST_P(RecordedPagesTest, ItemsAreTheDrawingsOfThePressOnThePapersArea) {
     const PagesCase& c = GetParam();
     const Rect& area = paper().geometry.printableArea;
     SeededClock clock(seed);
-    Session session(clock, glyphs);
+    Workbook workbook(clock, glyphs);
     RecordedPages pages(paper());
-    session.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, pages.printer());
+    workbook.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, pages.printer());
 
     SeededClock sameClock(seed);
-    Session same(sameClock, glyphs);
+    Workbook same(sameClock, glyphs);
     RecordingPrinter drawn(area.width(), area.height());
     same.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, drawn);
 
@@ -80,12 +80,12 @@ TEST_P(RecordedPagesTest, ItemsAreTheDrawingsOfThePressOnThePapersArea) {
 TEST_P(RecordedPagesTest, PdfIsTheOneDocumentOfThePressOnAPdfPrinter) {
     const PagesCase& c = GetParam();
     SeededClock clock(seed);
-    Session session(clock, glyphs);
+    Workbook workbook(clock, glyphs);
     RecordedPages pages(paper());
-    session.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, pages.printer());
+    workbook.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, pages.printer());
 
     SeededClock sameClock(seed);
-    Session same(sameClock, glyphs);
+    Workbook same(sameClock, glyphs);
     BufferSink sink;
     PdfPrinter printer(paper().geometry, pictures, sink, PdfDocuments::OnePerCommand);
     same.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, printer);
@@ -100,12 +100,12 @@ INSTANTIATE_TEST_SUITE_P(Presses, RecordedPagesTest, ::testing::ValuesIn(kPagesC
 TEST(RecordedPagesLimits, APressOverThePreviewsPageLimitIsRefusedBeforeItsFirstPage) {
     const GlyphSet glyphs;
     SeededClock clock(7);
-    Session session(clock, glyphs);
+    Workbook workbook(clock, glyphs);
     RecordedPages pages(kDefaultPaper);
     const std::int32_t sheets = PageRecorder::kMaxPages / 2 + 1;
     try {
-        session.press(buttonIndex("BitBtn29"), std::to_string(sheets), RunOptions{true},
-                      pages.printer());
+        workbook.press(buttonIndex("BitBtn29"), std::to_string(sheets), RunOptions{true},
+                       pages.printer());
         FAIL() << "no refusal";
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find(std::to_string(PageRecorder::kMaxPages)),

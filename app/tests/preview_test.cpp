@@ -269,8 +269,6 @@ TEST_F(PreviewTest, ASaveThatIsCancelledOrFailsLeavesNoFile) {
         bool reported;
     };
     const Case cases[] = {
-        // The most sheets a preview holds: an optimised build writes fewer
-        // before its progress could show.
         {"cancelled", "sheets.pdf", "50000", true, false},
         {"into a folder that is not there", "missing/sheets.pdf", "1", false, true},
     };
@@ -279,18 +277,17 @@ TEST_F(PreviewTest, ASaveThatIsCancelledOrFailsLeavesNoFile) {
         TempDir dir;
         errors.texts.clear();
         pdfFile.answer = QString::fromStdString(dir.file(c.file).string());
+        // Cancelled as soon as the save's progress shows (after half a
+        // second, or later on a loaded machine): the most sheets a preview
+        // holds, which an optimised build takes over a second to save.
         QString label;
-        // Cancelled as soon as the progress shows (after half a second, or
-        // later on a loaded machine).
         QTimer poll;
         poll.setInterval(20);
         whenPreviewShows([&](PreviewDialog& d) {
             if (c.cancel) {
                 QObject::connect(&poll, &QTimer::timeout, [&] {
                     QProgressDialog* progress = progressDialog();
-                    if (progress == nullptr || !progress->isVisible()) {
-                        return;
-                    }
+                    if (progress == nullptr || !progress->isVisible()) return;
                     poll.stop();
                     label = progress->labelText();
                     QTest::keyClick(&d, Qt::Key_Escape);
@@ -298,7 +295,6 @@ TEST_F(PreviewTest, ASaveThatIsCancelledOrFailsLeavesNoFile) {
                 poll.start();
             }
             click(d, "SavePdfButton");
-            poll.stop();
             EXPECT_TRUE(d.isVisible()) << "the preview stays open";
             click(d, "CloseButton");
         });

@@ -21,8 +21,8 @@ namespace horomi {
 
 struct LoginRound;
 
-// The connection to the print server under the print session and the
-// questions (session.cpp, questions.cpp): internal to platform/.
+// The connection to the print server under the job submitter and the
+// questions (job_submitter.cpp, questions.cpp): internal to platform/.
 namespace cups {
 
 struct HttpClose {

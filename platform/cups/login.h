@@ -10,7 +10,7 @@
 namespace horomi {
 
 // Makes libcups refuse, on the calling thread, every request for a password
-// that a server makes outside a session, rather than ask on the terminal.
+// that a server makes outside a job submitter, rather than ask on the terminal.
 void refuseTerminalLogins();
 
 // Overwrites a secret before its memory is let go.

@@ -11,7 +11,7 @@
 
 namespace horomi {
 
-// The questions asked of the print server outside a session, each on a
+// The questions asked of the print server outside a job submitter, each on a
 // connection of its own made and ended by the call, on the calling thread.
 
 // The server's default queue; nullopt when it has none. Throws Error when

@@ -1,7 +1,7 @@
 #pragma once
 
 // A print server on 127.0.0.1 that speaks just enough IPP over HTTP for a
-// session to find its queue and send jobs, and that misbehaves as told. Each
+// job submitter to find its queue and send jobs, and that misbehaves as told. Each
 // connection is served by a thread of its own; all of them stop, and every
 // socket is closed, when the server goes.
 

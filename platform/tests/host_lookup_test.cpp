@@ -30,9 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cups/job_submitter.h"
 #include "platform/cups/questions.h"
-#include "platform/cups/session.h"
-#include "platform/testing/bounded_session.h"
+#include "platform/testing/bounded_submitter.h"
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/loopback_socket.h"
 #include "platform/testing/print_server_answers.h"
@@ -196,7 +196,7 @@ TEST_F(HostLookupTest, ANameServerThatNeverAnswersCostsNoMoreThanTheBounds) {
 
     start = SteadyClock::now();
     try {
-        CupsSession bounded("scripted", kNeverCancelled, boundedBy(Timeouts{1s, 2s, 100ms}));
+        CupsJobSubmitter bounded("scripted", kNeverCancelled, boundedBy(Timeouts{1s, 2s, 100ms}));
         bounded.submit(std::vector<std::byte>(100, std::byte{'%'}));
         ADD_FAILURE() << "a job went to a server whose name was never found";
     } catch (const Error& error) {

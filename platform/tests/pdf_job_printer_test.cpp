@@ -35,6 +35,7 @@
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "printing/picture.h"
+#include "printing/progress_printer.h"
 #include "printing/testing/local_names.h"
 #include "printing/testing/pdf_reading.h"
 #include "printing/testing/run_program.h"
@@ -399,12 +400,14 @@ const std::vector<ScriptedRunRow> kScriptedRunRows{
     {"a full queue waited for", setupOf(ScriptedMode::Busy, 1), false, "SK", 2, 0, {}, true},
 };
 
-// Runs the steps of a row as a command of one run; returns the message of
-// the error that ended it, empty when none did.
-std::string runSteps(PdfJobPrinter& printer, RunProgress& progress, const char* steps,
+// Runs the steps of a row as a command of one run, through the printer a
+// run's work gets; returns the message of the error that ended it, empty
+// when none did.
+std::string runSteps(PdfJobPrinter& jobPrinter, RunProgress& progress, const char* steps,
                      const Picture& picture) {
     std::string message;
-    printer.beginRun(progress);
+    jobPrinter.beginRun(progress);
+    ProgressPrinter printer(jobPrinter, progress);
     try {
         printer.beginCommand(static_cast<std::int32_t>(std::strlen(steps)));
         int handed = 0;
@@ -431,7 +434,7 @@ std::string runSteps(PdfJobPrinter& printer, RunProgress& progress, const char* 
         message = error.what();
     } catch (const RunCancelled&) {
     }
-    printer.endRun();
+    jobPrinter.endRun();
     return message;
 }
 

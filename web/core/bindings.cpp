@@ -24,8 +24,8 @@
 #include "api/count_text.h"
 #include "api/papers.h"
 #include "api/recorded_pages.h"
-#include "api/session.h"
 #include "api/window_layout.h"
+#include "api/workbook.h"
 #include "assets/embedded_assets.h"
 #include "commands/command_table.h"
 #include "messages/practice_words.h"
@@ -159,7 +159,7 @@ val uint8Array(std::span<const std::byte> bytes) {
     return array;
 }
 
-// The pictures, decoded and encoded once for every session of the module.
+// The pictures, decoded and encoded once for every workbook of the module.
 const PdfPictureSet& pictures() {
     static const GlyphSet glyphs;
     static const PdfPictureSet set(glyphs);
@@ -355,7 +355,7 @@ std::string stepCount(const std::string& text, std::int32_t delta) {
     return stepCountText(text, delta);
 }
 
-// The clock a session's random source reads: decimal text is a seed.
+// The clock a workbook's random source reads: decimal text is a seed.
 std::optional<std::uint64_t> seedOf(std::string_view text) {
     if (text.empty() || text.size() > 20) {
         return std::nullopt;
@@ -385,11 +385,11 @@ const Paper& paperOf(const std::string& key) {
     return *paper;
 }
 
-// One page's session: the state between presses and the pages of the last.
-class WebSession {
+// One page's workbook: the state between presses and the pages of the last.
+class WorkbookBinding {
 public:
-    explicit WebSession(const std::string& seedText)
-        : m_clock(clockFor(seedText)), m_session(*m_clock, pictures().glyphs()) {}
+    explicit WorkbookBinding(const std::string& seedText)
+        : m_clock(clockFor(seedText)), m_workbook(*m_clock, pictures().glyphs()) {}
 
     PressAnswer press(std::int32_t buttonIndex, const std::string& countText, bool answerKeys,
                       const std::string& paperKey) {
@@ -399,7 +399,7 @@ public:
             const ButtonRow& row = buttonAt(static_cast<std::size_t>(buttonIndex));
             after = countTextAfter(row.command, countText);
             m_pages = std::make_unique<RecordedPages>(paperOf(paperKey));
-            m_session.press(row.command, countText, RunOptions{answerKeys}, m_pages->printer());
+            m_workbook.press(row.command, countText, RunOptions{answerKeys}, m_pages->printer());
         } catch (...) {
             m_pages.reset();
             return {false, messageOf(std::current_exception()), 0, after};
@@ -447,7 +447,7 @@ public:
     PracticePressAnswer practicePress(std::int32_t buttonIndex, const std::string& countText,
                                       const std::string& paperKey) {
         try {
-            return practicePressOf(m_session, buttonIndex, countText, paperOf(paperKey));
+            return practicePressOf(m_workbook, buttonIndex, countText, paperOf(paperKey));
         } catch (...) {
             return {false, messageOf(std::current_exception()), normalizeCountText(countText),
                     val::array()};
@@ -487,12 +487,12 @@ public:
         return {true, "", pageCount(), ""};
     }
 
-    std::string saveState() const { return m_session.saveState(); }
+    std::string saveState() const { return m_workbook.saveState(); }
 
-    // False, and the session as it was, for a text that is not a whole state.
+    // False, and the workbook as it was, for a text that is not a whole state.
     bool restoreState(const std::string& text) {
         try {
-            return m_session.restoreState(text);
+            return m_workbook.restoreState(text);
         } catch (...) {
             return false;
         }
@@ -500,7 +500,7 @@ public:
 
 private:
     std::unique_ptr<Clock> m_clock;
-    Session m_session;
+    Workbook m_workbook;
     std::unique_ptr<RecordedPages> m_pages;
 };
 
@@ -606,16 +606,16 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
     function("normalizeCountText", &normalize);
     function("readSheetCount", &readCount);
     function("stepCountText", &stepCount);
-    class_<WebSession>("WebSession")
+    class_<WorkbookBinding>("Workbook")
         .constructor<const std::string&>()
-        .function("press", &WebSession::press)
-        .function("pageCount", &WebSession::pageCount)
-        .function("pageItems", &WebSession::pageItems)
-        .function("pdf", &WebSession::pdf)
-        .function("practicePress", &WebSession::practicePress)
-        .function("practiceSheet", &WebSession::practiceSheet)
-        .function("markPractice", &WebSession::markPractice)
-        .function("printMissed", &WebSession::printMissed)
-        .function("saveState", &WebSession::saveState)
-        .function("restoreState", &WebSession::restoreState);
+        .function("press", &WorkbookBinding::press)
+        .function("pageCount", &WorkbookBinding::pageCount)
+        .function("pageItems", &WorkbookBinding::pageItems)
+        .function("pdf", &WorkbookBinding::pdf)
+        .function("practicePress", &WorkbookBinding::practicePress)
+        .function("practiceSheet", &WorkbookBinding::practiceSheet)
+        .function("markPractice", &WorkbookBinding::markPractice)
+        .function("printMissed", &WorkbookBinding::printMissed)
+        .function("saveState", &WorkbookBinding::saveState)
+        .function("restoreState", &WorkbookBinding::restoreState);
 }

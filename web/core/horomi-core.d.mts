@@ -169,8 +169,8 @@ export interface InkReading {
     number: number;
 }
 
-/** One page's session: the state between presses and the pages of the last. */
-export interface WebSession {
+/** One page's workbook: the state between presses and the pages of the last. */
+export interface Workbook {
     press(button: number, countText: string, answerKeys: boolean, paper: string): PressAnswer;
     pageCount(): number;
     pageItems(first: number, count: number): PagesAnswer;
@@ -188,9 +188,9 @@ export interface WebSession {
     /** Missed problems with their key, as the pages of a press (pageItems, pdf). */
     printMissed(slots: Int32Array, rows: number, columns: number, paper: string): PressAnswer;
     saveState(): string;
-    /** False, and the session unchanged, for text that is not a saved state. */
+    /** False, and the workbook unchanged, for text that is not a saved state. */
     restoreState(state: string): boolean;
-    /** Frees the session (embind objects are not garbage collected). */
+    /** Frees the workbook (embind objects are not garbage collected). */
     delete(): void;
 }
 
@@ -212,7 +212,7 @@ export interface HoromiCore {
     /** The practice view's words, by the names the page knows them by. */
     practiceWords(): Record<string, string>;
     /** "" reads the browser's clock; decimal text is the seed of a replayable run. */
-    WebSession: new (seedText: string) => WebSession;
+    Workbook: new (seedText: string) => Workbook;
 }
 
 export interface HoromiCoreOptions {

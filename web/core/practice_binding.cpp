@@ -130,10 +130,10 @@ val practiceWordTable() {
 
 }  // namespace
 
-PracticePressAnswer practicePressOf(Session& session, std::int32_t button,
+PracticePressAnswer practicePressOf(Workbook& workbook, std::int32_t button,
                                     const std::string& countText, const Paper& paper) {
     const PracticePress press =
-        pressForPractice(session, static_cast<std::size_t>(button), countText, paper);
+        pressForPractice(workbook, static_cast<std::size_t>(button), countText, paper);
     PracticePressAnswer answer{true, "", press.countText, val::array()};
     for (const PracticeSheet& sheet : press.sheets) {
         answer.sheets.call<void>("push", viewOf(sheet));

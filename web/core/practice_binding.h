@@ -3,8 +3,8 @@
 // The practice view's part of the module: sheets to solve on screen, their
 // marks, the view's words and the reading of an answer area's ink, as
 // structured values (horomi-core.d.mts). Its records and free functions
-// are bound in practice_binding.cpp; a session's calls reach it through
-// WebSession in bindings.cpp.
+// are bound in practice_binding.cpp; a workbook's calls reach it through
+// WebWorkbook in bindings.cpp.
 
 #include <cstdint>
 #include <string>
@@ -12,7 +12,7 @@
 #include <emscripten/val.h>
 
 #include "api/papers.h"
-#include "api/session.h"
+#include "api/workbook.h"
 #include "printing/glyph_set.h"
 #include "printing/printer.h"
 
@@ -32,7 +32,7 @@ struct PracticeSheetAnswer {
 
 // The sheets a press of the button makes, for the practice view. Throws as
 // a press does; the caller words the failure.
-PracticePressAnswer practicePressOf(Session& session, std::int32_t button,
+PracticePressAnswer practicePressOf(Workbook& workbook, std::int32_t button,
                                     const std::string& countText, const Paper& paper);
 
 // The sheet of slots (an Int32Array, six numbers a slot) on a grid.

@@ -58,42 +58,42 @@ const mixed80 = controls.buttons.find((b) => b.kind === 'mixed' && b.caption ===
 if (!mixed80) {
     throw new Error('smoke: no mixed-80 button');
 }
-const session = new core.WebSession('12345');
+const workbook = new core.Workbook('12345');
 let started = performance.now();
-const answer = session.press(mixed80.index, '100', true, 'A4');
+const answer = workbook.press(mixed80.index, '100', true, 'A4');
 const pressMs = performance.now() - started;
 check(`a press of 100 sheets with keys: ${JSON.stringify(answer)}`,
     answer.ok && answer.pages === 200 && answer.countText === '1' && answer.message === '');
 started = performance.now();
-const allItems = session.pageItems(0, session.pageCount()).items;
+const allItems = workbook.pageItems(0, workbook.pageCount()).items;
 const itemsMs = performance.now() - started;
 check('the items of every page', allItems.length > 200);
-const items = session.pageItems(0, 1).items;
+const items = workbook.pageItems(0, 1).items;
 check('a page has its pictures', items.length > 1 && items[0] * 5 + 1 === items.length);
 started = performance.now();
-const pdf = session.pdf('A4').bytes;
+const pdf = workbook.pdf('A4').bytes;
 const pdfMs = performance.now() - started;
 started = performance.now();
-const again = session.pdf('A4').bytes;
+const again = workbook.pdf('A4').bytes;
 const againMs = performance.now() - started;
 check('the same PDF again', again.length === pdf.length && again.every((b, i) => b === pdf[i]));
 check('one PDF', new TextDecoder().decode(pdf.subarray(0, 5)) === '%PDF-');
 
-const refused = session.press(mixed80.index, '30000', true, 'A4');
+const refused = workbook.press(mixed80.index, '30000', true, 'A4');
 check('a press over the page limit is refused in the browser\'s words', !refused.ok &&
     refused.pages === 0 &&
     refused.message === '一度に用意できるのは 50000 枚までです。枚数を減らしてください.');
-const nothing = session.pdf('A4');
-check('no pages after a refusal', session.pageCount() === 0 && nothing.bytes.length === 0 &&
-    nothing.message !== '' && session.pageItems(0, 1).items.length === 0);
+const nothing = workbook.pdf('A4');
+check('no pages after a refusal', workbook.pageCount() === 0 && nothing.bytes.length === 0 &&
+    nothing.message !== '' && workbook.pageItems(0, 1).items.length === 0);
 
-const state = session.saveState();
-const other = new core.WebSession('1');
+const state = workbook.saveState();
+const other = new core.Workbook('1');
 check('a state restores', other.restoreState(state) && other.saveState() === state);
 check('a broken state restores nothing', !other.restoreState(state.slice(0, -5) + 'x'));
-const unknownPaper = session.press(0, '1', false, 'A3');
+const unknownPaper = workbook.press(0, '1', false, 'A3');
 check('an unknown paper is refused', !unknownPaper.ok && unknownPaper.message === '用紙 A3 はありません.');
-session.delete();
+workbook.delete();
 other.delete();
 
 const wasm = readFileSync(`${folder}/horomi-core.wasm`);

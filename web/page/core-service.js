@@ -1,16 +1,16 @@
-// The worker's side of worker-client.js: one session of the core, and a
+// The worker's side of worker-client.js: one workbook of the core, and a
 // method for each kind of call the page makes. Calls are answered in the
 // order they came, each after 'open' has settled.
 import { WordedFailure, failureText } from './failure.js';
 
 /** @typedef {import('./horomi-core.mjs').HoromiCore} HoromiCore */
-/** @typedef {import('./horomi-core.mjs').WebSession} WebSession */
+/** @typedef {import('./horomi-core.mjs').Workbook} Workbook */
 /** @typedef {import('./horomi-core.mjs').PageMessages} PageMessages */
 /** @typedef {import('./worker-client.js').PressRequest} PressRequest */
-/** @typedef {{ core: HoromiCore, session: WebSession }} Opened */
+/** @typedef {{ core: HoromiCore, workbook: Workbook }} Opened */
 /**
  * How a method answers besides its result: progress for its call, and the
- * session's saved state once it changed.
+ * workbook's saved state once it changed.
  * @typedef {object} Reply
  * @property {(progress: object, transfer?: Transferable[]) => void} progress
  * @property {(state: string) => void} state
@@ -25,15 +25,15 @@ const kNoWords = { outOfMemory: '', picturesNotLoaded: '', workStopped: '', unex
 /**
  * The pages of an answer, as progress: planned, pressed, then the pictures
  * in chunks. Throws when the pages made cannot be read (out of memory).
- * @param {WebSession} session
+ * @param {Workbook} workbook
  * @param {import('./horomi-core.mjs').PressAnswer} answer
  * @param {number} chunkPages
  * @param {Reply} reply
  */
-function sendPages(session, answer, chunkPages, reply) {
+function sendPages(workbook, answer, chunkPages, reply) {
     reply.progress({ kind: 'pressed', answer });
     for (let first = 0; answer.ok && first < answer.pages; first += chunkPages) {
-        const { items, message } = session.pageItems(first, Math.min(chunkPages, answer.pages - first));
+        const { items, message } = workbook.pageItems(first, Math.min(chunkPages, answer.pages - first));
         if (message) {
             throw new WordedFailure(message, { fatal: true });
         }
@@ -71,25 +71,25 @@ const methods = {
      * @param {PressRequest} request
      * @param {Reply} reply
      */
-    press({ core, session }, { button, countText, answerKeys, paper, chunkPages }, reply) {
+    press({ core, workbook }, { button, countText, answerKeys, paper, chunkPages }, reply) {
         const sheets = Math.max(0, core.readSheetCount(countText));
         reply.progress({ kind: 'planned', pages: answerKeys ? 2 * sheets : sheets });
-        const answer = session.press(button, countText, answerKeys, paper);
-        reply.state(session.saveState());
-        sendPages(session, answer, chunkPages, reply);
+        const answer = workbook.press(button, countText, answerKeys, paper);
+        reply.state(workbook.saveState());
+        sendPages(workbook, answer, chunkPages, reply);
         return answer;
     },
 
     /**
-     * A press for the practice view: its sheets, the session moved on as a
+     * A press for the practice view: its sheets, the workbook moved on as a
      * printed press moves it.
      * @param {Opened} opened
      * @param {{ button: number, countText: string, paper: string }} request
      * @param {Reply} reply
      */
-    practicePress({ session }, { button, countText, paper }, reply) {
-        const answer = session.practicePress(button, countText, paper);
-        reply.state(session.saveState());
+    practicePress({ workbook }, { button, countText, paper }, reply) {
+        const answer = workbook.practicePress(button, countText, paper);
+        reply.state(workbook.saveState());
         if (!answer.ok) {
             return { message: answer.message, countText: answer.countText, sheets: [] };
         }
@@ -101,8 +101,8 @@ const methods = {
      * @param {{ slots: number[][], rows: number, columns: number, paper: string }} request
      * @returns {PracticeSheet | null}
      */
-    practiceSheet({ session }, { slots, rows, columns, paper }) {
-        const { ok, sheet } = session.practiceSheet(flatSlots(slots), rows, columns, paper);
+    practiceSheet({ workbook }, { slots, rows, columns, paper }) {
+        const { ok, sheet } = workbook.practiceSheet(flatSlots(slots), rows, columns, paper);
         return ok && sheet ? pageSheet(sheet) : null;
     },
 
@@ -124,9 +124,9 @@ const methods = {
      *     written: { kind: 'empty' | 'number' | 'unreadable', number?: number }[], elapsedMs: number }} request
      * @returns {PracticeMarks}
      */
-    markPractice({ session }, { sheet, written, elapsedMs }) {
+    markPractice({ workbook }, { sheet, written, elapsedMs }) {
         const pairs = Int32Array.from(written.flatMap((w) => [kWrittenKinds[w.kind] ?? 0, w.number ?? 0]));
-        const marks = session.markPractice(flatSlots(sheet.slots), sheet.rows, sheet.columns, pairs, elapsedMs);
+        const marks = workbook.markPractice(flatSlots(sheet.slots), sheet.rows, sheet.columns, pairs, elapsedMs);
         if (!marks) {
             throw new Error('the core made no marks of the sheet');  // worded by handle as unexpected
         }
@@ -139,10 +139,10 @@ const methods = {
      * @param {{ slots: number[][], rows: number, columns: number, paper: string, chunkPages: number }} request
      * @param {Reply} reply
      */
-    printMissed({ session }, { slots, rows, columns, paper, chunkPages }, reply) {
+    printMissed({ workbook }, { slots, rows, columns, paper, chunkPages }, reply) {
         reply.progress({ kind: 'planned', pages: 2 });
-        const answer = session.printMissed(flatSlots(slots), rows, columns, paper);
-        sendPages(session, answer, chunkPages, reply);
+        const answer = workbook.printMissed(flatSlots(slots), rows, columns, paper);
+        sendPages(workbook, answer, chunkPages, reply);
         return answer;
     },
 
@@ -150,8 +150,8 @@ const methods = {
      * @param {Opened} opened
      * @param {{ paper: string }} request
      */
-    pdf({ session }, { paper }) {
-        const { bytes, message } = session.pdf(paper);
+    pdf({ workbook }, { paper }) {
+        const { bytes, message } = workbook.pdf(paper);
         if (message) {
             throw new WordedFailure(message);
         }
@@ -174,13 +174,13 @@ const methods = {
  */
 async function open(createCore, { seed, state }) {
     const core = await createCore();
-    let session = new core.WebSession(seed);
-    if (state && !session.restoreState(state)) {
+    let workbook = new core.Workbook(seed);
+    if (state && !workbook.restoreState(state)) {
         // A broken state starts afresh, as a fresh page would.
-        session.delete();
-        session = new core.WebSession(seed);
+        workbook.delete();
+        workbook = new core.Workbook(seed);
     }
-    return { core, session };
+    return { core, workbook };
 }
 
 export class CoreService {

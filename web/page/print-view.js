@@ -18,29 +18,49 @@ export const kEagerPages = 200;
 // The sheets' shared rules and the paper of the view for the print dialog,
 // set through the CSS object model (the page's policy allows no style
 // written into the page itself): in sheets of their own where the browser
-// can adopt them, else in the page's own style sheet, the paper's rule
+// can adopt them, else in the page's own style sheet, the paper's rules
 // first and the sheets' rules after the rest.
 function styleRules() {
     if (Reflect.has(document, 'adoptedStyleSheets')) {
         const layers = new CSSStyleSheet();
         const paper = new CSSStyleSheet();
         document.adoptedStyleSheets = [layers, paper];
-        return { layers, setPaper: (/** @type {string} */ text) => paper.replaceSync(text) };
+        return {
+            layers,
+            setPaper: (/** @type {string[]} */ rules) => paper.replaceSync(rules.join('\n')),
+        };
     }
     const own = /** @type {CSSStyleSheet} */ ([...document.styleSheets]
         .find((sheet) => sheet.ownerNode instanceof Element &&
             sheet.ownerNode.getAttribute('href') === 'style.css'));
-    let paperSet = false;
+    let paperRules = 0;
     return {
         layers: own,
-        setPaper: (/** @type {string} */ text) => {
-            if (paperSet) {
+        setPaper: (/** @type {string[]} */ rules) => {
+            for (; paperRules > 0; --paperRules) {
                 own.deleteRule(0);
             }
-            own.insertRule(text, 0);
-            paperSet = true;
+            for (const rule of rules) {
+                own.insertRule(rule, paperRules++);
+            }
         },
     };
+}
+
+/**
+ * The paper's rules: its size for the print dialog, and the ems of a
+ * printed sheet's layers (sheet-layers.js): 10 mm, less where the page
+ * printed on is narrower or shorter than the paper, so that the sheet is
+ * shrunk to fit it. The sheet is the page a CSS pixel short (sheets.css).
+ * @param {Paper} paper
+ */
+function paperRules(paper) {
+    const { widthMm, heightMm } = paper;
+    return [
+        `@page { size: ${widthMm}mm ${heightMm}mm; margin: 0 }`,
+        '@media print { .print-view .sheet-layer { font-size: ' +
+            `min(10mm, 1000cqw / ${widthMm}, (1000cqh + 10px) / ${heightMm}) } }`,
+    ];
 }
 
 export class PrintView {
@@ -102,7 +122,7 @@ export class PrintView {
         if (this.#mm.resolution !== paper.resolution) {
             this.#mm = new Millimetres(paper.resolution);
         }
-        this.#rules.setPaper(`@page { size: ${paper.widthMm}mm ${paper.heightMm}mm; margin: 0 }`);
+        this.#rules.setPaper(paperRules(paper));
     }
 
     /** @param {Int32Array} chunk  pages from the worker, in order */

@@ -11,7 +11,12 @@
  * @typedef {{ picture: number, width: number, height: number, places: string[] }} Layer
  */
 
-/** Millimetres of lengths in device pixels, as CSS text, each formatted once. */
+/**
+ * Millimetres of lengths in device pixels, as CSS text, each formatted once,
+ * in ems of a sheet's layer: its font size is 10 mm (sheets.css), less where
+ * the page printed on is smaller than the paper, so that the sheet shrinks
+ * as a whole. Plain lengths, as quick to read for the browser as mm.
+ */
 export class Millimetres {
     #resolution;
     /** @type {Map<number, string>} */
@@ -30,7 +35,7 @@ export class Millimetres {
     text(pixels) {
         let text = this.#texts.get(pixels);
         if (text === undefined) {
-            text = `${((pixels * 25.4) / this.#resolution).toFixed(3)}mm`;
+            text = `${((pixels * 2.54) / this.#resolution).toFixed(4)}em`;
             this.#texts.set(pixels, text);
         }
         return text;

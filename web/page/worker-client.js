@@ -4,7 +4,7 @@
 //
 // The core answers one call at a time and cannot be interrupted, so a
 // cancelled call ends its worker, and with it every call still waiting
-// there; a fresh worker starts at once from the session's last saved state.
+// there; a fresh worker starts at once from the workbook's last saved state.
 // So does one after a failure that may have left the core unusable (out of
 // memory) or a worker that died. One more kind of call is one more method
 // here and one in core-service.js.
@@ -13,7 +13,7 @@
 //   page → worker  {id, method, args}           'open' first, on every worker
 //   worker → page  {id, progress}               any number, for that call
 //                  {id, result} | {id, error, broken}
-//                  any of them may carry {state}: the session's saved state
+//                  any of them may carry {state}: the workbook's saved state
 import { cancelled } from './cancellation.js';
 import { WordedFailure } from './failure.js';
 

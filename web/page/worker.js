@@ -1,4 +1,4 @@
-// The page's worker: the core's session off the page's thread
+// The page's worker: the core's workbook off the page's thread
 // (core-service.js answers the calls of worker-client.js).
 import createHoromiCore from './horomi-core.mjs';
 import { CoreService } from './core-service.js';

@@ -132,6 +132,17 @@ class Page:
     def presses(self):
         return int(self.js("return document.body.dataset.presses || 0"))
 
+    def fresh_press(self, paper, keys, sheets):
+        """Loads the page with nothing remembered and readies a press of
+        sheets on paper, with or without keys and no preview."""
+        self.load()
+        self.js("localStorage.clear(); return 1")
+        self.reload()
+        self.choose_paper(paper)
+        self.set_checked(PREVIEW, False)
+        self.set_checked(ANSWER_KEYS, keys)
+        self.set_count(str(sheets))
+
     def press_and_print(self, words, timeout=60.0):
         """Clicks the button and returns WebKit's print-out of the press."""
         before = len(self.browser.prints)
@@ -188,13 +199,7 @@ class W1Printing(WebKitCase):
                                           "-keys" if keys else "")
             with self.subTest(name):
                 page = self.page
-                page.load()
-                page.js("localStorage.clear(); return 1")
-                page.reload()
-                page.choose_paper(key)
-                page.set_checked(PREVIEW, False)
-                page.set_checked(ANSWER_KEYS, keys)
-                page.set_count(str(sheets))
+                page.fresh_press(key, keys, sheets)
                 printout = self.read(page.press_and_print(words), key, name)
                 Run.pages[(key, keys)] = (sheets, len(printout.pages))
                 self.assertEqual(len(printout.pages), sheets * (2 if keys else 1),
@@ -206,6 +211,32 @@ class W1Printing(WebKitCase):
             if move is not None:
                 slot = (key, presses[0][2])
                 Run.moved[slot] = max(Run.moved.get(slot, 0), move)
+
+    def test_a_paper_changed_in_the_print_dialog_still_prints_a_page_a_sheet(self):
+        # The print dialog's paper is the one printed on, whatever the page
+        # chose: a sheet may be shrunk to fit it, but never runs on to a
+        # second page. (page's paper, dialog's paper)
+        table = [("A4", "Letter"), ("A4", "B5"), ("Letter", "A4"), ("B5", "Letter")]
+        for chosen, dialog in table:
+            name = "%s on %s" % (chosen, dialog)
+            with self.subTest(name):
+                page = self.page
+                page.fresh_press(chosen, True, 2)
+                page.browser.paper = dialog
+                printout = self.read(page.press_and_print("混合 80問"), dialog, name)
+                self.assertEqual(len(printout.pages), 4, "%s: a page a sheet and a key" % name)
+                width, height = PAPER_SIZES_MM[dialog]
+                area = Run.papers[dialog]["area"]
+                resolution = Run.papers[dialog]["resolution"]
+                for number, drawings in enumerate(printout.pages, 1):
+                    self.assertTrue(drawings, "%s: page %d is not blank" % (name, number))
+                    # Back to millimetres of the paper: every picture on it.
+                    outside = [d for d in drawings
+                               if min(area["left"] + d[1], area["top"] + d[2]) < 0
+                               or (area["left"] + d[1] + d[3]) * 25.4 / resolution > width + 0.5
+                               or (area["top"] + d[2] + d[4]) * 25.4 / resolution > height + 0.5]
+                    self.assertEqual(outside, [], "%s: page %d holds its pictures" % (
+                        name, number))
 
     def test_a_press_then_another_prints_each_on_its_own_pages(self):
         # Presses accumulate as on the desktop; the second print-out holds

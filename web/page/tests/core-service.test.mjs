@@ -7,15 +7,15 @@ import { CoreService } from '../core-service.js';
 
 const messages = { outOfMemory: 'oom.', picturesNotLoaded: 'pics.', workStopped: 'stopped.', unexpected: 'unexpected.' };
 
-// A core whose session made `pages` pages of one item each; pageItems fails
+// A core whose workbook made `pages` pages of one item each; pageItems fails
 // from page `failAt` on.
 function scriptedCore({ pages = 3, failAt = Infinity, goodState = 'good' } = {}) {
-    const sessions = [];
-    class WebSession {
+    const workbooks = [];
+    class Workbook {
         constructor(seed) {
             this.seed = seed;
             this.restored = null;
-            sessions.push(this);
+            workbooks.push(this);
         }
         restoreState(state) {
             this.restored = state;
@@ -46,21 +46,21 @@ function scriptedCore({ pages = 3, failAt = Infinity, goodState = 'good' } = {})
         }
     }
     const core = {
-        WebSession,
+        Workbook,
         readSheetCount: (text) => Number(text) || 0,
         stepCountText: (text, delta) => String(Number(text) + delta),
     };
-    return { core, sessions };
+    return { core, workbooks };
 }
 
 async function serve(options, ...calls) {
-    const { core, sessions } = scriptedCore(options);
+    const { core, workbooks } = scriptedCore(options);
     const sent = [];
     const service = new CoreService(async () => core, (message, transfer) => sent.push({ message, transfer }));
     for (const call of calls) {
         await service.handle(call);
     }
-    return { sent, sessions };
+    return { sent, workbooks };
 }
 
 const open = (state = '') => ({ id: 1, method: 'open', args: { seed: '7', state, messages } });
@@ -109,11 +109,11 @@ test('failures: worded by the core or by the page, and whether the core may be u
 
 test('open restores the saved state, and starts afresh from one that does not restore', async () => {
     const good = await serve({}, open('good'));
-    assert.equal(good.sessions.length, 1);
-    assert.equal(good.sessions[0].restored, 'good');
+    assert.equal(good.workbooks.length, 1);
+    assert.equal(good.workbooks[0].restored, 'good');
     const broken = await serve({}, open('broken'));
-    assert.equal(broken.sessions.length, 2);
-    assert.equal(broken.sessions[0].deleted, true);
-    assert.equal(broken.sessions[1].restored, null);
+    assert.equal(broken.workbooks.length, 2);
+    assert.equal(broken.workbooks[0].deleted, true);
+    assert.equal(broken.workbooks[1].restored, null);
     assert.deepEqual(broken.sent.at(-1).message, { id: 1, result: null });
 });

@@ -3,12 +3,15 @@ import { test } from 'node:test';
 
 import { Millimetres, sheetLayers, splitPages } from '../sheet-layers.js';
 
+// n millimetres of the sheet, as the layers' CSS gives them: ems of 10 mm.
+const mm = (/** @type {string} */ n) => `${(Number(n) / 10).toFixed(4)}em`;
+
 test('millimetres of device pixels, at the paper\'s resolution', () => {
     const rows = [
-        [1200, 1200, '25.400mm'],
-        [1200, 167, '3.535mm'],
-        [1200, 0, '0.000mm'],
-        [600, 600, '25.400mm'],
+        [1200, 1200, mm('25.400')],
+        [1200, 167, mm('3.535')],
+        [1200, 0, mm('0.000')],
+        [600, 600, mm('25.400')],
     ];
     for (const [resolution, pixels, text] of rows) {
         assert.equal(new Millimetres(resolution).text(pixels), text, `${pixels} px at ${resolution} dpi`);
@@ -34,8 +37,11 @@ test('a sheet\'s layers: one per picture and size, in the order each first appea
         3, 0, 0, 240, 240,  // the same picture at another size
     ]);
     assert.deepEqual(sheetLayers(items, paper, new Millimetres(1200)), [
-        { picture: 3, width: 120, height: 120, places: ['2.540mm 5.080mm', '7.620mm 7.620mm'] },
-        { picture: 5, width: 120, height: 120, places: ['5.080mm 5.080mm'] },
-        { picture: 3, width: 240, height: 240, places: ['2.540mm 5.080mm'] },
+        {
+            picture: 3, width: 120, height: 120,
+            places: [`${mm('2.540')} ${mm('5.080')}`, `${mm('7.620')} ${mm('7.620')}`],
+        },
+        { picture: 5, width: 120, height: 120, places: [`${mm('5.080')} ${mm('5.080')}`] },
+        { picture: 3, width: 240, height: 240, places: [`${mm('2.540')} ${mm('5.080')}`] },
     ]);
 });

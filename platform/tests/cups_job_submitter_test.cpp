@@ -1,9 +1,9 @@
-// The print server session against a private server and against servers
+// The print server submitter against a private server and against servers
 // that misbehave: every failure must end within its bound with the right
-// cause, and every job the session reported as accepted must be on the
+// cause, and every job the submitter reported as accepted must be on the
 // server, with nothing half-sent left behind.
 
-#include "platform/cups/session.h"
+#include "platform/cups/job_submitter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,7 +27,7 @@
 #include "platform/cups/host_lookup.h"
 #include "platform/cups/print_server_unreachable.h"
 #include "platform/cups/questions.h"
-#include "platform/testing/bounded_session.h"
+#include "platform/testing/bounded_submitter.h"
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/print_server_answers.h"
 #include "platform/testing/private_cups.h"
@@ -75,7 +75,7 @@ std::vector<std::byte> fileBytes(const fs::path& file) {
 }
 
 // One server of the suite's own, so that every job it holds can be counted.
-class CupsSessionTest : public ::testing::Test {
+class CupsJobSubmitterTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_server = std::make_unique<OwnServer>(); }
     static void TearDownTestSuite() { s_server.reset(); }
@@ -178,7 +178,7 @@ const std::vector<FaultRow> kFaultRows{
 };
 
 // A fault as a case makes it: the helpers that stand in for the server, and
-// what the session is given.
+// what the submitter is given.
 struct FaultScene {
     std::optional<SilentServer> silent;
     std::optional<FullBacklog> backlog;
@@ -232,15 +232,15 @@ void makeFault(Fault fault, OwnServer& server, FaultScene& scene) {
 }
 
 // Two jobs first where the fault comes mid-run, then the one that
-// meets it; a stopped server comes back, and the same session goes on
+// meets it; a stopped server comes back, and the same submitter goes on
 // with a new connection.
 void submitUnderFault(const FaultRow& row, OwnServer& server, FaultScene& scene,
                       FaultOutcome& outcome) {
     const std::atomic<bool> cancel{false};
-    CupsSession session(scene.queue, cancel, boundedBy(row.timeouts));
+    CupsJobSubmitter submitter(scene.queue, cancel, boundedBy(row.timeouts));
     if (row.fault == Fault::StallInDocument || row.fault == Fault::StoppedServer) {
         for (int i = 0; i < 2; ++i) {
-            outcome.accepted.push_back(session.submit(scene.document));
+            outcome.accepted.push_back(submitter.submit(scene.document));
         }
     }
     if (scene.forwarder) {
@@ -252,7 +252,7 @@ void submitUnderFault(const FaultRow& row, OwnServer& server, FaultScene& scene,
     }
     const auto start = SteadyClock::now();
     try {
-        outcome.accepted.push_back(session.submit(scene.document));
+        outcome.accepted.push_back(submitter.submit(scene.document));
         ADD_FAILURE() << "the job was accepted";
     } catch (const Error& error) {
         outcome.message = error.what();
@@ -260,13 +260,14 @@ void submitUnderFault(const FaultRow& row, OwnServer& server, FaultScene& scene,
     outcome.spent = secondsSince(start);
     if (scene.stopped) {
         scene.stopped->resume();
-        outcome.accepted.push_back(session.submit(scene.document));
+        outcome.accepted.push_back(submitter.submit(scene.document));
     }
 }
 
-class SessionFault : public CupsSessionTest, public ::testing::WithParamInterface<FaultRow> {};
+class SubmitterFault : public CupsJobSubmitterTest,
+                       public ::testing::WithParamInterface<FaultRow> {};
 
-TEST_P(SessionFault, EndsWithinItsBoundWithItsCauseAndLosesNoJob) {
+TEST_P(SubmitterFault, EndsWithinItsBoundWithItsCauseAndLosesNoJob) {
     const FaultRow& row = GetParam();
     FaultScene scene;
     scene.document = documentOf(4 * 1024);
@@ -294,9 +295,9 @@ TEST_P(SessionFault, EndsWithinItsBoundWithItsCauseAndLosesNoJob) {
                 outcome.accepted.size(), lost, message.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(, SessionFault, ::testing::ValuesIn(kFaultRows), NamedByRow{});
+INSTANTIATE_TEST_SUITE_P(, SubmitterFault, ::testing::ValuesIn(kFaultRows), NamedByRow{});
 
-TEST_F(CupsSessionTest, CancelEndsAHungWaitPromptlyWithoutAnErrorOrHalfAJob) {
+TEST_F(CupsJobSubmitterTest, CancelEndsAHungWaitPromptlyWithoutAnErrorOrHalfAJob) {
     enum class Hang { Answer, Connection, Document };
     struct CancelRow {
         const char* name;
@@ -328,14 +329,14 @@ TEST_F(CupsSessionTest, CancelEndsAHungWaitPromptlyWithoutAnErrorOrHalfAJob) {
         std::vector<int> accepted;
         double spent = 0;
         {
-            CupsSession session("horomi-test", cancel);
+            CupsJobSubmitter submitter("horomi-test", cancel);
             if (forwarder) {
-                accepted.push_back(session.submit(document));
+                accepted.push_back(submitter.submit(document));
                 forwarder->stallAfter(forwarder->forwarded() + document.size() / 2);
             }
             const CancelLater user(cancel, 500ms);
             const auto start = SteadyClock::now();
-            EXPECT_THROW(session.submit(document), RunCancelled);
+            EXPECT_THROW(submitter.submit(document), RunCancelled);
             spent = secondsSince(start);
         }
         forwarder.reset();
@@ -347,17 +348,17 @@ TEST_F(CupsSessionTest, CancelEndsAHungWaitPromptlyWithoutAnErrorOrHalfAJob) {
     }
 }
 
-TEST_F(CupsSessionTest, ARunOfTwentyJobsUsesOneConnectionAndKeepsEveryDocument) {
+TEST_F(CupsJobSubmitterTest, ARunOfTwentyJobsUsesOneConnectionAndKeepsEveryDocument) {
     StallingForwarder counter(server().socket());  // never stalls: counts connections
     ServerOverride override(counter.socket());
     const std::atomic<bool> cancel{false};
     std::vector<int> accepted;
     std::vector<std::vector<std::byte>> documents;
     {
-        CupsSession session("horomi-test", cancel);
+        CupsJobSubmitter submitter("horomi-test", cancel);
         for (int i = 0; i < 20; ++i) {
             documents.push_back(documentOf(static_cast<std::size_t>(2000 + 997 * i)));
-            accepted.push_back(session.submit(documents.back()));
+            accepted.push_back(submitter.submit(documents.back()));
         }
     }
     EXPECT_EQ(counter.connections(), 1);
@@ -368,7 +369,7 @@ TEST_F(CupsSessionTest, ARunOfTwentyJobsUsesOneConnectionAndKeepsEveryDocument) 
     }
 }
 
-TEST_F(CupsSessionTest, AFullQueueOfARealServerIsWaitedForUntilItHasRoom) {
+TEST_F(CupsJobSubmitterTest, AFullQueueOfARealServerIsWaitedForUntilItHasRoom) {
     // A server of its own that holds at most 5 active jobs, its queue
     // stopped: the 6th job is refused ("Too many active jobs.") until the
     // queue is started again and empties.
@@ -392,7 +393,7 @@ TEST_F(CupsSessionTest, AFullQueueOfARealServerIsWaitedForUntilItHasRoom) {
     const std::atomic<bool> cancel{false};
     std::atomic<bool> waiting{false};
     std::atomic<bool> sawWaiting{false};
-    SessionOptions options;
+    SubmitterOptions options;
     options.waitingForRoom = &waiting;
     options.firstPause = 200ms;
     options.longestPause = 500ms;
@@ -407,10 +408,10 @@ TEST_F(CupsSessionTest, AFullQueueOfARealServerIsWaitedForUntilItHasRoom) {
     std::vector<int> accepted;
     const auto start = SteadyClock::now();
     {
-        CupsSession session("horomi-test", cancel, options);
+        CupsJobSubmitter submitter("horomi-test", cancel, options);
         const std::vector<std::byte> document = documentOf(4096);
         for (int i = 0; i < kJobs; ++i) {
-            accepted.push_back(session.submit(document));
+            accepted.push_back(submitter.submit(document));
         }
     }
     const double spent = secondsSince(start);
@@ -428,7 +429,7 @@ TEST_F(CupsSessionTest, AFullQueueOfARealServerIsWaitedForUntilItHasRoom) {
                 kMaxJobs, kJobs, spent, kept);
 }
 
-TEST_F(CupsSessionTest, WindowQuestionsAreAnsweredOrGiveUpWithinTheirBounds) {
+TEST_F(CupsJobSubmitterTest, WindowQuestionsAreAnsweredOrGiveUpWithinTheirBounds) {
     {
         ServerOverride override(server().socket());
         EXPECT_TRUE(printServerAnswers(1s));
@@ -477,7 +478,7 @@ struct LoginScript {
     }
 };
 
-// How the session ends against each way a scripted server answers.
+// How the submitter ends against each way a scripted server answers.
 using Answer = LoginScript::Answer;
 constexpr int kUnavailable = 0x0502;  // server-error-service-unavailable
 constexpr int kNotPossible = 0x0404;  // client-error-not-possible
@@ -665,7 +666,7 @@ const std::vector<AnswerRow> kAnswerRows{
      false},
 };
 
-// The session against a scripted server on 127.0.0.1: answers that never
+// The submitter against a scripted server on 127.0.0.1: answers that never
 // come whole, a lost answer after the whole document, logins, a full queue.
 class ScriptedAnswer : public ::testing::TestWithParam<AnswerRow> {};
 
@@ -677,22 +678,22 @@ TEST_P(ScriptedAnswer, EndsAsItShould) {
     const std::atomic<bool> cancel{false};
     std::atomic<bool> waiting{false};
     LoginScript login{row.login};
-    SessionOptions options;
+    SubmitterOptions options;
     options.timeouts = row.timeouts;
     options.askLogin = login.ask();
     options.waitingForRoom = &waiting;
     options.firstPause = 50ms;
     options.longestPause = 200ms;
     FlagWatch waitingWatch(waiting);
-    CupsSession session(row.setup.queue, cancel, options);
+    CupsJobSubmitter submitter(row.setup.queue, cancel, options);
     for (int i = 1; i < row.documents; ++i) {
-        session.submit(document);
+        submitter.submit(document);
     }
     std::string message;
     bool accepted = false;
     const auto start = SteadyClock::now();
     try {
-        accepted = session.submit(document) > 0;
+        accepted = submitter.submit(document) > 0;
     } catch (const Error& error) {
         message = error.what();
     }
@@ -704,7 +705,7 @@ TEST_P(ScriptedAnswer, EndsAsItShould) {
     }
     EXPECT_GE(spent, row.atLeast) << message;
     EXPECT_LE(spent, row.atMost) << message;
-    EXPECT_EQ(session.documentMayPrint(), row.mayPrint) << message;
+    EXPECT_EQ(submitter.documentMayPrint(), row.mayPrint) << message;
     EXPECT_EQ(static_cast<int>(login.asked->size()), row.loginsAsked);
     for (const LoginQuestion& question : *login.asked) {
         EXPECT_EQ(question.server, scripted.address());
@@ -715,7 +716,7 @@ TEST_P(ScriptedAnswer, EndsAsItShould) {
     EXPECT_FALSE(waiting.load());
     std::printf("[ scripted ] %-40s %6.2f s  accepted %d of %d  may print %d  %s\n", row.name,
                 spent, scripted.jobsAccepted(), scripted.documentsReceived(),
-                session.documentMayPrint() ? 1 : 0, message.c_str());
+                submitter.documentMayPrint() ? 1 : 0, message.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(, ScriptedAnswer, ::testing::ValuesIn(kAnswerRows), NamedByRow{});
@@ -743,12 +744,12 @@ TEST(ScriptedServerTest, CancelEndsEveryWaitPromptlyButAnAnswerSheetStillGoes) {
         ScriptedPrintServer scripted(row.setup);
         ServerOverride override(scripted.address());
         std::atomic<bool> cancel{row.cancelledBefore};
-        CupsSession session(row.setup.queue, cancel);
+        CupsJobSubmitter submitter(row.setup.queue, cancel);
         const CancelLater user(cancel, 500ms);
         const auto start = SteadyClock::now();
         bool accepted = false;
         try {
-            accepted = session.submit(document, row.kind) > 0;
+            accepted = submitter.submit(document, row.kind) > 0;
         } catch (const RunCancelled&) {
         }
         const double spent = secondsSince(start);
@@ -819,8 +820,8 @@ TEST(ScriptedServerTest, HostNamesAreLookedUpWithinTheBoundsAndTheCancel) {
 
     setHostLookup(loopback);
     EXPECT_EQ(defaultQueue(kShort), std::optional<std::string>("scripted"));
-    CupsSession session("scripted", kNeverCancelled, boundedBy(kShort));
-    EXPECT_GT(session.submit(documentOf(4096)), 0);
+    CupsJobSubmitter submitter("scripted", kNeverCancelled, boundedBy(kShort));
+    EXPECT_GT(submitter.submit(documentOf(4096)), 0);
 }
 
 TEST(ScriptedServerTest, PrinterSettingsAreAnsweredOnlyWhenEveryQuestionIs) {

@@ -1,4 +1,4 @@
-#include "api/session.h"
+#include "api/workbook.h"
 
 #include <algorithm>
 #include <charconv>
@@ -93,33 +93,33 @@ bool readRecords(NumberReader& in, ProblemList::Records& records) {
 
 }  // namespace
 
-Session::Session(Clock& clock, const GlyphSet& glyphs)
+Workbook::Workbook(Clock& clock, const GlyphSet& glyphs)
     : m_ownRandom(std::make_unique<RandomSource>(clock)),
       m_random(m_ownRandom.get()),
       m_worksheets(*m_random, glyphs) {
     m_worksheets.reset();
 }
 
-Session::Session(RandomSource& random, const GlyphSet& glyphs)
+Workbook::Workbook(RandomSource& random, const GlyphSet& glyphs)
     : m_random(&random), m_worksheets(random, glyphs) {
     m_worksheets.reset();
 }
 
-Session::~Session() = default;
+Workbook::~Workbook() = default;
 
-std::string Session::press(const Command& command, std::string_view countText, RunOptions options,
-                           Printer& printer) {
+std::string Workbook::press(const Command& command, std::string_view countText, RunOptions options,
+                            Printer& printer) {
     const std::string text = normalizeCountText(countText);
     m_worksheets.run(command, readSheetCount(text), printer, options);
     return sheetCountTextAfter(command, text);
 }
 
-std::string Session::press(std::size_t buttonIndex, std::string_view countText, RunOptions options,
-                           Printer& printer) {
+std::string Workbook::press(std::size_t buttonIndex, std::string_view countText, RunOptions options,
+                            Printer& printer) {
     return press(buttonAt(buttonIndex).command, countText, options, printer);
 }
 
-std::string Session::saveState() const {
+std::string Workbook::saveState() const {
     std::string out(kStateHeader);
     out += '\n';
     const WorksheetSettings& settings = m_worksheets.settings();
@@ -140,7 +140,7 @@ std::string Session::saveState() const {
     return out;
 }
 
-bool Session::restoreState(std::string_view text) {
+bool Workbook::restoreState(std::string_view text) {
     if (!text.starts_with(kStateHeader) || text.size() == kStateHeader.size() ||
         text[kStateHeader.size()] != '\n') {
         return false;

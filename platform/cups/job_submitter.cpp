@@ -1,4 +1,4 @@
-#include "platform/cups/session.h"
+#include "platform/cups/job_submitter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -71,9 +71,10 @@ private:
 
 }  // namespace
 
-struct CupsSession::Impl {
-    Impl(std::string queueText, const std::atomic<bool>& cancelFlag, SessionOptions sessionOptions)
-        : options(std::move(sessionOptions)),
+struct CupsJobSubmitter::Impl {
+    Impl(std::string queueText, const std::atomic<bool>& cancelFlag,
+         SubmitterOptions submitterOptions)
+        : options(std::move(submitterOptions)),
           queue(std::move(queueText)),
           name(queueWithoutInstance(queue)),
           cancel(&cancelFlag),
@@ -178,7 +179,7 @@ struct CupsSession::Impl {
         return ippGetInteger(job, 0);
     }
 
-    SessionOptions options;
+    SubmitterOptions options;
     std::string queue;  // as given, for messages
     std::string name;   // without the instance
     const std::atomic<bool>* cancel;
@@ -188,12 +189,13 @@ struct CupsSession::Impl {
     bool mayPrint = false;  // the last failed document reached the server whole
 };
 
-CupsSession::CupsSession(std::string queue, const std::atomic<bool>& cancel, SessionOptions options)
+CupsJobSubmitter::CupsJobSubmitter(std::string queue, const std::atomic<bool>& cancel,
+                                   SubmitterOptions options)
     : m_impl(std::make_unique<Impl>(std::move(queue), cancel, std::move(options))) {}
 
-CupsSession::~CupsSession() = default;
+CupsJobSubmitter::~CupsJobSubmitter() = default;
 
-int CupsSession::submit(std::span<const std::byte> pdf, Document kind) {
+int CupsJobSubmitter::submit(std::span<const std::byte> pdf, Document kind) {
     SigpipeBlock sigpipe;
     m_impl->mayPrint = false;
     try {
@@ -212,6 +214,6 @@ int CupsSession::submit(std::span<const std::byte> pdf, Document kind) {
     }
 }
 
-bool CupsSession::documentMayPrint() const { return m_impl->mayPrint; }
+bool CupsJobSubmitter::documentMayPrint() const { return m_impl->mayPrint; }
 
 }  // namespace horomi

@@ -13,21 +13,21 @@
 
 namespace horomi {
 
-// What one user of the program works with between presses: the random
+// The workbook one user of the program works in between presses: the random
 // source and the worksheets (problem list, mix buffer, settings, glyph
 // selection). Both front-ends press buttons through it. Not thread-safe: one
 // thread at a time (the window hands it to a print run's thread for a press
 // and waits, as it does Worksheets).
-class Session {
+class Workbook {
 public:
     // With a random source of its own over clock. clock and glyphs must
-    // outlive the session.
-    Session(Clock& clock, const GlyphSet& glyphs);
+    // outlive the workbook.
+    Workbook(Clock& clock, const GlyphSet& glyphs);
     // Over a random source shared with the rest of the program.
-    Session(RandomSource& random, const GlyphSet& glyphs);
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-    ~Session();
+    Workbook(RandomSource& random, const GlyphSet& glyphs);
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+    ~Workbook();
 
     // One press of a button with the sheet-count box holding countText: the
     // command runs for the count read from it, onto printer. Returns what the

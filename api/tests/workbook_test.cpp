@@ -1,4 +1,4 @@
-#include "api/session.h"
+#include "api/workbook.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ const PressCase kPressCases[] = {
 };
 
 // The button the table gives a name, for readers of the table above.
-TEST(SessionButtons, TheTableNamesTheButtonsThePressesUse) {
+TEST(WorkbookButtons, TheTableNamesTheButtonsThePressesUse) {
     for (const PressCase& c : kPressCases) {
         for (const PressStep& step : c.steps) {
             EXPECT_NO_THROW(buttonIndex(step.button)) << step.button;
@@ -59,80 +59,80 @@ TEST(SessionButtons, TheTableNamesTheButtonsThePressesUse) {
     }
 }
 
-class SessionPress : public ::testing::TestWithParam<PressCase> {
+class WorkbookPress : public ::testing::TestWithParam<PressCase> {
 protected:
     const std::uint64_t seed = testSeed();
     const ::testing::ScopedTrace trace{__FILE__, __LINE__, seedTrace(seed)};
     const GlyphSet glyphs;
 };
 
-// The same presses through the session and straight through Worksheets, as
+// The same presses through the workbook and straight through Worksheets, as
 // the window ran them before: the same sheets, drawing for drawing, and the
 // same text left in the box.
-TEST_P(SessionPress, MakesTheSheetsOfWorksheetsForTheSameSeed) {
-    SeededClock sessionClock(seed);
-    Session session(sessionClock, glyphs);
+TEST_P(WorkbookPress, MakesTheSheetsOfWorksheetsForTheSameSeed) {
+    SeededClock workbookClock(seed);
+    Workbook workbook(workbookClock, glyphs);
     SeededClock directClock(seed);
     RandomSource random(directClock);
     Worksheets direct(random, glyphs);
     direct.reset();
 
     for (const PressStep& step : GetParam().steps) {
-        RecordingPrinter viaSession;
+        RecordingPrinter viaWorkbook;
         RecordingPrinter viaWorksheets;
         const std::size_t index = buttonIndex(step.button);
         const std::string after =
-            session.press(index, step.countText, RunOptions{step.answerKeys}, viaSession);
+            workbook.press(index, step.countText, RunOptions{step.answerKeys}, viaWorkbook);
         const Command& command = kButtons[index].command;
         const std::string typed = normalizeCountText(step.countText);
         direct.run(command, readSpinText(typed), viaWorksheets, RunOptions{step.answerKeys});
 
         EXPECT_EQ(after, sheetCountTextAfter(command, typed)) << step.button;
-        ASSERT_EQ(viaSession.jobs.size(), viaWorksheets.jobs.size()) << step.button;
-        for (std::size_t job = 0; job < viaSession.jobs.size(); ++job) {
-            EXPECT_EQ(viaSession.jobs[job].drawings, viaWorksheets.jobs[job].drawings)
+        ASSERT_EQ(viaWorkbook.jobs.size(), viaWorksheets.jobs.size()) << step.button;
+        for (std::size_t job = 0; job < viaWorkbook.jobs.size(); ++job) {
+            EXPECT_EQ(viaWorkbook.jobs[job].drawings, viaWorksheets.jobs[job].drawings)
                 << step.button << " job " << job;
         }
     }
-    EXPECT_EQ(session.random().state(), random.state());
+    EXPECT_EQ(workbook.random().state(), random.state());
 }
 
-INSTANTIATE_TEST_SUITE_P(Presses, SessionPress, ::testing::ValuesIn(kPressCases), NamedByRow{});
+INSTANTIATE_TEST_SUITE_P(Presses, WorkbookPress, ::testing::ValuesIn(kPressCases), NamedByRow{});
 
-TEST(SessionPressErrors, AButtonPastTheTableIsAnError) {
+TEST(WorkbookPressErrors, AButtonPastTheTableIsAnError) {
     const GlyphSet glyphs;
     SeededClock clock(1);
-    Session session(clock, glyphs);
+    Workbook workbook(clock, glyphs);
     RecordingPrinter printer;
-    EXPECT_THROW(session.press(kButtons.size(), "1", {}, printer), Error);
+    EXPECT_THROW(workbook.press(kButtons.size(), "1", {}, printer), Error);
     EXPECT_TRUE(printer.jobs.empty());
 }
 
-TEST(SessionPressErrors, APrinterFailurePropagatesAndTheCountTextRuleStillHolds) {
+TEST(WorkbookPressErrors, APrinterFailurePropagatesAndTheCountTextRuleStillHolds) {
     const GlyphSet glyphs;
     SeededClock clock(1);
-    Session session(clock, glyphs);
+    Workbook workbook(clock, glyphs);
     RecordingPrinter printer;
     printer.failOnEndDoc = 0;
-    EXPECT_THROW(session.press(buttonIndex("BitBtn4"), "2", {}, printer), Error);
+    EXPECT_THROW(workbook.press(buttonIndex("BitBtn4"), "2", {}, printer), Error);
     EXPECT_EQ(countTextAfter(kButtons[buttonIndex("BitBtn29")].command, "５"), "1");
     EXPECT_EQ(countTextAfter(kButtons[buttonIndex("BitBtn4")].command, "５"), "5");
 }
 
-class SessionState : public ::testing::Test {
+class WorkbookState : public ::testing::Test {
 protected:
-    SessionState() : clock(seed), session(clock, glyphs) {
+    WorkbookState() : clock(seed), workbook(clock, glyphs) {
         RecordingPrinter printer;
         // A state with a list, a filled mix buffer, settings of a worksheet
         // button, a glyph selected and slots past the list written.
-        session.worksheets().fillTestProblems();
-        session.press(buttonIndex("BitBtn29"), "1", {}, printer);
-        session.press(buttonIndex("BitBtn4"), "1", {}, printer);
-        session.worksheets().selectGlyph();
+        workbook.worksheets().fillTestProblems();
+        workbook.press(buttonIndex("BitBtn29"), "1", {}, printer);
+        workbook.press(buttonIndex("BitBtn4"), "1", {}, printer);
+        workbook.worksheets().selectGlyph();
     }
 
-    // The sheets of the same further presses on a session.
-    std::vector<RecordingPrinter::Job> nextSheets(Session& s) {
+    // The sheets of the same further presses on a workbook.
+    std::vector<RecordingPrinter::Job> nextSheets(Workbook& s) {
         RecordingPrinter printer;
         s.press(buttonIndex("BitBtn4"), "1", RunOptions{true}, printer);
         s.press(buttonIndex("BitBtn27"), "2", RunOptions{true}, printer);
@@ -143,29 +143,29 @@ protected:
     const ::testing::ScopedTrace trace{__FILE__, __LINE__, seedTrace(seed)};
     const GlyphSet glyphs;
     SeededClock clock;
-    Session session;
+    Workbook workbook;
 };
 
-TEST_F(SessionState, ARestoredSessionGoesOnAsTheOneItWasSavedFrom) {
-    const std::string state = session.saveState();
+TEST_F(WorkbookState, ARestoredWorkbookGoesOnAsTheOneItWasSavedFrom) {
+    const std::string state = workbook.saveState();
     // Saved and restored the state is the same, whatever the clock.
     SeededClock otherClock(seed + 1);
-    Session restored(otherClock, glyphs);
+    Workbook restored(otherClock, glyphs);
     ASSERT_TRUE(restored.restoreState(state));
     EXPECT_EQ(restored.saveState(), state);
     EXPECT_EQ(restored.worksheets().problems().records(),
-              session.worksheets().problems().records());
+              workbook.worksheets().problems().records());
     EXPECT_EQ(restored.worksheets().problems().nextFree(),
-              session.worksheets().problems().nextFree());
-    EXPECT_EQ(restored.worksheets().mixBuffer(), session.worksheets().mixBuffer());
+              workbook.worksheets().problems().nextFree());
+    EXPECT_EQ(restored.worksheets().mixBuffer(), workbook.worksheets().mixBuffer());
     EXPECT_EQ(restored.worksheets().glyphSelection().glyph,
-              session.worksheets().glyphSelection().glyph);
+              workbook.worksheets().glyphSelection().glyph);
 
     // Over a clock at the same reading, it makes the same further sheets.
     SeededClock clockAtSave = clock;
-    Session continued(clockAtSave, glyphs);
+    Workbook continued(clockAtSave, glyphs);
     ASSERT_TRUE(continued.restoreState(state));
-    const auto expected = nextSheets(session);
+    const auto expected = nextSheets(workbook);
     const auto actual = nextSheets(continued);
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t job = 0; job < actual.size(); ++job) {
@@ -207,25 +207,25 @@ const BrokenState kBrokenStates[] = {
      [](const std::string& s) { return "horomi-state 1\n-" + s.substr(15); }},
 };
 
-class SessionBrokenState : public ::testing::TestWithParam<BrokenState> {};
+class WorkbookBrokenState : public ::testing::TestWithParam<BrokenState> {};
 
-TEST_P(SessionBrokenState, RestoresNothing) {
+TEST_P(WorkbookBrokenState, RestoresNothing) {
     const GlyphSet glyphs;
     SeededClock clock(42);
-    Session saved(clock, glyphs);
+    Workbook saved(clock, glyphs);
     RecordingPrinter printer;
     saved.press(buttonIndex("BitBtn29"), "1", {}, printer);
     const std::string broken = GetParam().breakState(saved.saveState());
 
     SeededClock otherClock(43);
-    Session target(otherClock, glyphs);
+    Workbook target(otherClock, glyphs);
     target.press(buttonIndex("BitBtn4"), "1", {}, printer);
     const std::string before = target.saveState();
     EXPECT_FALSE(target.restoreState(broken));
     EXPECT_EQ(target.saveState(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, SessionBrokenState, ::testing::ValuesIn(kBrokenStates),
+INSTANTIATE_TEST_SUITE_P(States, WorkbookBrokenState, ::testing::ValuesIn(kBrokenStates),
                          NamedByRow{});
 
 }  // namespace

@@ -13,12 +13,12 @@
 
 namespace horomi {
 
-// How a session talks to the server beyond its bounds.
-struct SessionOptions {
+// How a submitter talks to the server beyond its bounds.
+struct SubmitterOptions {
     Timeouts timeouts = kRunTimeouts;
     // Asked when the server wants a login; none: such a server is refused.
     AskLogin askLogin;
-    // True while the session waits for room in a full or busy queue.
+    // True while the submitter waits for room in a full or busy queue.
     std::atomic<bool>* waitingForRoom = nullptr;
     // The pauses between tries at a full queue: the first, doubling up to
     // the longest.
@@ -42,7 +42,7 @@ struct SessionOptions {
 // message says so ("このシートはあとで印刷されることがあります") and
 // documentMayPrint() tells it after the failure.
 //
-// A server that asks for a login gets one from SessionOptions::askLogin, at
+// A server that asks for a login gets one from SubmitterOptions::askLogin, at
 // most three tries a request; libcups never reads the terminal. A queue that
 // is full or a server that is busy for now (server-error-busy,
 // -service-unavailable, -too-many-jobs, "too many (active) jobs") is asked
@@ -55,12 +55,13 @@ struct SessionOptions {
 // "name/instance" names an instance of a queue; the server is asked about the
 // name. The queue name is passed to the server as an argument only, so any
 // text is safe.
-class CupsSession final : public JobSubmitter {
+class CupsJobSubmitter final : public JobSubmitter {
 public:
-    CupsSession(std::string queue, const std::atomic<bool>& cancel, SessionOptions options = {});
-    ~CupsSession() override;
-    CupsSession(const CupsSession&) = delete;
-    CupsSession& operator=(const CupsSession&) = delete;
+    CupsJobSubmitter(std::string queue, const std::atomic<bool>& cancel,
+                     SubmitterOptions options = {});
+    ~CupsJobSubmitter() override;
+    CupsJobSubmitter(const CupsJobSubmitter&) = delete;
+    CupsJobSubmitter& operator=(const CupsJobSubmitter&) = delete;
 
     // Submits a PDF document as one job and returns the job id the server
     // gave it.
