@@ -28,7 +28,7 @@
 
 #include "api/papers.h"
 #include "api/practice_sheet.h"
-#include "api/session.h"
+#include "api/workbook.h"
 #include "commands/testing/button_lookup.h"
 #include "handwriting/recognizer.h"
 #include "handwriting/testing/forms.h"
@@ -105,11 +105,11 @@ std::vector<double> timings(const std::function<void()>& read, int times) {
 }
 
 // The answer areas of one sheet of each practice button, on A4.
-std::vector<testing::AreaSize> practiceAreas(Session& session) {
+std::vector<testing::AreaSize> practiceAreas(Workbook& workbook) {
     std::vector<testing::AreaSize> sizes;
     for (const char* button : {"BitBtn4", "BitBtn9", "BitBtn13", "BitBtn17", "BitBtn21"}) {
         const PracticePress press =
-            pressForPractice(session, buttonIndex(button), "1", kDefaultPaper);
+            pressForPractice(workbook, buttonIndex(button), "1", kDefaultPaper);
         const Rect& area = press.sheets.at(0).problems.at(0).answerArea;
         sizes.push_back({static_cast<float>(area.width()), static_cast<float>(area.height())});
     }
@@ -181,8 +181,8 @@ int main(int argc, char** argv) {
     // without them, in the practice view's areas.
     const GlyphSet glyphs;
     SeededClock clock(20270104);
-    Session session(clock, glyphs);
-    const std::vector<testing::AreaSize> areas = practiceAreas(session);
+    Workbook workbook(clock, glyphs);
+    const std::vector<testing::AreaSize> areas = practiceAreas(workbook);
     testing::PenTrials pen;
     for (const Fold& fold : trained) {
         const testing::PenTrials part = testing::penTrials(
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
         for (int writer = fold.firstWriter; writer < fold.endWriter; ++writer) {
             for (int s = 0; s < (quick ? 2 : 10); ++s) {
                 const PracticeSheet sheet =
-                    pressForPractice(session, mixed20, "1", kDefaultPaper).sheets.at(0);
+                    pressForPractice(workbook, mixed20, "1", kDefaultPaper).sheets.at(0);
                 bool allRight = true;
                 for (const PracticeProblem& problem : sheet.problems) {
                     const testing::AnswerPlacement placement = testing::randomPlacement(
