@@ -304,14 +304,20 @@ int main(int argc, char** argv) {
                     ms.back());
     }
 
-    const std::span<const std::byte> model = embeddedModel();
-    std::vector<unsigned char> packed(compressBound(static_cast<uLong>(model.size())));
-    uLongf packedSize = static_cast<uLongf>(packed.size());
-    compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(model.data()),
-              static_cast<uLong>(model.size()), 9);
     // gzip adds a 10-byte header and an 8-byte trailer to zlib's deflate
     // stream, which has a 2-byte header and 4-byte trailer of its own.
-    std::printf("weights: %zu bytes, %lu bytes gzip (limit 204800)\n", model.size(),
-                static_cast<unsigned long>(packedSize) + 12);
+    const auto gzipSize = [](std::span<const std::byte> bytes) {
+        std::vector<unsigned char> packed(compressBound(static_cast<uLong>(bytes.size())));
+        uLongf size = static_cast<uLongf>(packed.size());
+        compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                  static_cast<uLong>(bytes.size()), 9);
+        return static_cast<unsigned long>(size) + 12;
+    };
+    const unsigned long ink = gzipSize(embeddedModel());
+    const unsigned long path = gzipSize(embeddedPathModel());
+    std::printf(
+        "weights: ink network %zu bytes (%lu gzip), path network %zu bytes (%lu gzip); "
+        "%lu bytes gzip in all (limit 204800)\n",
+        embeddedModel().size(), ink, embeddedPathModel().size(), path, ink + path);
     return 0;
 }

@@ -9,7 +9,7 @@ DATA_FOLDER is train.py's (MNIST's IDX files and traced-train.u8);
 BASE_MODEL a weights file of train.py; PEN_RECORDS what prepare_pen_digits
 writes (a label byte and a 28x28-byte image each): real pen digits of the
 writers that train, the forms first-graders write and pairs drawn as one
-shape. Each epoch the network sees all of PEN_RECORDS, as many MNIST
+shape, and (train.sh appends them) the fonts' digits of font_digits.py. Each epoch the network sees all of PEN_RECORDS, as many MNIST
 images again (its bitmaps and their tracings) and every one of REJECTS
 drawn "not a digit" images, so that it keeps what it knew. MODEL_OUT is a weights file of the same
 layout. Deterministic for a given seed and thread count.

@@ -4,15 +4,17 @@
 # (handwriting/tests/data/folds/) and its held-out MNIST test digits
 # (handwriting/tests/data/heldout.u8.gz):
 #   tools/recognizer/train.sh [--from-base]
-# Needs npm, cmake, a C++ compiler and Debian's python3-torch and
-# python3-numpy. Two stages:
+# Needs npm, cmake, a C++ compiler, Debian's python3-torch, python3-numpy
+# and python3-pil, and the font packages font_digits.py names. Two stages:
 #  1. train.py: the ink network learns from MNIST's 60,000 training digits,
 #     as bitmaps and traced into strokes (about 50 minutes on four cores).
 #     --from-base skips it and starts from its weights as committed
 #     (tools/recognizer/mnist-base.hrd).
 #  2. finetune.py and train_paths.py: the ink network learns the real pen
 #     digits of handwriting/tests/data (40 writers, UJI Pen Characters v2)
-#     beside MNIST's, and the path network learns which way their pens went
+#     and the digits of fifteen handwriting and school fonts traced into
+#     strokes (font_digits.py) beside MNIST's, and the path network learns
+#     which way the writers' pens went
 #     (about 3 minutes a network on four cores). Five times: with each
 #     tenth of the writers left out (writers-00-09.hrd ... writers-30-39.hrd,
 #     so that each tenth is read by networks that never saw it), and with
@@ -42,6 +44,12 @@ else
         "$root/handwriting/tests/data/heldout.u8.gz"
 fi
 
+# The fonts' digits, traced six ways like MNIST's.
+/usr/bin/python3 "$here/font_digits.py" render "$work/fonts.idx" "$work/fonts-labels.u8"
+"$tools/prepare_digits" "$work/fonts.idx" 0 3000 6 "$work/fonts-traced.u8"
+/usr/bin/python3 "$here/font_digits.py" records "$work/fonts-traced.u8" "$work/fonts-labels.u8" \
+    "$work/fonts.u8"
+
 folds=$root/handwriting/tests/data/folds
 mkdir -p "$folds"
 for first in 0 10 20 30 all; do
@@ -57,6 +65,7 @@ for first in 0 10 20 30 all; do
         paths=$folds/$name.hrp
     fi
     "$tools/prepare_pen_digits" "${held[@]}" 30 "$work/pen.u8" "$work/paths.f32"
+    cat "$work/fonts.u8" >>"$work/pen.u8"
     /usr/bin/python3 "$here/finetune.py" "$data" "$base" "$work/pen.u8" "$ink"
     /usr/bin/python3 "$here/train_paths.py" "$work/paths.f32" "$paths"
 done
