@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace horomi {
+
+// The words of a class's results: the pupil's side of the practice view
+// that shows a result to the teacher, and the teacher's view that reads the
+// class's results into one table.
+enum class ClassWord : std::uint8_t {
+    SeatLabel,          // the pupil's control of their 出席番号
+    ShowTeacher,        // shows the result as a QR code
+    SendTeacher,        // shares the result as a link
+    LinkCopied,         // where there is no sharing, the link was copied
+    ViewCaption,        // the teacher's view, and the button that opens it
+    Seat,               // the table's first column
+    Name,               // the names' column
+    Right,              // a column's right answers
+    Problems,           // a column's problems
+    Seconds,            // a column's time in seconds
+    Problem,            // the problems' table: the problem
+    Had,                // how many pupils had it
+    Missed,             // how many missed it
+    OtherSheet,         // a column of sheets no button made (もういちど)
+    CodeNotOurs,        // a code read that is no result
+    CodeDamaged,        // a result's code whose checksum or contents fail
+    StoredClassBroken,  // the kept class could not be read: a fresh start
+    ClassFileBroken,    // a class file that could not be read
+    Export,             // writes the CSV
+    Print,              // prints the table
+    // Texts of numbers: {number} and {count} stand for them.
+    CodeRead,      // the result of 出席番号 {number} was read
+    CodeReplaced,  // a newer result of {number} for a column it had
+    CodeAgain,     // that very result was read before
+    NamesBroken,   // a names file that could not be read, at line {number}
+    NamesRead,     // {count} names read
+    ColumnDay,     // the day of a column: month {number}, day {count}
+};
+
+struct ClassWordRow {
+    ClassWord word;
+    std::string_view key;
+    std::string_view text;
+};
+
+// Every class word, in the order of ClassWord.
+std::span<const ClassWordRow> classWords();
+std::string_view classWord(ClassWord word);
+
+// A text of numbers with its {number} and {count} put in.
+std::string fillClassWord(ClassWord word, std::int64_t number, std::int64_t count = 0);
+
+}  // namespace horomi
