@@ -68,16 +68,18 @@ std::optional<std::string> cleanName(std::string_view name) {
         }
         at += point->second;
     }
+    // The spaces around it go after the cut, so that a name kept reads
+    // back as itself.
     const auto first =
         std::find_if(kept.begin(), kept.end(), [](const auto& c) { return !isSpace(c.first); });
-    const auto last =
-        std::find_if(kept.rbegin(), std::make_reverse_iterator(first), [](const auto& c) {
-            return !isSpace(c.first);
-        }).base();
+    kept.erase(kept.begin(), first);
+    kept.resize(std::min(kept.size(), kLongestName));
+    while (!kept.empty() && isSpace(kept.back().first)) {
+        kept.pop_back();
+    }
     std::string out;
-    std::size_t count = 0;
-    for (auto c = first; c != last && count < kLongestName; ++c, ++count) {
-        out += c->second;
+    for (const auto& c : kept) {
+        out += c.second;
     }
     return out;
 }
