@@ -426,11 +426,20 @@ std::optional<PupilResult> resultOfSheet(const PracticeSheet& sheet,
                                          std::span<const WrittenAnswer> answers,
                                          std::int32_t button, std::int32_t seat,
                                          std::int64_t milliseconds, std::int32_t day) {
+    return resultOfSlots(slotsOf(sheet), sheet.rows, sheet.columns, answers, button, seat,
+                         milliseconds, day);
+}
+
+std::optional<PupilResult> resultOfSlots(std::span<const ProblemRecord> slots, std::int32_t rows,
+                                         std::int32_t columns,
+                                         std::span<const WrittenAnswer> answers,
+                                         std::int32_t button, std::int32_t seat,
+                                         std::int64_t milliseconds, std::int32_t day) {
     PupilResult r;
     r.button = button;
-    r.rows = sheet.rows;
-    r.columns = sheet.columns;
-    r.slots = slotsOf(sheet);
+    r.rows = rows;
+    r.columns = columns;
+    r.slots.assign(slots.begin(), slots.end());
     r.answers.assign(answers.begin(), answers.end());
     r.seat = seat;
     r.seconds = static_cast<std::int32_t>(

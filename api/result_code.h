@@ -71,6 +71,13 @@ std::optional<PupilResult> resultOfSheet(const PracticeSheet& sheet,
                                          std::int32_t button, std::int32_t seat,
                                          std::int64_t milliseconds, std::int32_t day);
 
+// The same of a sheet's slots (slotsOf) on its grid.
+std::optional<PupilResult> resultOfSlots(std::span<const ProblemRecord> slots, std::int32_t rows,
+                                         std::int32_t columns,
+                                         std::span<const WrittenAnswer> answers,
+                                         std::int32_t button, std::int32_t seat,
+                                         std::int64_t milliseconds, std::int32_t day);
+
 // The text code of a result that resultOfSheet (or parseResultCode) gave:
 // upper-case letters and digits only, as a QR code's alphanumeric mode holds
 // them. Its last 16 bits are a checksum of the rest.
