@@ -107,12 +107,20 @@ std::string csvField(std::string_view text) {
 // A name's field: kept as text with a leading apostrophe where a
 // spreadsheet would run it.
 std::string nameField(std::string_view name) {
-    return csvField(startsAsFormula(name) ? "'" + std::string(name) : std::string(name));
+    std::string text;
+    if (startsAsFormula(name)) {
+        text += '\'';
+    }
+    text += name;
+    return csvField(text);
 }
 
 void addRow(std::string& csv, const std::vector<std::string>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        csv += (i > 0 ? "," : "") + fields[i];
+        if (i > 0) {
+            csv += ',';
+        }
+        csv += fields[i];
     }
     csv += "\r\n";
 }
