@@ -12,7 +12,7 @@
 #include "app/qt_translations.h"
 #include "app/settings_store.h"
 #include "app/window_placement.h"
-#include "platform/qt_printer.h"
+#include "platform/pdf_job_printer.h"
 #include "platform/system_clock.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
@@ -32,12 +32,12 @@ int main(int argc, char* argv[]) {
     // The pictures, decoded and encoded once for every sheet of the run.
     const horomi::GlyphSet glyphs;
     const horomi::PdfPictureSet pictures(glyphs);
-    horomi::QtPrinter printer(pictures);
+    horomi::PdfJobPrinter printer(pictures);
     horomi::PrintDialogSetup setup;
     horomi::MessageBoxErrorReport errors;
     // Made before the window, which they must outlive.
     horomi::SettingsStore choices;
-    horomi::QtPrinterKeptQueue keptQueue(printer);
+    horomi::PdfJobPrinterKeptQueue keptQueue(printer);
     horomi::MainWindow form(random, pictures, printer, setup, errors);
     form.rememberChoices(choices, keptQueue);
 

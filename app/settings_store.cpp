@@ -6,8 +6,8 @@
 #include <QPrinter>
 #include <QSettings>
 
+#include "platform/pdf_job_printer.h"
 #include "platform/print_server.h"
-#include "platform/qt_printer.h"
 
 namespace horomi {
 namespace {
@@ -132,10 +132,10 @@ void applyPrinterChoices(const Choices& choices, QPrinter& printer) {
     }
 }
 
-void QtPrinterKeptQueue::keepQueue(const std::string& queue) { m_printer->keepQueue(queue); }
+void PdfJobPrinterKeptQueue::keepQueue(const std::string& queue) { m_printer->keepQueue(queue); }
 
-std::string QtPrinterKeptQueue::keptQueue() const { return m_printer->keptQueue(); }
+std::string PdfJobPrinterKeptQueue::keptQueue() const { return m_printer->keptQueue(); }
 
-std::string QtPrinterKeptQueue::takeGoneQueue() { return m_printer->takeGoneQueue(); }
+std::string PdfJobPrinterKeptQueue::takeGoneQueue() { return m_printer->takeGoneQueue(); }
 
 }  // namespace horomi

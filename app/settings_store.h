@@ -10,7 +10,7 @@ class QPrinter;
 
 namespace horomi {
 
-class QtPrinter;
+class PdfJobPrinter;
 
 // What the user chose that the next start of the program keeps: where the
 // sheets go, the paper and its orientation, and the two boxes. The sheet
@@ -66,15 +66,15 @@ public:
 };
 
 // The kept queue of the real printer.
-class QtPrinterKeptQueue final : public KeptQueue {
+class PdfJobPrinterKeptQueue final : public KeptQueue {
 public:
-    explicit QtPrinterKeptQueue(QtPrinter& printer) : m_printer(&printer) {}
+    explicit PdfJobPrinterKeptQueue(PdfJobPrinter& printer) : m_printer(&printer) {}
     void keepQueue(const std::string& queue) override;
     std::string keptQueue() const override;
     std::string takeGoneQueue() override;
 
 private:
-    QtPrinter* m_printer;
+    PdfJobPrinter* m_printer;
 };
 
 }  // namespace horomi

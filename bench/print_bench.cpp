@@ -10,7 +10,7 @@
 //    such a job;
 //  - per sheet, four ways of sending presses of the mixed "80" button, each
 //    timed from the run's start until every sheet was accepted:
-//     window: through QtPrinter in one run as the window makes it (the run
+//     window: through PdfJobPrinter in one run as the window makes it (the run
 //       on a thread of its own behind a ProgressPrinter);
 //     sender thread: the same sheets drawn by a PdfPrinter into a QueueSender,
 //       which sends each on a thread of its own while the next is drawn;
@@ -53,7 +53,7 @@
 #include "commands/worksheets.h"
 #include "platform/cups/session.h"
 #include "platform/page_geometry.h"
-#include "platform/qt_printer.h"
+#include "platform/pdf_job_printer.h"
 #include "platform/queue_sender.h"
 #include "platform/system_clock.h"
 #include "printing/forwarding_printer.h"
@@ -145,7 +145,7 @@ private:
 // the command and endRun on a worker. Returns the seconds until endRun has
 // returned; throws unless every sheet was accepted. With `phases`, they
 // are timed too (which costs a little).
-double press(QtPrinter& printer, Worksheets& worksheets, const Command& command,
+double press(PdfJobPrinter& printer, Worksheets& worksheets, const Command& command,
              std::int32_t sheets, Phases* phases = nullptr) {
     RunProgress progress;
     std::exception_ptr failure;
@@ -185,7 +185,7 @@ double press(QtPrinter& printer, Worksheets& worksheets, const Command& command,
 
 // Draws sheets of 20 and of 80 problems into memory on the real printer's
 // page and prints their times and sizes; returns the last 80-problem job.
-std::vector<std::byte> timeRendering(QtPrinter& printer, const GlyphSet& glyphs,
+std::vector<std::byte> timeRendering(PdfJobPrinter& printer, const GlyphSet& glyphs,
                                      const PdfPictureSet& pictures, const ProblemList& list,
                                      int renderSheets) {
     const PdfPageGeometry geometry = pdfPageGeometry(printer.settings());
@@ -277,7 +277,7 @@ double median(std::vector<double> values) { return bench::quantile(std::move(val
 
 // The ways against the floor, `rounds` rounds; prints the median slope of
 // each and its ratio to the floor's.
-void comparePresses(QtPrinter& printer, Worksheets& worksheets, const Command& command,
+void comparePresses(PdfJobPrinter& printer, Worksheets& worksheets, const Command& command,
                     const PdfPictureSet& pictures, const std::vector<std::byte>& job80, int sheets,
                     int rounds) {
     const PdfPageGeometry geometry = pdfPageGeometry(printer.settings());
@@ -336,7 +336,8 @@ void comparePresses(QtPrinter& printer, Worksheets& worksheets, const Command& c
 }
 
 // Once more with the drawing thread's phases timed, not counted above.
-void timedPress(QtPrinter& printer, Worksheets& worksheets, const Command& command, int sheets) {
+void timedPress(PdfJobPrinter& printer, Worksheets& worksheets, const Command& command,
+                int sheets) {
     Phases phases;
     const double timed = press(printer, worksheets, command, sheets, &phases);
     bench::purgeJobs();
@@ -364,7 +365,7 @@ int main(int argc, char** argv) {
         horomi::bench::fillBenchProblems(list);
         const horomi::GlyphSet glyphs;
         const horomi::PdfPictureSet pictures(glyphs);
-        horomi::QtPrinter printer(pictures);
+        horomi::PdfJobPrinter printer(pictures);
         // The pictures are encoded once a program run, before any press.
         printer.awaitStartup();
         // The page the real printer's jobs have, drawn by the same writer

@@ -10,6 +10,7 @@
 set -euo pipefail
 
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+source "$(dirname "$0")/source-files.sh"
 cd "$root"
 
 format=
@@ -27,9 +28,8 @@ fi
 
 files=()
 while IFS= read -r -d '' file; do
-    files+=("${file#./}")
-done < <(find . \( -path './build*' -o -path ./.git \) -prune -o -type f \
-    \( -name '*.cpp' -o -name '*.cc' -o -name '*.h' -o -name '*.hpp' \) -print0 | sort -z)
+    files+=("$file")
+done < <(source_files .cpp .cc .h .hpp)
 
 if report=$("$format" --style=file --dry-run -Werror "${files[@]}" 2>&1); then
     echo "check-format: ${#files[@]} files follow .clang-format"

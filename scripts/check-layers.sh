@@ -15,11 +15,16 @@
 # relative path cannot step around the rule. Every other include (the
 # standard library, Qt, GoogleTest, libcups) is not ours and is left alone.
 #
+# The helpers of the tests (the headers of tests/ and testing/) lean on each
+# other at most one deep: one may include another's header only if that one
+# includes no helper's.
+#
 # Each offending include is printed as FILE:LINE, and so is a C++ file in a
 # folder the table does not name, so that a new folder is given its place.
 set -euo pipefail
 
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+source "$(dirname "$0")/source-files.sh"
 cd "$root"
 
 declare -A rank=(
@@ -39,10 +44,8 @@ layer_of() {
 
 files=()
 while IFS= read -r -d '' file; do
-    files+=("${file#./}")
-done < <(find . \( -path './build*' -o -path ./.git \) -prune -o -type f \
-    \( -name '*.cpp' -o -name '*.cc' -o -name '*.h' -o -name '*.hpp' -o -name '*.cpp.in' \) \
-    -print0 | sort -z)
+    files+=("$file")
+done < <(source_files .cpp .cc .h .hpp .cpp.in)
 
 found=0
 for file in "${files[@]}"; do
@@ -78,6 +81,29 @@ while IFS=: read -r file line header; do
     fi
 done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" |
     sed -E 's/^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]+)[">].*/\1:\2:\3/')
+
+# Helpers at most one deep, so that a test's include list shows the helpers
+# it uses. (A helper's .cpp includes what it needs.)
+# FILE:LINE:HEADER for every include of a helper's header by a helper's header.
+helper_includes() {
+    local helpers=()
+    for file in "${files[@]}"; do
+        [[ $file =~ /(tests|testing)/.*\.h$ ]] && helpers+=("$file")
+    done
+    grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/(tests|testing)/[^"]*\.h"' \
+        "${helpers[@]}" /dev/null |
+        sed -E 's/^([^:]+):([0-9]+):[^"]*"([^"]+)".*/\1:\2:\3/'
+}
+declare -A leans=()  # helper header -> the first helper header it includes
+while IFS=: read -r file line header; do
+    [[ -z ${leans[$file]+x} ]] && leans[$file]=$header
+done < <(helper_includes)
+while IFS=: read -r file line header; do
+    if [[ -n ${leans[$header]+x} ]]; then
+        echo "$file:$line: includes the helper $header, which includes the helper ${leans[$header]}"
+        found=$((found + 1))
+    fi
+done < <(helper_includes)
 
 if ((found > 0)); then
     echo "check-layers: $found include(s) against the layering"

@@ -16,23 +16,19 @@
 set -euo pipefail
 
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+source "$(dirname "$0")/source-files.sh"
 cd "$root"
 
-folders=()
-for folder in problems messages printing commands api platform web/core; do
-    [[ -d $folder ]] && folders+=("$folder")
-done
 files=()
 while IFS= read -r -d '' file; do
-    file=${file#./}
     case $file in
         messages/wording.cpp | messages/practice_words.cpp | messages/class_words.cpp) ;;
         commands/command_table.* | api/window_layout.h | api/papers.h) ;;
         */tests/* | */testing/*) ;;
-        *) files+=("$file") ;;
+        problems/* | messages/* | printing/* | commands/* | api/* | platform/* | web/core/*)
+            files+=("$file") ;;
     esac
-done < <(find "${folders[@]}" -type f \
-    \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+done < <(source_files .cpp .h)
 
 # Reads each file as C++: drops comments, keeps string and character
 # literals, and prints FILE:LINE for each string literal with kana or kanji.

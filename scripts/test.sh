@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the build a
 # packager runs (no preset, Debian's flags) with its tests and the checks of
-# the source tree, the Debian package made from it, the print path of a build
+# the source tree, the Debian package made from it, the README's plain build
+# in a folder inside the source tree, the print path of a build
 # without libcups (Qt's native engine, as on Windows), a build with
 # AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer (Clang, which
 # also checks the thread rules), a short fuzzing pass, and the browser
@@ -110,6 +111,22 @@ sanitize_build() {
     nice -n 19 cmake --build --preset sanitize -j "$jobs" --target horomi_tests
 }
 
+# The README's plain build, typed as a newcomer types it, in a folder inside
+# the source tree that is not build/: Debian's helpers build in
+# obj-<triplet>/. Its line is the README's; only the environment asks for
+# $jobs compilations at a time and, where it is installed, ccache. Its
+# warnings are shown, not errors: the packager's tree builds the same
+# sources with the same compiler as errors.
+plain=obj-$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+plain_build() {
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    env "${launcher[@]}" cmake -S . -B "$plain" -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+        CMAKE_BUILD_PARALLEL_LEVEL=$jobs nice -n 19 cmake --build "$plain" >/dev/null
+}
+
 step "dependencies" scripts/install-deps.sh all
 
 # The browser tests compare with the desktop's sheets: their checker and PDF
@@ -131,9 +148,11 @@ echo "=== started beside: the browser edition (output in $web_log) ==="
 step "packager's build" nice -n 19 scripts/package.sh --with-tests
 step "without libcups: build" nocups_build
 step "sanitize build" sanitize_build
+step "the README's plain build, in $plain/" plain_build
 step "the Debian package" nice -n 19 scripts/check-package.sh build/package/horomi_*.deb
 step "packager's build: tests and checks" unbound_tests --test-dir build/package
 step "sanitize tests" unbound_tests --preset sanitize
+step "the README's plain build: tests and checks" unbound_tests --test-dir "$plain"
 step "fuzzing the sheet-count text (short pass)" nice -n 19 scripts/fuzz.sh 300000
 
 echo "=== waiting for: the browser edition ==="
@@ -147,4 +166,5 @@ current=""
 
 step "packager's build: cases with a wall-clock bound" bound_tests --test-dir build/package
 step "sanitize: cases with a wall-clock bound" bound_tests --preset sanitize
+step "the README's plain build: cases with a wall-clock bound" bound_tests --test-dir "$plain"
 step "without libcups: sheets through Qt's native engine" nocups_run

@@ -303,7 +303,7 @@ TEST(PracticePressErrors, RefusedPressesLeaveTheSessionAsItWas) {
         ADD_FAILURE() << "a count past the limit was pressed";
     } catch (const Error& error) {
         EXPECT_EQ(error.cause(), Cause::PageLimit);
-        EXPECT_EQ(error.facts().count, kMaxPracticeSheets);
+        EXPECT_EQ(error.details().count, kMaxPracticeSheets);
     }
     EXPECT_EQ(session.saveState(), before);
     EXPECT_THROW(pressForPractice(session, kButtons.size(), "1", kDefaultPaper), Error);

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt_printer.h"
+#include "platform/pdf_job_printer.h"
 #include "printing/forwarding_printer.h"
 
 namespace horomi {
@@ -16,7 +16,7 @@ namespace horomi {
 // written to their file) when a run ends.
 class CountingPrinter final : public BasicForwardingPrinter<SheetPrinter> {
 public:
-    explicit CountingPrinter(QtPrinter& printer)
+    explicit CountingPrinter(PdfJobPrinter& printer)
         : BasicForwardingPrinter(printer), m_printer(&printer) {}
 
     QPrinter& settings() override { return m_printer->settings(); }
@@ -62,7 +62,7 @@ public:
     std::vector<int> jobIds;  // of the sheets accepted by the server
 
 private:
-    QtPrinter* m_printer;
+    PdfJobPrinter* m_printer;
     RunProgress* m_progress = nullptr;
     int m_begunThisRun = 0;
     std::function<void()> m_hook;

@@ -21,7 +21,7 @@
 #include "app/settings_store.h"
 #include "app/tests/recording_error_report.h"
 #include "app/tests/window_parts.h"
-#include "platform/qt_printer.h"
+#include "platform/pdf_job_printer.h"
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/timing.h"
@@ -62,9 +62,9 @@ private:
     NoSetup m_setup;
 
 public:
-    QtPrinter printer;
+    PdfJobPrinter printer;
     SettingsStore store;
-    QtPrinterKeptQueue kept;
+    PdfJobPrinterKeptQueue kept;
     RecordingErrorReport errors;
     MainWindow window;
 };

@@ -23,11 +23,12 @@
 #include "app/sheet_count_box.h"
 #include "app/tests/recording_error_report.h"
 #include "app/tests/window_parts.h"
-#include "platform/qt_printer.h"
+#include "platform/pdf_job_printer.h"
 #include "platform/testing/private_cups.h"
 #include "printing/forwarding_printer.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
+#include "printing/testing/pdf_reading.h"
 #include "problems/random_source.h"
 #include "problems/testing/scripted_clock.h"
 
@@ -45,7 +46,7 @@ public:
 // The real printer, with the drawings of each sheet counted on their way.
 class DrawingCounter final : public BasicForwardingPrinter<SheetPrinter> {
 public:
-    explicit DrawingCounter(QtPrinter& printer)
+    explicit DrawingCounter(PdfJobPrinter& printer)
         : BasicForwardingPrinter(printer), m_printer(&printer) {}
     QPrinter& settings() override { return m_printer->settings(); }
     void beginRun(RunProgress& progress) override { m_printer->beginRun(progress); }
@@ -65,7 +66,7 @@ public:
     std::vector<std::size_t> drawings;  // per sheet, in order
 
 private:
-    QtPrinter* m_printer;
+    PdfJobPrinter* m_printer;
 };
 
 int jobNumber(const fs::path& file) {
@@ -93,7 +94,7 @@ std::vector<fs::path> newJobs(const std::vector<fs::path>& known, std::size_t co
 TEST(NativePrintEngine, EachSheetIsOneJobOfOnePageWithEveryDrawing) {
     ASSERT_FALSE(sharedServerDir().empty()) << "HOROMI_TEST_CUPS_DIR is not set";
     WindowParts parts;
-    QtPrinter printer(parts.pictures);
+    PdfJobPrinter printer(parts.pictures);
     DrawingCounter counter(printer);
     NoSetup setup;
     RecordingErrorReport errors;

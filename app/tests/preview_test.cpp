@@ -24,7 +24,9 @@
 #include "app/main_window.h"
 #include "app/sheet_count_box.h"
 #include "app/tests/window_fixture.h"
+#include "printing/testing/pdf_reading.h"
 #include "printing/testing/pdf_test_support.h"
+#include "printing/testing/run_program.h"
 #include "problems/random_source.h"
 #include "problems/testing/scripted_clock.h"
 
@@ -183,7 +185,7 @@ private:
     QTimer m_timer;
 };
 
-const QRegularExpression kProgressText(QStringLiteral("^[0-9]+ / 20000 枚$"));
+const QRegularExpression kProgressText(QStringLiteral("^[0-9]+ / [0-9]+ 枚$"));
 
 TEST_F(PreviewTest, PreparingAPreviewIsARunThatStopsWithoutShowingIt) {
     struct Case {
@@ -203,7 +205,8 @@ TEST_F(PreviewTest, PreparingAPreviewIsARunThatStopsWithoutShowingIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // Stopped as soon as the progress shows (after half a second, or
-        // later on a loaded machine).
+        // later on a loaded machine): the most sheets a preview holds, which
+        // an optimised build still takes over a second to prepare.
         QString label;
         QTimer poll;
         poll.setInterval(20);
@@ -216,7 +219,7 @@ TEST_F(PreviewTest, PreparingAPreviewIsARunThatStopsWithoutShowingIt) {
         });
         poll.start();
         const PreviewWatch watch;
-        box()->setText("20000");
+        box()->setText("50000");
         const auto pressed = std::chrono::steady_clock::now();
         QTest::mouseClick(control("BitBtn29"), Qt::LeftButton);  // mixed sheets of 80
         const auto spent = std::chrono::steady_clock::now() - pressed;

@@ -38,11 +38,12 @@
 #include "app/tests/print_station.h"
 #include "app/tests/recording_error_report.h"
 #include "app/tests/window_parts.h"
-#include "platform/qt_printer.h"
+#include "platform/pdf_job_printer.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
 #include "platform/testing/timing.h"
 #include "printing/testing/case_names.h"
+#include "printing/testing/pdf_reading.h"
 
 namespace horomi {
 namespace {

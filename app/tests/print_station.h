@@ -21,7 +21,7 @@
 #include "app/tests/counting_printer.h"
 #include "app/tests/recording_error_report.h"
 #include "app/tests/window_parts.h"
-#include "platform/qt_printer.h"
+#include "platform/pdf_job_printer.h"
 #include "platform/testing/private_cups.h"
 
 namespace horomi {
@@ -76,7 +76,7 @@ public:
     RecordingErrorReport errors;
 
 private:
-    QtPrinter m_printer;
+    PdfJobPrinter m_printer;
     CountingPrinter m_counting;
     std::unique_ptr<MainWindow> m_form;
 };

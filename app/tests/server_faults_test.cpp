@@ -38,7 +38,7 @@
 #include "app/tests/print_station.h"
 #include "app/tests/recording_error_report.h"
 #include "app/tests/window_parts.h"
-#include "platform/qt_printer.h"
+#include "platform/pdf_job_printer.h"
 #include "platform/testing/loopback_faults.h"
 #include "platform/testing/loopback_socket.h"
 #include "platform/testing/private_cups.h"

@@ -7,7 +7,7 @@
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "problems/random_source.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/seeded_clock.h"
 
 namespace horomi {
 
@@ -16,12 +16,12 @@ namespace horomi {
 // and the pictures. Must outlive the window made of it.
 class WindowParts {
 public:
-    WindowParts() { random.reseedFromClock(); }
+    WindowParts();
     WindowParts(const WindowParts&) = delete;
     WindowParts& operator=(const WindowParts&) = delete;
 
-    const std::uint64_t seed = testSeed();
-    const ::testing::ScopedTrace trace{__FILE__, __LINE__, seedTrace(seed)};
+    const std::uint64_t seed;
+    const ::testing::ScopedTrace trace;
     SeededClock clock{seed};
     RandomSource random{clock};
     const GlyphSet glyphs;

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "printing/testing/run_program.h"
+
 namespace horomi {
 namespace {
 

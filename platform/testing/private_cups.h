@@ -4,8 +4,8 @@
 // (scripts/private-cups.sh), whose raw queues keep every job's document as
 // <server folder>/out/job-<id>.pdf. Failures of the server's script fail the
 // running GoogleTest test; a wait for a job that never comes ends with the
-// server's log. Programs are run, and PDF files read, by the helpers of
-// printing/testing.
+// server's log. The jobs' documents are read with the helpers of
+// printing/testing (printing/testing/pdf_reading.h).
 
 #include <chrono>
 #include <filesystem>
@@ -17,9 +17,6 @@
 #include <QString>
 
 #include <gtest/gtest.h>
-
-#include "printing/testing/pdf_reading.h"
-#include "printing/testing/run_program.h"
 
 class QTemporaryDir;
 

@@ -35,6 +35,7 @@
 #include "printing/print_worksheets.h"
 #include "printing/testing/local_names.h"
 #include "printing/testing/pdf_test_support.h"
+#include "printing/testing/run_program.h"
 
 namespace horomi {
 namespace {

@@ -3,11 +3,7 @@
 // What poppler's command-line tools read from a PDF file, for tests.
 
 #include <filesystem>
-#include <sstream>
-#include <string>
 #include <vector>
-
-#include "printing/testing/run_program.h"
 
 namespace horomi {
 
@@ -20,40 +16,9 @@ struct ImageDrawing {
 
 // Every image drawing of a PDF file, page by page, as pdfimages -list shows
 // them; none when the file cannot be read.
-inline std::vector<ImageDrawing> imageDrawings(const std::filesystem::path& pdf) {
-    // Two header lines, then a line a drawing: the page first, the object
-    // number in the eleventh column.
-    std::istringstream lines(runProgram({"pdfimages", "-list", pdf.string()}).output);
-    std::string line;
-    std::getline(lines, line);
-    std::getline(lines, line);
-    std::vector<ImageDrawing> drawings;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        ImageDrawing drawing;
-        std::string skip;
-        fields >> drawing.page;
-        for (int column = 1; column < 10; ++column) {
-            fields >> skip;
-        }
-        if (fields >> drawing.object) {  // not a warning of the tool's
-            drawings.push_back(drawing);
-        }
-    }
-    return drawings;
-}
+std::vector<ImageDrawing> imageDrawings(const std::filesystem::path& pdf);
 
 // The number of pages of a PDF file (pdfinfo), -1 when it cannot be read.
-inline int pageCount(const std::filesystem::path& pdf) {
-    std::istringstream lines(runProgram({"pdfinfo", pdf.string()}).output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("Pages:")) {
-            int pages = -1;
-            std::istringstream(line.substr(6)) >> pages;
-            return pages;
-        }
-    }
-    return -1;
-}
+int pageCount(const std::filesystem::path& pdf);
 
 }  // namespace horomi

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the tests of the PDF printer share: a sink that keeps documents,
-// sheets with fixed problems, and the command-line tools that read PDFs.
+// sheets with fixed problems, and files of their own. The documents are read
+// back with printing/testing/pdf_reading.h.
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +14,6 @@
 
 #include "printing/error.h"
 #include "printing/pdf_printer.h"
-#include "printing/testing/pdf_reading.h"
-#include "printing/testing/run_program.h"
 #include "problems/problem_list.h"
 
 namespace horomi {

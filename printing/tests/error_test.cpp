@@ -14,16 +14,16 @@ static_assert(std::is_nothrow_copy_constructible_v<Error>, "an exception copies 
 TEST(ErrorTest, CarriesItsCauseAndFactsAndReadsAsTheirWording) {
     const Error error(Cause::LoginRefused, {.server = "s", .count = 2});
     EXPECT_EQ(error.cause(), Cause::LoginRefused);
-    EXPECT_EQ(error.facts().server, "s");
-    EXPECT_EQ(error.facts().count, 2);
-    EXPECT_EQ(std::string(error.what()), wording(Cause::LoginRefused, error.facts()));
+    EXPECT_EQ(error.details().server, "s");
+    EXPECT_EQ(error.details().count, 2);
+    EXPECT_EQ(std::string(error.what()), wording(Cause::LoginRefused, error.details()));
 }
 
 TEST(ErrorTest, ANoteFollowsTheMessageAndKeepsTheCause) {
     const Error failure(Cause::QueueNotFound, {.queue = "q"});
     const Error noted(failure, "（2 枚のうち 1 枚を送りました）");
     EXPECT_EQ(noted.cause(), Cause::QueueNotFound);
-    EXPECT_EQ(noted.facts().queue, "q");
+    EXPECT_EQ(noted.details().queue, "q");
     EXPECT_EQ(std::string(noted.what()),
               "プリンタ「q」が見つかりません（2 枚のうち 1 枚を送りました）");
 }
@@ -43,8 +43,8 @@ TEST(ErrorTest, TheRecordersRefusalNamesItsLimit) {
         FAIL() << "four pages past a limit of three";
     } catch (const Error& error) {
         EXPECT_EQ(error.cause(), Cause::PageLimit);
-        EXPECT_EQ(error.facts().count, 3);
-        EXPECT_EQ(wording(error.cause(), error.facts(), Edition::Browser),
+        EXPECT_EQ(error.details().count, 3);
+        EXPECT_EQ(wording(error.cause(), error.details(), Edition::Browser),
                   "一度に用意できるのは 3 枚までです。枚数を減らしてください");
     }
 }

@@ -17,7 +17,9 @@
 #include "printing/page_recorder.h"
 #include "printing/pdf_pictures.h"
 #include "printing/print_worksheets.h"
+#include "printing/testing/pdf_reading.h"
 #include "printing/testing/pdf_test_support.h"
+#include "printing/testing/run_program.h"
 
 namespace horomi {
 namespace {

@@ -188,7 +188,7 @@ std::string messageOf(std::exception_ptr failure) {
     } catch (const std::bad_alloc&) {
         return browserText(Cause::OutOfMemory);
     } catch (const Error& error) {
-        return browserText(error.cause(), error.facts());
+        return browserText(error.cause(), error.details());
     } catch (const std::exception& error) {
         return reportText(error.what());
     } catch (...) {

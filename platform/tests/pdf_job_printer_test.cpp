@@ -1,7 +1,7 @@
 // The real printer against a private print server (CUPS_SERVER) whose raw
 // queues keep every job's document as HOROMI_TEST_CUPS_DIR/out/job-<id>.pdf.
 
-#include "platform/qt_printer.h"
+#include "platform/pdf_job_printer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +36,8 @@
 #include "printing/pdf_pictures.h"
 #include "printing/picture.h"
 #include "printing/testing/local_names.h"
+#include "printing/testing/pdf_reading.h"
+#include "printing/testing/run_program.h"
 
 namespace horomi {
 namespace {
@@ -84,7 +86,7 @@ struct TestPicture {
     QByteArray jpeg;
 };
 
-class QtPrinterTest : public ::testing::Test {
+class PdfJobPrinterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(serverDir().empty()) << "HOROMI_TEST_CUPS_DIR is not set";
@@ -93,7 +95,7 @@ protected:
     }
 
     // One sheet: a few drawings of a few pictures.
-    void drawSheet(QtPrinter& printer) {
+    void drawSheet(PdfJobPrinter& printer) {
         printer.beginDoc();
         for (int i = 0; i < 5; ++i) {
             printer.stretchDraw({100 + 200 * i, 100, 277 + 200 * i, 348}, one);
@@ -103,7 +105,7 @@ protected:
         printer.endDoc();
     }
 
-    std::string expectJobFails(QtPrinter& printer) {
+    std::string expectJobFails(PdfJobPrinter& printer) {
         printer.beginDoc();
         printer.stretchDraw({100, 100, 277, 348}, one);
         try {
@@ -135,8 +137,8 @@ protected:
     const Picture& black = glyphs.picture(PictureId::Equals);
 };
 
-TEST_F(QtPrinterTest, EachSheetIsOneJobOfOnePageEmbeddingEachPictureOnce) {
-    QtPrinter printer(pictures);
+TEST_F(PdfJobPrinterTest, EachSheetIsOneJobOfOnePageEmbeddingEachPictureOnce) {
+    PdfJobPrinter printer(pictures);
     const QRect page = printer.settings().pageRect(QPrinter::DevicePixel).toRect();
     EXPECT_EQ(printer.pageWidth(), page.width());
     EXPECT_EQ(printer.pageHeight(), page.height());
@@ -157,8 +159,8 @@ TEST_F(QtPrinterTest, EachSheetIsOneJobOfOnePageEmbeddingEachPictureOnce) {
     }
 }
 
-TEST_F(QtPrinterTest, PictureFillsItsRectangleExactly) {
-    QtPrinter printer(pictures);
+TEST_F(PdfJobPrinterTest, PictureFillsItsRectangleExactly) {
+    PdfJobPrinter printer(pictures);
     const Rect rect{600, 1200, 900, 1500};
     printer.beginDoc();
     printer.stretchDraw(rect, black);
@@ -208,11 +210,11 @@ TEST_F(QtPrinterTest, PictureFillsItsRectangleExactly) {
     EXPECT_FALSE(dark(midX, bottom + 1));  // bottom is exclusive
 }
 
-TEST_F(QtPrinterTest, NoPrinterIsAnErrorUntilADefaultQueueAppears) {
-    std::unique_ptr<QtPrinter> printer;
+TEST_F(PdfJobPrinterTest, NoPrinterIsAnErrorUntilADefaultQueueAppears) {
+    std::unique_ptr<PdfJobPrinter> printer;
     {
         const ServerOverride server((serverDir() / "no-such.sock").string());
-        printer = std::make_unique<QtPrinter>(pictures);
+        printer = std::make_unique<PdfJobPrinter>(pictures);
         try {
             printer->beginCommand(1);
             printer->pageHeight();
@@ -229,10 +231,10 @@ TEST_F(QtPrinterTest, NoPrinterIsAnErrorUntilADefaultQueueAppears) {
     EXPECT_TRUE(waitForJob(serverDir(), lastJobId(*printer), 10s));
 }
 
-TEST_F(QtPrinterTest, QueueRejectingJobsIsAnErrorAndGetsNoJob) {
+TEST_F(PdfJobPrinterTest, QueueRejectingJobsIsAnErrorAndGetsNoJob) {
     const OwnQueue queue("reject");
     queue.script("reject");
-    QtPrinter printer(pictures);
+    PdfJobPrinter printer(pictures);
     printer.settings().setPrinterName(queue.name());
     ASSERT_EQ(printer.settings().printerName(), queue.name());
 
@@ -247,10 +249,10 @@ TEST_F(QtPrinterTest, QueueRejectingJobsIsAnErrorAndGetsNoJob) {
     EXPECT_TRUE(waitForJob(serverDir(), lastJobId(printer), 10s));
 }
 
-TEST_F(QtPrinterTest, StoppedQueueHoldsTheJobWithoutError) {
+TEST_F(PdfJobPrinterTest, StoppedQueueHoldsTheJobWithoutError) {
     const OwnQueue queue("disable");
     queue.script("disable");
-    QtPrinter printer(pictures);
+    PdfJobPrinter printer(pictures);
     printer.settings().setPrinterName(queue.name());
     drawSheet(printer);
     const int job = lastJobId(printer);
@@ -260,10 +262,10 @@ TEST_F(QtPrinterTest, StoppedQueueHoldsTheJobWithoutError) {
     EXPECT_TRUE(waitForJob(serverDir(), job, 10s));
 }
 
-TEST_F(QtPrinterTest, ServerGoneBeforeTheJobEndsIsAnError) {
+TEST_F(PdfJobPrinterTest, ServerGoneBeforeTheJobEndsIsAnError) {
     OwnServer ownServer;
     const ServerOverride server(ownServer.socket());
-    QtPrinter printer(pictures);
+    PdfJobPrinter printer(pictures);
     printer.pageHeight();
     printer.beginDoc();
     printer.stretchDraw({100, 100, 277, 348}, one);
@@ -279,9 +281,9 @@ TEST_F(QtPrinterTest, ServerGoneBeforeTheJobEndsIsAnError) {
     EXPECT_TRUE(savedJobFiles(ownServer.dir()).empty());
 }
 
-TEST_F(QtPrinterTest, AbortedJobNeverReachesTheServer) {
+TEST_F(PdfJobPrinterTest, AbortedJobNeverReachesTheServer) {
     const OwnQueue queue("abort");
-    QtPrinter printer(pictures);
+    PdfJobPrinter printer(pictures);
     printer.settings().setPrinterName(queue.name());
     printer.beginDoc();
     printer.stretchDraw({100, 100, 277, 348}, one);
@@ -293,14 +295,14 @@ TEST_F(QtPrinterTest, AbortedJobNeverReachesTheServer) {
     EXPECT_TRUE(waitForJob(serverDir(), lastJobId(printer), 10s));
 }
 
-TEST_F(QtPrinterTest, AQueueNameIsOnlyEverAName) {
+TEST_F(PdfJobPrinterTest, AQueueNameIsOnlyEverAName) {
     // A queue kept from an earlier session is the one way a name of any text
     // reaches the print server (the settings take only queues Qt knows).
     // Shell syntax in it is just a name the server does not know: the sheet
     // goes to the default queue and the kept one is reported gone.
     for (const char* queue : {"no-such-queue", "x; touch /tmp/horomi-not-a-queue"}) {
         SCOPED_TRACE(queue);
-        QtPrinter printer(pictures);
+        PdfJobPrinter printer(pictures);
         printer.keepQueue(queue);
         drawSheet(printer);
         EXPECT_EQ(printer.takeGoneQueue(), queue);
@@ -309,10 +311,10 @@ TEST_F(QtPrinterTest, AQueueNameIsOnlyEverAName) {
     EXPECT_FALSE(fs::exists("/tmp/horomi-not-a-queue"));
 }
 
-TEST_F(QtPrinterTest, SheetsOfOneCommandGoToNumberedFiles) {
+TEST_F(PdfJobPrinterTest, SheetsOfOneCommandGoToNumberedFiles) {
     QTemporaryDir dir;
     const fs::path folder = dir.path().toStdString();
-    QtPrinter printer(pictures);
+    PdfJobPrinter printer(pictures);
     printer.settings().setOutputFileName(QString::fromStdString((folder / "sheet.pdf").string()));
 
     printer.beginCommand(1);
@@ -348,12 +350,12 @@ TEST_F(QtPrinterTest, SheetsOfOneCommandGoToNumberedFiles) {
     }
 }
 
-TEST_F(QtPrinterTest, FileInAFolderThatCannotBeWrittenIsAnError) {
+TEST_F(PdfJobPrinterTest, FileInAFolderThatCannotBeWrittenIsAnError) {
     QTemporaryDir dir;
     // A path through a plain file: not even root can create it.
     const fs::path notAFolder = fs::path(dir.path().toStdString()) / "plain-file";
     std::ofstream(notAFolder) << "x";
-    QtPrinter printer(pictures);
+    PdfJobPrinter printer(pictures);
     printer.settings().setOutputFileName(
         QString::fromStdString((notAFolder / "sheet.pdf").string()));
     const std::string message = expectJobFails(printer);
@@ -399,7 +401,7 @@ const std::vector<ScriptedRunRow> kScriptedRunRows{
 
 // Runs the steps of a row as a command of one run; returns the message of
 // the error that ended it, empty when none did.
-std::string runSteps(QtPrinter& printer, RunProgress& progress, const char* steps,
+std::string runSteps(PdfJobPrinter& printer, RunProgress& progress, const char* steps,
                      const Picture& picture) {
     std::string message;
     printer.beginRun(progress);
@@ -433,7 +435,7 @@ std::string runSteps(QtPrinter& printer, RunProgress& progress, const char* step
     return message;
 }
 
-TEST_F(QtPrinterTest, ARunAgainstAScriptedServerReportsWhatTheServerHolds) {
+TEST_F(PdfJobPrinterTest, ARunAgainstAScriptedServerReportsWhatTheServerHolds) {
     for (const ScriptedRunRow& row : kScriptedRunRows) {
         SCOPED_TRACE(row.name);
         ScriptedPrintServer scripted(row.setup);
@@ -443,7 +445,7 @@ TEST_F(QtPrinterTest, ARunAgainstAScriptedServerReportsWhatTheServerHolds) {
         std::string message;
         int asked = 0;
         {
-            QtPrinter printer(pictures);
+            PdfJobPrinter printer(pictures);
             if (row.login) {
                 printer.setAskLogin([&asked](const LoginQuestion&) -> std::optional<Login> {
                     ++asked;
@@ -466,7 +468,7 @@ TEST_F(QtPrinterTest, ARunAgainstAScriptedServerReportsWhatTheServerHolds) {
     }
 }
 
-TEST_F(QtPrinterTest, ClosingAtOnceNeverWaitsOnTheServerOrItsName) {
+TEST_F(PdfJobPrinterTest, ClosingAtOnceNeverWaitsOnTheServerOrItsName) {
     if (!nameLookupsKept()) {
         GTEST_SKIP() << "host-name lookups are not kept on this machine (run as root)";
     }
@@ -481,7 +483,7 @@ TEST_F(QtPrinterTest, ClosingAtOnceNeverWaitsOnTheServerOrItsName) {
     } restore;
     ServerOverride override("printhost.invalid:631");
     const auto start = std::chrono::steady_clock::now();
-    { QtPrinter printer(pictures); }
+    { PdfJobPrinter printer(pictures); }
     EXPECT_LT(secondsSince(start), 0.5);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/qt_printer.h"
+#include "platform/pdf_job_printer.h"
 
 #include <atomic>
 #include <exception>
@@ -43,7 +43,7 @@ std::unique_ptr<QPrinter> makeSettings() {
 
 // Everything but `delivered*` and the memory belongs to the thread that
 // uses the printer: the window's, or a run's between beginRun and endRun.
-struct QtPrinter::Impl {
+struct PdfJobPrinter::Impl {
     explicit Impl(const PdfPictureSet& pictureSet)
         : printer(makeSettings()),
           pictures(pictureSet),
@@ -161,28 +161,29 @@ struct QtPrinter::Impl {
     std::vector<std::string> deliveredFiles GUARDED_BY(deliveredMutex);
 };
 
-QtPrinter::QtPrinter(const PdfPictureSet& pictures) : m_impl(std::make_unique<Impl>(pictures)) {
+PdfJobPrinter::PdfJobPrinter(const PdfPictureSet& pictures)
+    : m_impl(std::make_unique<Impl>(pictures)) {
     m_impl->delivered = [this] { sheetDelivered(); };
     m_impl->askLogin = &askLogin();
 }
 
-QtPrinter::~QtPrinter() { m_impl->finishSinks(); }
+PdfJobPrinter::~PdfJobPrinter() { m_impl->finishSinks(); }
 
-void QtPrinter::awaitStartup() { m_impl->warmUp.await(); }
+void PdfJobPrinter::awaitStartup() { m_impl->warmUp.await(); }
 
-QPrinter& QtPrinter::settings() { return *m_impl->printer; }
+QPrinter& PdfJobPrinter::settings() { return *m_impl->printer; }
 
-void QtPrinter::keepQueue(std::string queue) {
+void PdfJobPrinter::keepQueue(std::string queue) {
     if (!keepQueueNow(*m_impl->printer, queue, m_impl->memory)) {
         m_impl->memory.keep(std::move(queue));
     }
 }
 
-std::string QtPrinter::keptQueue() const { return m_impl->memory.kept(); }
+std::string PdfJobPrinter::keptQueue() const { return m_impl->memory.kept(); }
 
-std::string QtPrinter::takeGoneQueue() { return m_impl->memory.takeGone(); }
+std::string PdfJobPrinter::takeGoneQueue() { return m_impl->memory.takeGone(); }
 
-void QtPrinter::beginRun(RunProgress& progress) {
+void PdfJobPrinter::beginRun(RunProgress& progress) {
     // No sender of an earlier command outlives it into the run.
     m_impl->finishSinks();
     m_impl->current.reset();
@@ -191,18 +192,18 @@ void QtPrinter::beginRun(RunProgress& progress) {
     m_impl->clearDelivered();
 }
 
-void QtPrinter::endRun() noexcept {
+void PdfJobPrinter::endRun() noexcept {
     m_impl->finishSinks();
     m_impl->current.reset();
     m_impl->runProgress = nullptr;
     SheetPrinter::endRun();
 }
 
-std::int32_t QtPrinter::pageHeight() { return m_impl->page().height(); }
+std::int32_t PdfJobPrinter::pageHeight() { return m_impl->page().height(); }
 
-std::int32_t QtPrinter::pageWidth() { return m_impl->page().width(); }
+std::int32_t PdfJobPrinter::pageWidth() { return m_impl->page().width(); }
 
-void QtPrinter::beginCommand(std::int32_t plannedSheets) {
+void PdfJobPrinter::beginCommand(std::int32_t plannedSheets) {
     m_impl->sheetsBegun = 0;
     // Outside a run each command reads the settings afresh.
     if (progress() == nullptr) {
@@ -223,7 +224,7 @@ void QtPrinter::beginCommand(std::int32_t plannedSheets) {
     }
 }
 
-void QtPrinter::beginDoc() {
+void PdfJobPrinter::beginDoc() {
     if (cancelRequested()) {
         throw RunCancelled();
     }
@@ -232,13 +233,13 @@ void QtPrinter::beginDoc() {
     job.beginDoc();
 }
 
-void QtPrinter::beginAnswerSheetDoc() {
+void PdfJobPrinter::beginAnswerSheetDoc() {
     Printer& job = m_impl->jobPrinter(progress());
     m_impl->nextIs(Document::AnswerSheet, m_impl->sheetsBegun);
     job.beginDoc();
 }
 
-void QtPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
+void PdfJobPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
     Printer* job = m_impl->openJob();
     if (job == nullptr) {
         throw Error(Cause::JobNotOpen);
@@ -246,7 +247,7 @@ void QtPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
     job->stretchDraw(rect, picture);
 }
 
-void QtPrinter::endDoc() {
+void PdfJobPrinter::endDoc() {
     Printer* job = m_impl->openJob();
     if (job == nullptr) {
         throw Error(Cause::JobNotOpen);
@@ -258,20 +259,20 @@ void QtPrinter::endDoc() {
     }
 }
 
-void QtPrinter::abortDoc() noexcept {
+void PdfJobPrinter::abortDoc() noexcept {
     if (Printer* job = m_impl->openJob()) {
         job->abortDoc();
     }
 }
 
-void QtPrinter::endCommand() { m_impl->finishJobs(); }
+void PdfJobPrinter::endCommand() { m_impl->finishJobs(); }
 
-std::vector<int> QtPrinter::acceptedJobIds() const {
+std::vector<int> PdfJobPrinter::acceptedJobIds() const {
     const MutexLock lock(m_impl->deliveredMutex);
     return m_impl->deliveredJobs;
 }
 
-std::vector<std::string> QtPrinter::writtenFiles() const {
+std::vector<std::string> PdfJobPrinter::writtenFiles() const {
     const MutexLock lock(m_impl->deliveredMutex);
     return m_impl->deliveredFiles;
 }

@@ -10,9 +10,9 @@
 
 namespace horomi {
 
-// The real printer. One QPrinter holds the settings that the printer settings
-// dialog edits (queue, paper, orientation, output file); every job follows
-// them. Each sheet is written as a one-page PDF by our own writer from the
+// The real printer, each sheet a PDF job. One QPrinter holds the settings
+// that the printer settings dialog edits (queue, paper, orientation, output
+// file); every job follows them. Each sheet is written as a one-page PDF by our own writer from the
 // glyph set's pictures, encoded once for the whole program, and goes:
 //  - to a PDF file when an output file is chosen: the chosen name if no file
 //    has it, else the next free name "name-2.pdf", "name-3.pdf", ...; an
@@ -39,13 +39,13 @@ namespace horomi {
 // thread; a run uses the printer from its own thread between beginRun and
 // endRun, reading the settings once, at its first command. The sender
 // thread it starts reports back through state under a lock of its own.
-class QtPrinter final : public SheetPrinter {
+class PdfJobPrinter final : public SheetPrinter {
 public:
     // pictures: the program's one set, shared with the preview's PDF export.
-    explicit QtPrinter(const PdfPictureSet& pictures);
-    ~QtPrinter() override;
-    QtPrinter(const QtPrinter&) = delete;
-    QtPrinter& operator=(const QtPrinter&) = delete;
+    explicit PdfJobPrinter(const PdfPictureSet& pictures);
+    ~PdfJobPrinter() override;
+    PdfJobPrinter(const PdfJobPrinter&) = delete;
+    PdfJobPrinter& operator=(const PdfJobPrinter&) = delete;
 
     // Returns once the work the printer starts in the background is done:
     // the pictures encoded and the print server's default queue looked up

@@ -1,0 +1,11 @@
+#include "app/tests/window_parts.h"
+
+#include "problems/testing/scripted_clock.h"
+
+namespace horomi {
+
+WindowParts::WindowParts() : seed(testSeed()), trace(__FILE__, __LINE__, seedTrace(seed)) {
+    random.reseedFromClock();
+}
+
+}  // namespace horomi
