@@ -31,12 +31,30 @@ enum class ClassWord : std::uint8_t {
     ClassFileBroken,    // a class file that could not be read
     Export,             // writes the CSV
     Print,              // prints the table
+    Camera,             // starts reading codes through the camera
+    CameraStop,         // stops the camera
+    Photo,              // reads a code from a photo
+    TypedCode,          // the box a code is typed into
+    ReadTyped,          // reads the typed code
+    SaveClass,          // saves the whole class to a file
+    LoadClass,          // loads a class saved before
+    ImportNames,        // reads names from a CSV file
+    Close,              // back to the window
+    Rows,               // how many rows the table shows
+    Scanning,           // the camera is on and looking for codes
+    NoCamera,           // the camera could not be used
+    NoCodeInPhoto,      // a photo in which no code was found
+    PhotoUnreadable,    // a file that is no picture the browser reads
+    ClassLoaded,        // a class file was read
+    Tallies,            // the heading of the problems' table
     // Texts of numbers: {number} and {count} stand for them.
     CodeRead,      // the result of 出席番号 {number} was read
     CodeReplaced,  // a newer result of {number} for a column it had
     CodeAgain,     // that very result was read before
     NamesBroken,   // a names file that could not be read, at line {number}
     NamesRead,     // {count} names read
+    Score,         // a cell: {number} right of {count}
+    Time,          // a cell's time: {number} minutes {count} seconds
     ColumnDay,     // the day of a column: month {number}, day {count}
 };
 

@@ -3,7 +3,7 @@
 # (horomi-core.mjs + horomi-core.wasm) with Debian's emscripten, then the site
 # around it (web/tools/make-site.mjs).
 #
-# zlib, libjpeg and the QR encoder for WebAssembly are built from Debian's
+# zlib, libjpeg, the QR encoder and the QR reader (zxing-cpp) for WebAssembly are built from Debian's
 # own source packages, fetched by apt-get through a sources list of this build's own
 # (the machine's apt configuration is only read, never changed). The fetched
 # sources and the built libraries stay under build/web-deps/, so a rebuild
@@ -30,7 +30,7 @@ done
 
 # The source packages, each fetched once: a package added later is fetched
 # on the next build.
-source_packages=(zlib libjpeg-turbo qr-code-generator)
+source_packages=(zlib libjpeg-turbo qr-code-generator zxing-cpp)
 
 fetch_sources() {
     local apt=$deps/apt package missing=()
@@ -145,10 +145,31 @@ build_qrcodegen() {
     cp "$src/qrcodegen.hpp" "$deps/qrcodegen/include/qrcodegen/"
 }
 
+# The QR code reader of the class's results view (web/class): zxing-cpp's
+# core with its readers only, as a static library. The reader includes its
+# QR reader's own header, which the library does not install, from the
+# unpacked source.
+build_zxing() {
+    if [ -f "$deps/zxing/lib/libZXing.a" ]; then
+        return
+    fi
+    unpack zxing-cpp
+    echo "build-web: building the QR code reader (zxing-cpp) for WebAssembly"
+    local b=$deps/src/zxing-cpp-build
+    rm -rf "$b"
+    emcmake cmake -S "$deps/src/zxing-cpp" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$deps/zxing" -DCMAKE_CXX_FLAGS=-fexceptions \
+        -DBUILD_WRITERS=OFF -DBUILD_READERS=ON -DBUILD_EXAMPLES=OFF -DBUILD_BLACKBOX_TESTS=OFF \
+        -DBUILD_UNIT_TESTS=OFF -DBUILD_PYTHON_MODULE=OFF -DBUILD_SHARED_LIBS=OFF >/dev/null
+    cmake --build "$b" -j "$jobs" >/dev/null
+    cmake --install "$b" >/dev/null
+}
+
 fetch_sources
 build_zlib
 build_jpeg
 build_qrcodegen
+build_zxing
 
 # The module, in a build tree of its own.
 emcmake cmake -S "$root/web" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -156,10 +177,12 @@ emcmake cmake -S "$root/web" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DZLIB_LIBRARY="$deps/zlib/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/zlib/include" \
     -DJPEG_LIBRARY="$deps/jpeg/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$deps/jpeg/include" \
     -DQRCODEGEN_LIBRARY="$deps/qrcodegen/lib/libqrcodegencpp.a" \
-    -DQRCODEGEN_INCLUDE_DIR="$deps/qrcodegen/include" >/dev/null
-cmake --build "$tree" -j "$jobs" --target horomi-core
+    -DQRCODEGEN_INCLUDE_DIR="$deps/qrcodegen/include" \
+    -DZXING_LIBRARY="$deps/zxing/lib/libZXing.a" -DZXING_INCLUDE_DIR="$deps/src/zxing-cpp/core/src" >/dev/null
+cmake --build "$tree" -j "$jobs" --target horomi-core horomi-class
 mkdir -p "$out"
-cp "$tree/core/horomi-core.mjs" "$tree/core/horomi-core.wasm" "$out/"
+cp "$tree/core/horomi-core.mjs" "$tree/core/horomi-core.wasm" "$tree/class/horomi-class.mjs" \
+    "$tree/class/horomi-class.wasm" "$out/"
 "${node_run[@]}" "$root/web/core/smoke.mjs" "$out"
 
 "${node_run[@]}" "$root/web/tools/make-site.mjs" "$out"

@@ -68,8 +68,9 @@ all=(
     # the unit tests of the page's own code (node --test)
     nodejs
     # an independent reader of the QR codes we make, and the pictures it
-    # is shown
-    python3-pyzbar zbar-tools python3-pil
+    # is shown; a maker of QR codes of any text, for the codes that are not
+    # ours
+    python3-pyzbar zbar-tools python3-pil qrencode
 )
 
 group=${1:-all}

@@ -14,6 +14,7 @@
 #include "api/qr_code.h"
 #include "api/result_code.h"
 #include "messages/class_words.h"
+#include "web/core/class_words_binding.h"
 #include "web/core/practice_binding.h"
 
 namespace horomi {
@@ -86,14 +87,6 @@ ReadCodeView readResultCode(const std::string& text) {
             marks.right,
             marks.total,
             r.seconds};
-}
-
-val classWordsOf() {
-    val words = val::object();
-    for (const ClassWordRow& row : classWords()) {
-        words.set(std::string(row.key), std::string(row.text));
-    }
-    return words;
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ export interface Controls {
     checkBoxes: Control[];
     /** The browser's own box: a press opens the practice view instead of printing. */
     practiceBox: Control;
+    /** The browser's own button: opens the teacher's view of the class's results. */
+    classButton: Control;
     decoration: Decoration;
     papers: Paper[];
     defaultPaper: string;
