@@ -10,8 +10,9 @@ namespace {
 
 using enum PracticeWord;
 
-// The view speaks to a pupil of six or seven: hiragana, and the kanji of
-// the first grades only.
+// The view speaks to a pupil of six or seven: kana, and the kanji of the
+// first grade only. The spoken names (of an answer area, of the parts) may
+// use more, as they are heard.
 constexpr std::array kWords = {
     PracticeWordRow{SolveOnScreen, "solveOnScreen", "画面でとく"},
     PracticeWordRow{ViewCaption, "viewCaption", "ホロミ - れんしゅう"},
@@ -22,19 +23,25 @@ constexpr std::array kWords = {
     PracticeWordRow{Cancel, "cancel", "やめる"},
     PracticeWordRow{MarkSheet, "markSheet", "まるつけ"},
     PracticeWordRow{Again, "again", "もういちど"},
-    PracticeWordRow{PrintMissed, "printMissed", "まちがえたもんだいを印刷"},
+    PracticeWordRow{PrintMissed, "printMissed", "まちがえた もんだいを いんさつ"},
     PracticeWordRow{Close, "close", "おわる"},
-    PracticeWordRow{Previous, "previous", "前へ"},
-    PracticeWordRow{Next, "next", "次へ"},
-    PracticeWordRow{NextSheet, "nextSheet", "次のシート"},
+    PracticeWordRow{Previous, "previous", "まえへ"},
+    PracticeWordRow{Next, "next", "つぎへ"},
+    PracticeWordRow{NextSheet, "nextSheet", "つぎのシート"},
     PracticeWordRow{Unreadable, "unreadable", "？"},
     PracticeWordRow{MarkedRight, "markedRight", "せいかい"},
     PracticeWordRow{MarkedWrong, "markedWrong", "まちがい"},
     PracticeWordRow{AllRight, "allRight", "はなまる"},
     PracticeWordRow{StoredSheetBroken, "storedSheetBroken",
                     "とちゅうのシートが よみこめなかったので、はじめからです"},
+    PracticeWordRow{CloseQuestion, "closeQuestion", "まるつけ しないで おわりますか？"},
+    PracticeWordRow{MarkQuestion, "markQuestion", "まだ かいていない もんだいが あります"},
+    PracticeWordRow{MarkAnyway, "markAnyway", "このまま まるつけ"},
+    PracticeWordRow{GoBack, "goBack", "もどる"},
+    PracticeWordRow{AllRightWord, "allRightWord", "たいへん よくできました"},
     PracticeWordRow{AnswerArea, "answerArea", "{number}問目のこたえ"},
-    PracticeWordRow{SheetOf, "sheetOf", "{number} / {count} 枚目"},
+    PracticeWordRow{SheetOf, "sheetOf", "{number} / {count} まいめ"},
+    PracticeWordRow{PartOf, "partOf", "{number} / {count} ページ"},
 };
 
 constexpr bool wordsInOrder() {
@@ -46,7 +53,7 @@ constexpr bool wordsInOrder() {
     return true;
 }
 static_assert(wordsInOrder(), "one row per word, in the order of PracticeWord");
-static_assert(kWords.back().word == SheetOf, "a word without a row");
+static_assert(kWords.back().word == PartOf, "a word without a row");
 
 }  // namespace
 
@@ -63,16 +70,19 @@ std::string fillWord(PracticeWord word, std::int64_t number, std::int64_t count)
 std::string answerAreaName(std::int64_t n) { return fillWord(AnswerArea, n); }
 
 std::string scoreText(std::int64_t right, std::int64_t total) {
-    return std::to_string(total) + "問中" + std::to_string(right) + "問せいかい";
+    return std::to_string(total) + "もん中 " + std::to_string(right) + "もん せいかい";
 }
 
 std::string timeTakenText(std::int64_t milliseconds) {
     const std::int64_t seconds = milliseconds > 0 ? milliseconds / 1000 : 0;
-    std::string text = "かかった時間 ";
-    if (seconds >= 60) {
-        text += std::to_string(seconds / 60) + "分";
+    std::string text = "かかった じかん ";
+    if (const std::int64_t minutes = seconds / 60; minutes > 0) {
+        // にふん, ごふん, ななふん, きゅうふん; いっぷん, さんぷん, よんぷん, ...
+        const std::int64_t last = minutes % 10;
+        const bool fun = last == 2 || last == 5 || last == 7 || last == 9;
+        text += std::to_string(minutes) + (fun ? "ふん" : "ぷん");
     }
-    return text + std::to_string(seconds % 60) + "秒";
+    return text + std::to_string(seconds % 60) + "びょう";
 }
 
 std::string sheetOfText(std::int64_t sheet, std::int64_t sheets) {

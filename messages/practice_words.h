@@ -28,9 +28,15 @@ enum class PracticeWord : std::uint8_t {
     MarkedWrong,        // the spoken name of a red check
     AllRight,           // the spoken name of the はなまる
     StoredSheetBroken,  // a kept sheet that could not be read: a fresh start
+    CloseQuestion,      // Close asked about a sheet written on and not marked
+    MarkQuestion,       // MarkSheet asked about a sheet with answers left empty
+    MarkAnyway,         // the answer of MarkQuestion that marks the sheet
+    GoBack,             // the answer of MarkQuestion that goes back to writing
+    AllRightWord,       // the words written beside the はなまる
     // Texts of numbers: {number} and {count} stand for them.
     AnswerArea,  // the spoken name of the {number}-th answer area
     SheetOf,     // sheet {number} of {count}
+    PartOf,      // the spoken name of the marks of the parts: part {number} of {count}
 };
 
 // A practice word, and the name the page knows it by ("markSheet"). The page
@@ -50,12 +56,13 @@ std::string fillWord(PracticeWord word, std::int64_t number, std::int64_t count 
 
 // The spoken name of the n-th answer area (from 1): "3問目のこたえ".
 std::string answerAreaName(std::int64_t n);
-// The mark of a sheet: "20問中18問せいかい".
+// The mark of a sheet: "20もん中 18もん せいかい".
 std::string scoreText(std::int64_t right, std::int64_t total);
-// The time a sheet took, in whole seconds: "かかった時間 3分12秒", and
-// "かかった時間 45秒" under a minute; a negative time reads as none.
+// The time a sheet took, in whole seconds: "かかった じかん 3ぷん12びょう", and
+// "かかった じかん 45びょう" under a minute; a negative time reads as none.
+// Minutes read ふん or ぷん as the last digit is said.
 std::string timeTakenText(std::int64_t milliseconds);
-// Which sheet of a practice of several is shown: "2 / 3 枚目".
+// Which sheet of a practice of several is shown: "2 / 3 まいめ".
 std::string sheetOfText(std::int64_t sheet, std::int64_t sheets);
 
 }  // namespace horomi

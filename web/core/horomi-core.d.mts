@@ -157,9 +157,9 @@ export interface PracticeMarks {
     right: number;
     total: number;
     allRight: boolean;
-    /** "20問中18問せいかい" */
+    /** "20もん中 18もん せいかい" */
     scoreText: string;
-    /** "かかった時間 3分12秒" */
+    /** "かかった じかん 3ぷん12びょう" */
     timeText: string;
     /** The problems marked wrong, as slots of a sheet of the same grid. */
     missed: Int32Array<ArrayBuffer>;

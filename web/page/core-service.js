@@ -128,7 +128,7 @@ const methods = {
         const pairs = Int32Array.from(written.flatMap((w) => [kWrittenKinds[w.kind] ?? 0, w.number ?? 0]));
         const marks = session.markPractice(flatSlots(sheet.slots), sheet.rows, sheet.columns, pairs, elapsedMs);
         if (!marks) {
-            throw new WordedFailure(kNoWords.unexpected);
+            throw new Error('the core made no marks of the sheet');  // worded by handle as unexpected
         }
         return { ...marks, missed: pageSheet({ ...sheet, slots: marks.missed, items: new Int32Array(0), areas: [] }).slots };
     },

@@ -24,6 +24,10 @@ export class MessageBox {
         dialog.addEventListener('close', () => pageState.set(this.#after));
     }
 
+    get isOpen() {
+        return this.#dialog.open;
+    }
+
     /**
      * @param {string} message  as the core words it for a message box
      * @param {State} [after]   the page's state once it is closed

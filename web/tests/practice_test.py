@@ -17,6 +17,8 @@ import sys
 import time
 import unittest
 
+from selenium.webdriver.common.keys import Keys
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from digit_strokes import fit, heldout_digits, number_drawn, scribble, traced  # noqa: E402
 from horomi_browser import (Chromium, Page, Pictures, PrintOut, SheetCheck,  # noqa: E402
@@ -28,10 +30,14 @@ MARK = "まるつけ"
 ERASE = "けす"
 ERASE_ALL = "ぜんぶけす"
 AGAIN = "もういちど"
-PRINT_MISSED = "まちがえたもんだいを印刷"
+PRINT_MISSED = "まちがえた もんだいを いんさつ"
 CLOSE = "おわる"
-NEXT = "次へ"
-PREVIOUS = "前へ"
+NEXT = "つぎへ"
+PREVIOUS = "まえへ"
+NEXT_SHEET = "つぎのシート"
+CANCEL = "やめる"
+MARK_ANYWAY = "このまま まるつけ"
+GO_BACK = "もどる"
 STORE_KEY = "horomi-practice"
 
 
@@ -116,6 +122,14 @@ def draw(strokes, pointer="pen", held=()):
             _mouse("mouseReleased", stroke[-1][0], stroke[-1][1], pointer, False)
     if held:
         _touch("touchEnd", [])
+
+
+def click_at(element):
+    """A real mouse click at the middle of element, whatever covers it."""
+    x, y = js("const r = arguments[0].getBoundingClientRect();"
+              "return [r.left + r.width / 2, r.top + r.height / 2]", element)
+    _mouse("mousePressed", x, y, "mouse", True)
+    _mouse("mouseReleased", x, y, "mouse", False)
 
 
 def area_box(n):
@@ -209,8 +223,32 @@ def marks():
               "a => a.querySelector('.mark')?.getAttribute('aria-label') ?? null)")
 
 
+def question():
+    """The question shown over the view, or None."""
+    return js("const q = document.querySelector('.practice-question');"
+              "return q.open ? q.querySelector('p').textContent : null")
+
+
+def answer(name):
+    """Answers the question shown over the view with its button `name`."""
+    button = js("return [...document.querySelectorAll('.practice-question[open] button')]"
+                ".find(b => b.textContent === arguments[0]) ?? null", name)
+    assert button is not None, "no answer %r to %r" % (name, question())
+    button.click()
+
+
+def close_view():
+    """おわる, and おわる again if it asks."""
+    Run.page.control(CLOSE).click()
+    if question() is not None:
+        answer(CLOSE)
+    wait_until("the view to close", lambda: js("return document.body.dataset.practice") == "", 3)
+
+
 def mark_sheet():
     Run.page.control(MARK).click()
+    if question() is not None:
+        answer(MARK_ANYWAY)
     wait_until("the marks", lambda: js("return document.body.dataset.practice") == "marked", 10)
     return js("return [document.querySelector('.practice-score').textContent,"
               " document.querySelector('.practice-time').textContent]")
@@ -220,8 +258,10 @@ class PracticeCase(unittest.TestCase):
     maxDiff = None
 
     def tearDown(self):
+        # A question left open is answered the way that changes nothing.
+        js("document.querySelector('.practice-question[open] button:last-child')?.click()")
         if js("return document.body.dataset.practice || ''") and Run.page.has_control(CLOSE):
-            Run.page.control(CLOSE).click()
+            close_view()
         Run.page.forget_controls()
 
 
@@ -237,9 +277,10 @@ class P1Opening(PracticeCase):
                          [area_name(n) for n in range(1, 21)])
         self.assertTrue(page.has_control(area_name(1)))
         page.control(CLOSE).click()
+        self.assertIsNone(question(), "a blank sheet closes at once")
         wait_until("the view to close", lambda: js("return document.body.dataset.practice") == "", 3)
         self.assertIsNone(js("return localStorage.getItem(arguments[0])", STORE_KEY),
-                          "おわる keeps nothing")
+                          "おわる keeps nothing of a blank sheet")
         page.reload()
         self.assertTrue(page.checked(SOLVE), "the box is remembered")
         page.set_checked(SOLVE, False)
@@ -249,7 +290,7 @@ class P1Opening(PracticeCase):
         fresh_page("#practice/%s" % "混合-20")
         wait_until("the linked practice", lambda: js("return document.body.dataset.practice") == "open", 10)
         self.assertEqual(len(answers_of(kept_sheet())), 20)
-        Run.page.control(CLOSE).click()
+        close_view()
         for link in ("#practice/nothing-20", "#practice/混合-20/0", "#practice/%E6"):
             with self.subTest(link):
                 fresh_page(link)
@@ -307,16 +348,37 @@ class P2Writing(PracticeCase):
             before = reads()
             write(n, number_drawn(answers[n - 1]))
             wait_read(n, before)
-        Run.page.control(ERASE).click()  # the area written last
+        chosen = ("return [...document.querySelectorAll('.practice-area.practice-chosen')]"
+                  ".map(a => a.getAttribute('aria-label'))")
+        self.assertEqual(js(chosen), [area_name(2)], "the area written last is shown as chosen")
+        Run.page.control(ERASE).click()
         self.assertEqual(ink_strokes(2), [])
         self.assertNotEqual(ink_strokes(1), [])
         self.assertEqual(reading(2), "")
+        js("arguments[0].focus()", Run.page.control(area_name(1)))  # touched again
+        self.assertEqual(js(chosen), [area_name(1)])
+        Run.page.control(ERASE).click()
+        self.assertEqual(ink_strokes(1), [], "a second けす clears the area chosen now")
+        for n in (1, 2):
+            before = reads()
+            write(n, number_drawn(answers[n - 1]))
+            wait_read(n, before)
+        top = js("return document.querySelector('.practice-frame').getBoundingClientRect().top")
         Run.page.control(ERASE_ALL).click()
-        Run.page.control("やめる").click()
+        self.assertEqual(question(), "かいたこたえを ぜんぶけしますか？")
+        self.assertEqual(Run.page.focused_name(), CANCEL)
+        self.assertEqual(js("return document.querySelector('.practice-frame').getBoundingClientRect().top"),
+                         top, "the sheet stays put under the question")
+        click_at(js("return [...document.querySelectorAll('.practice-bar button')]"
+                    ".find(b => b.textContent === arguments[0])", MARK))  # under the question: nothing
+        time.sleep(0.2)
+        self.assertEqual([question(), state()[1]], ["かいたこたえを ぜんぶけしますか？", "open"])
+        self.assertEqual(js("return [...document.querySelectorAll('.practice-question button')]"
+                            ".map(b => b.textContent)"), [ERASE_ALL, CANCEL])
+        answer(CANCEL)
         self.assertNotEqual(ink_strokes(1), [], "kept when the question is left")
         Run.page.control(ERASE_ALL).click()
-        confirm = js("return document.querySelector('.practice-confirm button')")
-        confirm.click()
+        answer(ERASE_ALL)
         self.assertEqual(ink_strokes(1), [])
 
 
@@ -336,8 +398,8 @@ class P3Marking(PracticeCase):
         for n in range(5, 21):
             type_answer(n, str(answers[n - 1]))
         score, spent = mark_sheet()
-        self.assertEqual(score, "20問中17問せいかい")
-        self.assertRegex(spent, r"^かかった時間 ([0-9]+分)?[0-9]+秒$")
+        self.assertEqual(score, "20もん中 17もん せいかい")
+        self.assertRegex(spent, r"^かかった じかん ([0-9]+[ふぷ]ん)?[0-9]+びょう$")
         got = marks()
         self.assertEqual(got[:4], ["せいかい", "まちがい", "まちがい", "まちがい"])
         self.assertEqual(set(got[4:]), {"せいかい"})
@@ -352,7 +414,7 @@ class P3Marking(PracticeCase):
         self.assertEqual(again, answers[1:4])
         for n, answer in enumerate(again, 1):
             type_answer(n, str(answer))
-        self.assertEqual(mark_sheet()[0], "3問中3問せいかい")
+        self.assertEqual(mark_sheet()[0], "3もん中 3もん せいかい")
         self.assertTrue(Run.page.has_control("はなまる"))
 
     def test_the_missed_problems_print_with_their_key_as_the_desktop_prints_them(self):
@@ -396,7 +458,7 @@ class P4Keeping(PracticeCase):
         self.assertEqual(reading(1), str(answers[0]))
         self.assertEqual(answers_of(kept_sheet()), answers)
         self.assertEqual(js("return document.querySelector('.practice-sheet-of').textContent"),
-                         "1 / 2 枚目")
+                         "1 / 2 まいめ")
 
     def test_broken_stored_data_is_a_fresh_start_with_a_message(self):
         fresh_page()
@@ -407,6 +469,7 @@ class P4Keeping(PracticeCase):
         self.assertIn("とちゅうのシート", text)
         Run.page.forget_controls()
         Run.page.control("OK").click()
+        wait_until("the message box closed", lambda: state()[0] != "message", 3)  # its close event is a task
         self.assertEqual(state(), ["ready", ""], "a fresh start, nothing else")
         self.assertIsNone(js("return localStorage.getItem(arguments[0])", STORE_KEY))
 
@@ -453,7 +516,307 @@ class P5Layout(PracticeCase):
         scroll = js("const s = document.scrollingElement; return [s.scrollWidth, s.scrollHeight]")
         self.assertLessEqual(scroll[0], width, "no sideways scrolling")
         self.assertLessEqual(scroll[1], height, "no scrolling down")
-        Run.page.control(CLOSE).click()
+        close_view()
+
+
+def shown_areas():
+    return js("return [...document.querySelectorAll('.practice-area:not([hidden])')]"
+              ".map(a => Number(a.getAttribute('aria-label').match(/^[0-9]+/)[0]))")
+
+
+def typed(n):
+    return js("return arguments[0].querySelector('.practice-typed').textContent",
+              Run.page.control(area_name(n)))
+
+
+class P6NothingLost(PracticeCase):
+    def test_closing_a_sheet_written_on_asks_and_its_button_brings_it_back(self):
+        page = fresh_page()
+        answers = open_practice("BitBtn4")
+        type_answer(1, str(answers[0]))
+        page.control(CLOSE).click()
+        self.assertEqual(question(), "まるつけ しないで おわりますか？")
+        answer(CANCEL)
+        self.assertEqual(state()[1], "open")
+        page.control(CLOSE).click()
+        answer(CLOSE)
+        wait_until("the view to close", lambda: state()[1] == "", 3)
+        page.reload()
+        time.sleep(0.3)
+        self.assertEqual(state(), ["ready", ""], "a sheet left by おわる does not open by itself")
+        self.assertEqual(open_practice("BitBtn4"), answers, "the same button: the same sheet")
+        self.assertEqual(typed(1), str(answers[0]))
+
+    def test_marking_with_answers_left_asks_and_goes_back_to_the_first_one(self):
+        Run.browser.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": 1024, "height": 768, "deviceScaleFactor": 1, "mobile": False})
+        try:
+            fresh_page()
+            answers = open_practice("BitBtn29")  # 80 problems: a part at a time
+            parts = js("return document.querySelector('.practice-parts')")
+            count = len(parts.text)
+            self.assertGreaterEqual(count, 2)
+            self.assertEqual([parts.text, parts.accessible_name], ["●" + "○" * (count - 1), "1 / %d ページ" % count])
+            first_part = shown_areas()
+            for n in first_part:
+                type_answer(n, str(answers[n - 1]))
+            Run.page.control(MARK).click()
+            self.assertEqual(question(), "まだ かいていない もんだいが あります")
+            self.assertEqual(Run.page.focused_name(), GO_BACK)
+            answer(GO_BACK)
+            empty = max(first_part) + 1
+            self.assertEqual(Run.page.focused_name(), area_name(empty), "the first area left empty")
+            self.assertEqual([parts.text, parts.accessible_name],
+                             ["○●" + "○" * (count - 2), "2 / %d ページ" % count])
+            self.assertEqual(state()[1], "open")
+            score, _ = mark_sheet()
+            self.assertEqual(score, "80もん中 %dもん せいかい" % len(first_part))
+        finally:
+            Run.browser.cdp("Emulation.clearDeviceMetricsOverride")
+
+    def test_again_on_the_first_of_two_sheets_still_leads_to_the_second(self):
+        fresh_page()
+        answers = open_practice("BitBtn4", "2")
+        type_answer(1, str((answers[0] + 1) % 100))
+        Run.page.control(area_name(1)).send_keys(Keys.ENTER)
+        self.assertEqual(Run.page.focused_name(), area_name(2), "Enter moves to the next answer")
+        for n in range(2, 21):
+            type_answer(n, str(answers[n - 1]))
+        self.assertEqual(mark_sheet()[0], "20もん中 19もん せいかい")
+        self.assertEqual(js("return document.activeElement.className"), "practice-score",
+                         "the score has the focus, not a button a second Enter would press")
+        second = kept_sheet()
+        Run.page.control(AGAIN).click()
+        wait_until("the missed problem", lambda: state()[1] == "open", 5)
+        self.assertEqual(answers_of(kept_sheet()), answers[:1])
+        self.assertEqual(js("return document.querySelector('.practice-sheet-of').textContent"), "2 / 3 まいめ")
+        type_answer(1, str(answers[0]))
+        self.assertEqual(mark_sheet()[0], "1もん中 1もん せいかい")
+        Run.page.control(NEXT_SHEET).click()
+        wait_until("the second sheet", lambda: state()[1] == "open", 5)
+        self.assertEqual(kept_sheet(), second)
+        self.assertEqual(js("return document.querySelector('.practice-sheet-of').textContent"), "3 / 3 まいめ")
+
+
+FAIL_NEXT = """
+// The worker's next call of a method fails there: it is sent with no
+// arguments, so the worker throws, says so and is started afresh.
+const method = arguments[0], post = Worker.prototype.postMessage;
+Worker.prototype.postMessage = function (message, ...rest) {
+  if (message && message.method === method) {
+    Worker.prototype.postMessage = post;
+    message = { ...message, args: null };
+  }
+  return post.call(this, message, ...rest);
+};
+"""
+
+
+class P7Failures(PracticeCase):
+    """Each call of the practice view made to fail in the worker: the
+    message box says so, and the view goes on as before."""
+
+    def fail_next(self, method):
+        js(FAIL_NEXT, method)
+
+    def said_and_dismissed(self, practice):
+        wait_until("the message box", lambda: state()[0] == "message", 5)
+        self.assertEqual(js("return document.getElementById('message-text').textContent"),
+                         "予期しないエラーが起きました.")
+        Run.page.forget_controls()
+        Run.page.control("OK").click()
+        wait_until("the message box closed", lambda: state()[0] != "message", 3)
+        self.assertEqual(state()[1], practice, "the view as it was")
+        Run.page.forget_controls()
+
+    def test_a_failed_read_leaves_the_ink_to_be_read_at_marking(self):
+        fresh_page()
+        answers = open_practice("BitBtn4")
+        self.fail_next("readInk")
+        write(1, number_drawn(answers[0]))
+        self.said_and_dismissed("open")
+        self.assertEqual(reading(1), "")
+        self.assertNotEqual(ink_strokes(1), [], "the ink stays")
+        before = reads()
+        write(2, number_drawn(answers[1]))
+        self.assertEqual(wait_read(2, before), str(answers[1]), "the next read is read")
+        for n in range(3, 21):
+            type_answer(n, str(answers[n - 1]))
+        self.assertEqual(mark_sheet()[0], "20もん中 20もん せいかい")
+
+    def test_failed_marking_leaves_the_sheet_to_finish_and_mark_again(self):
+        fresh_page()
+        answers = open_practice("BitBtn4")
+        for n in range(1, 21):
+            type_answer(n, str(answers[n - 1]))
+        self.fail_next("markPractice")
+        Run.page.control(MARK).click()
+        self.said_and_dismissed("open")
+        self.assertTrue(Run.page.control(MARK).is_enabled())
+        type_answer(1, Keys.DELETE + str((answers[0] + 1) % 100))  # still written on
+        self.assertEqual(mark_sheet()[0], "20もん中 19もん せいかい")
+
+    def test_a_failed_again_or_print_of_the_missed_problems_can_be_pressed_again(self):
+        fresh_page()
+        answers = open_practice("BitBtn4")
+        for n in range(2, 21):
+            type_answer(n, str(answers[n - 1]))
+        mark_sheet()
+        page = Run.page
+        self.fail_next("printMissed")
+        page.control(PRINT_MISSED).click()
+        self.said_and_dismissed("marked")
+        before = page.print_calls()
+        page.control(PRINT_MISSED).click()
+        wait_until("window.print()", lambda: page.print_calls() > before, 10)
+        self.fail_next("practiceSheet")
+        page.control(AGAIN).click()
+        self.said_and_dismissed("marked")
+        page.control(AGAIN).click()
+        wait_until("the missed problem", lambda: state()[1] == "open", 5)
+        self.assertEqual(answers_of(kept_sheet()), answers[:1])
+
+
+LINE_BREAKS = """
+// Every caption of the view as shown: the texts broken inside a word
+// (marked '/' where the line breaks), buttons too narrow for their text,
+// captions past the window's edge, and answer areas covered by a bar or
+// outside the room for the sheet.
+const view = document.querySelector('.practice');
+const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+const broken = [], narrow = [], outside = [], covered = [];
+const walker = document.createTreeWalker(view, NodeFilter.SHOW_TEXT);
+for (let node; (node = walker.nextNode());) {
+  const text = node.textContent;
+  if (!text.trim() || !shown(node.parentElement)) continue;
+  let lastTop = null;
+  for (let i = 0; i < text.length; ++i) {
+    const range = document.createRange();
+    range.setStart(node, i);
+    range.setEnd(node, i + 1);
+    const rect = [...range.getClientRects()].find((r) => r.width > 0);
+    if (!rect) continue;
+    if (lastTop !== null && rect.top > lastTop + rect.height / 2 && text[i - 1] !== ' ' && text[i] !== ' ') {
+      broken.push(text.slice(0, i) + '/' + text.slice(i));
+    }
+    lastTop = rect.top;
+    if (rect.left < 0 || rect.right > innerWidth + 0.5 || rect.bottom > innerHeight + 0.5) {
+      outside.push(text);
+      break;
+    }
+  }
+}
+for (const b of view.querySelectorAll('button')) {
+  if (shown(b) && b.scrollWidth > b.clientWidth + 1) narrow.push(b.textContent);
+}
+const room = view.querySelector('.practice-stage').getBoundingClientRect();
+const bars = [...view.querySelectorAll('.practice-bar')].map((b) => b.getBoundingClientRect());
+for (const a of view.querySelectorAll('.practice-area:not([hidden])')) {
+  const r = a.getBoundingClientRect();
+  const inRoom = r.top >= room.top - 0.5 && r.bottom <= room.bottom + 0.5 && r.left >= room.left - 0.5 &&
+      r.right <= room.right + 0.5;
+  const underBar = bars.some((b) => r.bottom > b.top && r.top < b.bottom);
+  if (!inRoom || underBar) covered.push(a.getAttribute('aria-label'));
+}
+return { broken, narrow, outside: [...new Set(outside)], covered };
+"""
+
+
+class P8Reflow(PracticeCase):
+    # Phones and tablets, upright and sideways, the narrowest window
+    # Chromium gives and the widest laptop.
+    SIZES = ((500, 900), (900, 500), (768, 1024), (1024, 768), (1280, 800), (1366, 1024), (1366, 768))
+
+    def check(self, what):
+        time.sleep(0.1)  # the frame after a bar changed, that lays the sheet out again
+        found = js(LINE_BREAKS)
+        self.assertEqual(found, {"broken": [], "narrow": [], "outside": [], "covered": []}, what)
+
+    def test_no_caption_breaks_inside_a_word_from_500_to_1366_pixels(self):
+        for width, height in self.SIZES:
+            with self.subTest("%dx%d" % (width, height)):
+                Run.browser.cdp("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+                try:
+                    fresh_page()
+                    open_practice("BitBtn29", "2")  # parts, and a sheet after this one
+                    self.check("writing")
+                    Run.page.control(MARK).click()
+                    self.check("asked about the answers left empty")
+                    answer(MARK_ANYWAY)
+                    wait_until("the marks", lambda: state()[1] == "marked", 10)
+                    self.check("marked, with every button after marking")
+                    if os.environ.get("HOROMI_PRACTICE_SHOTS"):
+                        Run.browser.driver.save_screenshot(os.path.join(
+                            os.environ["HOROMI_PRACTICE_SHOTS"], "marked-%dx%d.png" % (width, height)))
+                    self.assertTrue(Run.page.has_control(NEXT_SHEET) and Run.page.has_control(AGAIN))
+                finally:
+                    self.tearDown()
+                    Run.browser.cdp("Emulation.clearDeviceMetricsOverride")
+
+
+class P9Seen(PracticeCase):
+    def test_the_reading_stands_out_and_a_wrong_mark_still_shows_it(self):
+        fresh_page()
+        answers = open_practice("BitBtn4")
+        wrong = (answers[0] + 1) % 10
+        before = reads()
+        write(1, number_drawn(wrong))
+        self.assertEqual(wait_read(1, before), str(wrong))
+        before = reads()
+        write(2, scribble())
+        self.assertEqual(wait_read(2, before), "？")
+        badge = ("const b = arguments[0].querySelector('.practice-reading'), s = getComputedStyle(b);"
+                 "return [parseFloat(s.fontSize), s.backgroundColor];")
+        number = js(badge, Run.page.control(area_name(1)))
+        unreadable = js(badge, Run.page.control(area_name(2)))
+        self.assertGreaterEqual(number[0], 16, "read at arm's length")
+        self.assertNotEqual(number[1], "rgba(0, 0, 0, 0)", "on a background of its own")
+        self.assertNotEqual(unreadable[1], number[1], "a ？ stands out")
+        write(1, number_drawn(answers[0]))  # writing again: the old reading goes
+        self.assertEqual(reading(1), "")
+        wait_until("the new reading", lambda: reading(1) != "", 5)
+        write(1, [[(0.5, 0.5)]])  # a dot more, and marked before it is read
+        mark_sheet()
+        self.assertEqual(marks()[1], "まちがい")
+        self.assertEqual(reading(2), "？", "what a wrong mark was read as stays to see")
+
+    def test_a_hanamaru_on_every_part_with_its_words_and_its_motion(self):
+        for motion in ("no-preference", "reduce"):
+            with self.subTest(motion):
+                Run.browser.cdp("Emulation.setDeviceMetricsOverride", {
+                    "width": 500, "height": 900, "deviceScaleFactor": 1, "mobile": False})
+                Run.browser.cdp("Emulation.setEmulatedMedia", {
+                    "features": [{"name": "prefers-reduced-motion", "value": motion}]})
+                try:
+                    fresh_page()
+                    answers = open_practice("BitBtn13")  # 45 problems, parts at 500 px
+                    for n, answer_ in enumerate(answers, 1):
+                        type_answer(n, str(answer_))
+                    mark_sheet()
+                    flower = js("return document.querySelector('.practice-flower')")
+                    self.assertTrue(Run.page.has_control("はなまる"))
+                    self.assertEqual(flower.get_property("textContent"), "たいへん よくできました")
+                    size = js("return arguments[0].getBoundingClientRect().width", flower)
+                    self.assertGreaterEqual(size, 150, "larger than the marks around it")
+                    running = js("return document.getAnimations().length")
+                    if motion == "reduce":
+                        self.assertEqual(running, 0)
+                    else:
+                        self.assertGreater(running, 0)
+                    if os.environ.get("HOROMI_PRACTICE_SHOTS"):
+                        time.sleep(2.5)  # drawn
+                        Run.browser.driver.save_screenshot(os.path.join(
+                            os.environ["HOROMI_PRACTICE_SHOTS"], "hanamaru-500x900.png"))
+                    parts = js("return document.querySelector('.practice-parts').textContent.length")
+                    self.assertGreaterEqual(parts, 2)
+                    Run.page.control(NEXT).click()
+                    self.assertTrue(js("return arguments[0].getClientRects().length > 0", flower),
+                                    "on the next part too")
+                finally:
+                    self.tearDown()
+                    Run.browser.cdp("Emulation.setEmulatedMedia", {"features": []})
+                    Run.browser.cdp("Emulation.clearDeviceMetricsOverride")
 
 
 def main():
@@ -484,7 +847,7 @@ def main():
         if Run.args.pattern:
             loader.testNamePatterns = ["*%s*" % Run.args.pattern]
         suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (
-            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout))
+            P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout, P6NothingLost, P7Failures, P8Reflow, P9Seen))
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     finally:
         Run.browser.quit()

@@ -439,9 +439,13 @@ class W5Practice(WebKitCase):
                                lambda: "area 3 to show %r (it shows %r)" % (
                                    str(answers[2]), self.typed(3)))
         self.page.click("まるつけ")
+        self.page.browser.spin(lambda: self.page.js(
+            "return document.querySelector('.practice-question').open"), 3.0,
+            "the question about the answers left empty")
+        self.page.click("このまま まるつけ")
         self.wait_practice("marked")
         self.assertEqual(self.page.js(
-            "return document.querySelector('.practice-score').textContent"), "20問中2問せいかい")
+            "return document.querySelector('.practice-score').textContent"), "20もん中 2もん せいかい")
         marks = self.page.js(
             "return [...document.querySelectorAll('.practice-area')].map("
             "a => a.querySelector('.mark')?.getAttribute('aria-label') ?? null)")

@@ -37,19 +37,24 @@ export function checkMark(name) {
     return svg(name, '0 0 100 100', ['M 8 48 L 38 88 L 94 6'], 'mark mark-wrong');
 }
 
-// Petals around a spiral.
+// A はなまる as a teacher draws one: a spiral, then petals looped round it
+// in one stroke, each petal a loop out and back.
 /** @param {string} name */
 export function flowerMark(name) {
-    const petals = [];
-    for (let i = 0; i < 8; ++i) {
-        const a = (i * Math.PI) / 4;
-        const x = 50 + 28 * Math.cos(a);
-        const y = 50 + 28 * Math.sin(a);
-        petals.push(`M ${(x + 13).toFixed(1)} ${y.toFixed(1)} a 13 13 0 1 0 -26 0 a 13 13 0 1 0 26 0`);
-    }
     let spiral = 'M 50 50';
-    for (let t = 0.4; t <= 4 * Math.PI; t += 0.3) {
-        spiral += ` L ${(50 + 1.2 * t * Math.cos(t)).toFixed(1)} ${(50 + 1.2 * t * Math.sin(t)).toFixed(1)}`;
+    for (let t = 0.4; t <= 5 * Math.PI; t += 0.25) {
+        spiral += ` L ${(50 + 1.3 * t * Math.cos(t)).toFixed(1)} ${(50 + 1.3 * t * Math.sin(t)).toFixed(1)}`;
     }
-    return svg(name, '0 0 100 100', [...petals, spiral], 'mark mark-flower');
+    const petals = 7;
+    let loop = '';
+    for (let i = 0; i <= petals * 24; ++i) {
+        const a = (i / 24) * (2 * Math.PI / petals);
+        const r = 27 + 19 * Math.abs(Math.sin((a * petals) / 2));
+        loop += `${i === 0 ? 'M' : ' L'} ${(50 + r * Math.cos(a - Math.PI / 2)).toFixed(1)} ${(50 + r * Math.sin(a - Math.PI / 2)).toFixed(1)}`;
+    }
+    const flower = svg(name, '0 0 100 100', [spiral, loop], 'mark-flower');
+    for (const path of flower.querySelectorAll('path')) {
+        path.setAttribute('pathLength', '1');
+    }
+    return flower;
 }

@@ -2,7 +2,7 @@
 // every answer area is big enough for a child's finger (kMinArea CSS pixels)
 // and nothing is cut off. A sheet that fits whole at that size is one part;
 // a taller one is cut between rows of answer areas into as few parts as
-// reach the size, the first with the sheet's header, and 前へ / 次へ move
+// reach the size, the first with the sheet's header, and まえへ / つぎへ move
 // between them.
 //
 // A sheet, in its page units (the print view's):

@@ -65,6 +65,11 @@ export class PracticePage {
             paperOf: (key) => this.#paperOf(key),
             printMissed: (slots, rows, columns, key) =>
                 parts.presses.printMissed(slots, rows, columns, this.#paperOf(key)),
+            showFailure: (error) => {
+                if (!parts.messageBox.isOpen) {  // one failure said once, however many calls it failed
+                    parts.messageBox.show(failureText(error, parts.messages));
+                }
+            },
             onClosed: () => {
                 if (isPracticeLink(location.hash)) {
                     history.replaceState(null, '', location.pathname + location.search);
@@ -86,6 +91,17 @@ export class PracticePage {
             return;
         }
         try {
+            // A sheet left by おわる half written comes back by its button.
+            const kept = loadPractice(this.#deps.storage, parts.papers.map((p) => p.key)).practice;
+            if (kept?.closed && kept.button === button) {
+                const run = await PracticeRun.resume(this.#deps, kept);
+                if (run) {
+                    run.closed = false;
+                    run.save();
+                    this.#open(run);
+                    return;
+                }
+            }
             const answer = await PracticeRun.press(this.#deps, { button, countText, paper: parts.paper().key });
             parts.setCount(answer.countText);
             if (answer.message) {
@@ -106,15 +122,16 @@ export class PracticePage {
 
     /**
      * Once the page is ready: a practice kept from an earlier visit comes
-     * back, unless the page was opened by a link to another button's; a
-     * link opens its practice; kept data gone bad is a fresh start, said so.
+     * back, unless the page was opened by a link to another button's or
+     * おわる left it (its button brings it back); a link opens its practice;
+     * kept data gone bad is a fresh start, said so.
      */
     async start() {
         const parts = this.#parts;
         const kept = loadPractice(this.#deps.storage, parts.papers.map((p) => p.key));
         const link = parsePracticeLink(location.hash, this.#links);
         try {
-            if (kept.practice && (!link || link.button === kept.practice.button)) {
+            if (kept.practice && !kept.practice.closed && (!link || link.button === kept.practice.button)) {
                 const run = await PracticeRun.resume(this.#deps, kept.practice);
                 if (run) {
                     this.#open(run);

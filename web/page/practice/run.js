@@ -56,17 +56,15 @@ import { SheetClock } from './sheet-clock.js';
  * @property {SheetAnswers[]} answers
  * @property {number[]} elapsedMs
  * @property {number} [sheet]
+ * @property {boolean} [closed]
  */
-
-// The button of a practice of missed problems.
-export const kMissedButton = -1;
 
 export class PracticeRun {
     /**
      * @param {PracticeDeps} deps now: a steady clock, for SheetClock
      * @param {RunState} state
      */
-    constructor(deps, { paper, button, sheets, answers, elapsedMs, sheet = 0 }) {
+    constructor(deps, { paper, button, sheets, answers, elapsedMs, sheet = 0, closed = false }) {
         this.client = deps.client;
         this.storage = deps.storage;
         this.now = deps.now ?? (() => performance.now());
@@ -79,6 +77,8 @@ export class PracticeRun {
         this.clock = new SheetClock(elapsedMs[sheet], this.now);
         /** @type {SheetMarks | null} */
         this.marked = null;
+        // Left by おわる with its sheet written on: kept, to come back to.
+        this.closed = closed;
     }
 
     // The practice of a press: { run } with its first sheet, { message } when
@@ -167,6 +167,7 @@ export class PracticeRun {
             sheets: this.sheets.map(({ rows, columns, slots }) => ({ rows, columns, slots })),
             answers: this.answers.map((a, i) => (i < from ? new SheetAnswers(a.count) : a)),
             elapsedMs: this.elapsedMs,
+            closed: this.closed,
         });
     }
 
@@ -273,26 +274,42 @@ export class PracticeRun {
         return true;
     }
 
-    // After marking: the missed problems as a practice of their own, or null
-    // when none was missed or the core makes no sheet of them.
+    // After marking: the missed problems as the next sheet of the practice,
+    // before the sheets still to come; false when none was missed or the
+    // core makes no sheet of them.
     async again() {
         const missed = this.marked?.missed ?? [];
         if (missed.length === 0) {
-            return null;
+            return false;
         }
         const { rows, columns } = this.sheet;
         const sheet = await this.client.practiceSheet(missed, rows, columns, this.paper);
-        return sheet ? PracticeRun.of(this.deps(), this.paper, kMissedButton, [sheet]) : null;
+        if (!sheet) {
+            return false;
+        }
+        const at = this.index + 1;
+        this.sheets.splice(at, 0, sheet);
+        this.answers.splice(at, 0, new SheetAnswers(sheet.areas.length));
+        this.elapsedMs.splice(at, 0, 0);
+        this.nextSheet();
+        this.save();
+        return true;
     }
 
-    /** @returns {PracticeDeps} */
-    deps() {
-        return { client: this.client, storage: this.storage, now: this.now };
+    // Whether the sheet shown holds answers not yet marked.
+    get unmarkedWork() {
+        return !this.marked && !this.sheetAnswers.isBlank();
     }
 
-    // おわる: nothing of this practice is kept.
+    // おわる: a sheet written on and not marked is kept, so that the same
+    // button comes back to it; otherwise nothing of this practice is kept.
     close() {
         this.clock.stop();
-        clearPractice(this.storage);
+        if (this.unmarkedWork) {
+            this.closed = true;
+            this.save();
+        } else {
+            clearPractice(this.storage);
+        }
     }
 }

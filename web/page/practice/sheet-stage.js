@@ -73,7 +73,7 @@ export class SheetStage {
         stage.replaceChildren(this.frame);
         /** @type {StageArea[]} */
         this.areas = [];
-        this.current = -1;
+        this.chosen = -1;
         this.partIndex = 0;
         /** @type {Plan | null} */
         this.plan = null;
@@ -90,6 +90,7 @@ export class SheetStage {
                 if (!this.on.stroke(s.area, s.points)) {
                     this.redraw(s.area);
                 }
+                this.showReading(s.area);  // an older reading goes until this ink is read
                 this.on.strokeEnded(s.area);
             },
             onDrop: (s) => {
@@ -98,6 +99,18 @@ export class SheetStage {
             },
         });
         this.detach = this.ink.attach(this.frame);
+    }
+
+    // The area last written in or focused, the one けす clears; shown as
+    // chosen. -1 for none.
+    get current() {
+        return this.chosen;
+    }
+
+    set current(area) {
+        this.areas[this.chosen]?.element.classList.remove('practice-chosen');
+        this.chosen = area;
+        this.areas[area]?.element.classList.add('practice-chosen');
     }
 
     /**
@@ -119,6 +132,7 @@ export class SheetStage {
         this.header.className = 'practice-header';
         this.header.setAttribute('role', 'group');
         this.header.setAttribute('aria-label', this.words.nameLabel);
+        this.chosen = -1;
         this.areas = sheet.areas.map((box, i) => this.areaElement(box, i));
         this.layer.replaceChildren(this.header, ...this.areas.map((a) => a.element));
         this.current = -1;
@@ -180,6 +194,14 @@ export class SheetStage {
         }
         const part = keep >= 0 ? partOf(plan, keep) : Math.min(this.partIndex, plan.parts.length - 1);
         this.showPart(Math.max(0, part));
+    }
+
+    /**
+     * The part that shows area, or -1.
+     * @param {number} area
+     */
+    partOfArea(area) {
+        return this.plan ? partOf(this.plan, area) : -1;
     }
 
     get partCount() {
@@ -260,14 +282,17 @@ export class SheetStage {
     }
 
     /**
-     * The small text in the area's corner: what its ink was read as.
+     * The badge in the area's corner, over its ink and its mark: what the
+     * ink was read as, "？" in warning colours when it is no number.
      * @param {number} area
      */
     showReading(area) {
         const held = /** @type {SheetAnswers} */ (this.answers).areas[area];
         const reading = held.strokes.length > 0 ? held.reading : null;
-        this.areas[area].reading.textContent =
+        const badge = this.areas[area].reading;
+        badge.textContent =
             reading === null ? '' : reading.kind === 'number' ? String(reading.number) : this.words.unreadable;
+        badge.classList.toggle('practice-unreadable', reading?.kind === 'unreadable');
     }
 
     /**
@@ -282,12 +307,18 @@ export class SheetStage {
             this.areas[i].element.append(shape);
         });
         if (allRight) {
-            this.header.append(flowerMark(this.words.allRight));  // in the room for the name
+            // Over the sheet, on every part, with its words.
+            const flower = document.createElement('div');
+            flower.className = 'mark practice-flower';
+            const word = document.createElement('span');
+            word.textContent = this.words.allRightWord;
+            flower.append(flowerMark(this.words.allRight), word);
+            this.frame.append(flower);
         }
     }
 
     clearMarks() {
-        for (const mark of this.layer.querySelectorAll('.mark')) {
+        for (const mark of this.frame.querySelectorAll('.mark')) {
             mark.remove();
         }
     }

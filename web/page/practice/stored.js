@@ -6,10 +6,11 @@
 // What is kept (version 1):
 //   { v: 1, paper, button, sheet, sheets: [{ rows, columns, slots }],
 //     answers: [per sheet: SheetAnswers.toStored(), or null untouched],
-//     elapsedMs: [per sheet] }
+//     elapsedMs: [per sheet], closed? }
 // slots are the sheet's problems row by row, six numbers each (an empty
 // slot all zeros); button is the index of the button pressed, -1 for the
-// missed problems of a marked sheet. Anything else read back is broken:
+// missed problems of a marked sheet; closed, true once おわる left the sheet
+// written on (it opens again only by its button). Anything else read back is broken:
 // it is removed, and the view starts fresh with a short message. What the
 // numbers of a slot mean is the core's to check, when it makes the sheet.
 
@@ -25,6 +26,7 @@ import { SheetAnswers } from './answers.js';
  * @property {KeptSheet[]} sheets
  * @property {SheetAnswers[]} answers
  * @property {number[]} elapsedMs
+ * @property {boolean} [closed]
  */
 /** @typedef {Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>} PracticeStorage */
 
@@ -70,7 +72,8 @@ function validSheet(s) {
  * @returns {KeptPractice | null}
  */
 export function practiceOf(data, papers) {
-    if (data === null || typeof data !== 'object' || data.v !== 1 || !papers.includes(data.paper)) {
+    if (data === null || typeof data !== 'object' || data.v !== 1 || !papers.includes(data.paper) ||
+        (data.closed !== undefined && typeof data.closed !== 'boolean')) {
         return null;
     }
     const { sheets, answers, elapsedMs } = data;
@@ -98,6 +101,7 @@ export function practiceOf(data, papers) {
         sheets: sheets.map((/** @type {KeptSheet} */ { rows, columns, slots }) => ({ rows, columns, slots })),
         answers: read,
         elapsedMs: [...elapsedMs],
+        closed: data.closed === true,
     };
 }
 
@@ -114,6 +118,7 @@ export function storedOf(practice) {
         sheets: practice.sheets,
         answers: practice.answers.map((a) => (a.isBlank() ? null : a.toStored())),
         elapsedMs: practice.elapsedMs.map((ms) => Math.max(0, Math.floor(ms))),
+        ...(practice.closed ? { closed: true } : {}),
     };
 }
 

@@ -2,6 +2,10 @@
 // buttons, the read pause, marking and what follows it. It draws what a
 // PracticeRun holds and passes the pupil's input to it.
 //
+// Nothing written is lost by one tap: おわる and まるつけ ask first when a
+// sheet is half done, and every failure of the core shows the message box
+// and leaves the view as it was.
+//
 // document.body.dataset.practice tells where it is: '' closed, 'open'
 // while the pupil writes, 'marked' once the sheet is marked; dataset.reads
 // counts the readings shown, and dataset.readMs is the time from the end of
@@ -20,6 +24,7 @@ import { fillWord } from './words.js';
  * @property {(items: Int32Array, paper: any) => HTMLElement} drawSheet the print view's sheet
  * @property {(key: string) => StagePaper} paperOf
  * @property {(slots: number[][], rows: number, columns: number, paper: string) => Promise<unknown>} printMissed
+ * @property {(error: unknown) => void} showFailure  the message box, over the view
  * @property {() => void} [onClosed]
  */
 
@@ -50,30 +55,44 @@ export class PracticeView {
         this.run = null;
         /** @type {(() => void) | null} */
         this.unfollow = null;
+        /** @type {Element[]} */
+        this.madeInert = [];
         const w = deps.words;
         this.buttons = {
             erase: button(w.erase), eraseAll: button(w.eraseAll), mark: button(w.markSheet), close: button(w.close),
             previous: button(w.previous), next: button(w.next), again: button(w.again),
             printMissed: button(w.printMissed), nextSheet: button(w.nextSheet),
-            confirmErase: button(w.eraseAll), cancelErase: button(w.cancel),
+            yes: button(''), no: button(''),
         };
         const b = this.buttons;
         this.sheetOf = element('span', { class: 'practice-sheet-of', 'aria-live': 'polite' });
-        this.score = element('span', { class: 'practice-score' });
+        this.parts = element('span', { class: 'practice-parts', role: 'img' });
+        this.score = element('span', { class: 'practice-score', tabindex: '-1' });
         this.time = element('span', { class: 'practice-time' });
         this.result = element('div', { class: 'practice-result', role: 'status', hidden: '' },
             this.score, this.time, b.again, b.printMissed, b.nextSheet);
         this.stageElement = element('div', { class: 'practice-stage' });
-        this.confirm = element('div', { class: 'practice-bar practice-confirm', role: 'alertdialog', hidden: '',
-            'aria-label': w.eraseAllQuestion }, element('span', {}, w.eraseAllQuestion), b.confirmErase, b.cancelErase);
+        this.questionText = element('p', { id: 'practice-question-text' });
+        // A question blocks the view until it is answered; the sheet stays put.
+        this.question = /** @type {HTMLDialogElement} */ (element('dialog', {
+            class: 'practice-question', role: 'alertdialog', 'aria-labelledby': 'practice-question-text',
+        }, this.questionText, element('div', { class: 'practice-answers' }, b.yes, b.no)));
         this.dialog = /** @type {HTMLDialogElement} */ (element('dialog', { id: 'practice', class: 'practice', 'aria-labelledby': 'practice-title' },
             element('div', { class: 'practice-bar' }, element('h2', { id: 'practice-title' }, w.viewCaption),
                 this.sheetOf, b.erase, b.eraseAll, b.mark, b.close),
-            this.confirm,
             this.stageElement,
-            element('div', { class: 'practice-bar' }, b.previous, b.next, this.result)));
+            element('div', { class: 'practice-bar' }, b.previous, this.parts, b.next, this.result),
+            this.question));
         document.body.append(this.dialog);
         this.dialog.addEventListener('cancel', (event) => event.preventDefault());  // Escape writes nothing off
+        /** @type {((yes: boolean) => void) | null} */
+        this.answer = null;
+        b.yes.addEventListener('click', () => this.answerQuestion(true));
+        b.no.addEventListener('click', () => this.answerQuestion(false));
+        this.question.addEventListener('cancel', (event) => {
+            event.preventDefault();
+            this.answerQuestion(false);  // Escape: the answer that changes nothing
+        });
 
         this.stage = new SheetStage(this.stageElement, {
             drawSheet: deps.drawSheet,
@@ -82,28 +101,30 @@ export class PracticeView {
                 stroke: (area, points) => this.current().addStroke(area, points),
                 strokeStarted: (area) => this.pause.strokeStarted(area),
                 strokeEnded: (area) => this.pause.strokeEnded(area),
-                key: (area, key) => this.current().type(area, key),
+                key: (area, key) => this.key(area, key),
                 part: (index, count) => {
                     b.previous.disabled = index === 0;
                     b.next.disabled = index >= count - 1;
-                    b.previous.hidden = b.next.hidden = count < 2;
+                    b.previous.hidden = b.next.hidden = this.parts.hidden = count < 2;
+                    this.parts.textContent = Array.from({ length: count }, (_, i) => (i === index ? '●' : '○')).join('');
+                    this.parts.setAttribute('aria-label', fillWord(w.partOf, index + 1, count));
                 },
             },
         });
         this.pause = new ReadPause({ read: (area) => this.read(area) });
 
         b.erase.addEventListener('click', () => this.erase());
-        b.eraseAll.addEventListener('click', () => this.askEraseAll(true));
-        b.cancelErase.addEventListener('click', () => this.askEraseAll(false));
-        b.confirmErase.addEventListener('click', () => this.eraseAll());
+        b.eraseAll.addEventListener('click', () => this.askEraseAll());
         b.mark.addEventListener('click', () => this.mark());
-        b.close.addEventListener('click', () => this.close());
+        b.close.addEventListener('click', () => this.askClose());
         b.previous.addEventListener('click', () => this.turn(-1));
         b.next.addEventListener('click', () => this.turn(1));
         b.nextSheet.addEventListener('click', () => this.nextSheet());
         b.again.addEventListener('click', () => this.again());
         b.printMissed.addEventListener('click', () => this.printMissed());
-        window.addEventListener('resize', () => this.run && this.stage.layout());
+        // Bars that grow or shrink (the result, a turned tablet) give the
+        // sheet another room.
+        new ResizeObserver(() => this.run && this.stage.layout()).observe(this.stageElement);
         // A tab put away may never come back: what is written is kept now.
         document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && this.run?.save());
         window.addEventListener('pagehide', () => this.run?.save());
@@ -119,13 +140,18 @@ export class PracticeView {
     }
 
     /**
-     * Shows run's current sheet; the view opens if it is closed.
+     * Shows run's current sheet; the view opens if it is closed, and the
+     * window behind it takes no focus meanwhile.
      * @param {PracticeRun} run
      */
     open(run) {
         this.unfollow?.();
         this.run = run;
         if (!this.dialog.open) {
+            this.madeInert = [...document.body.children].filter((e) => e.localName !== 'dialog' && !e.hasAttribute('inert'));
+            for (const e of this.madeInert) {
+                e.setAttribute('inert', '');
+            }
             this.dialog.showModal();
         }
         this.showSheet();
@@ -136,7 +162,6 @@ export class PracticeView {
         this.stage.show(run.sheet, run.sheetAnswers, this.deps.paperOf(run.paper));
         this.sheetOf.textContent = run.count > 1 ? fillWord(this.words.sheetOf, run.index + 1, run.count) : '';
         this.result.hidden = true;
-        this.confirm.hidden = true;
         this.setMarked(false);
         this.unfollow = run.clock.followVisibility(document);
         document.body.dataset.practice = 'open';
@@ -147,6 +172,57 @@ export class PracticeView {
         for (const b of [this.buttons.erase, this.buttons.eraseAll, this.buttons.mark]) {
             b.disabled = marked;
         }
+    }
+
+    /**
+     * Asks the pupil, over the view; true for the answer `yes`.
+     * @param {string} text
+     * @param {string} yes
+     * @param {string} no  the answer that changes nothing, focused first
+     * @returns {Promise<boolean>}
+     */
+    ask(text, yes, no) {
+        this.answerQuestion(false);
+        this.questionText.textContent = text;
+        this.buttons.yes.textContent = yes;
+        this.buttons.no.textContent = no;
+        this.question.showModal();
+        this.buttons.no.focus();
+        return new Promise((resolve) => {
+            this.answer = resolve;
+        });
+    }
+
+    /** @param {boolean} yes */
+    answerQuestion(yes) {
+        const answer = this.answer;
+        this.answer = null;
+        if (this.question.open) {
+            this.question.close();
+        }
+        answer?.(yes);
+    }
+
+    /**
+     * @param {number} area
+     * @param {string} key
+     */
+    key(area, key) {
+        if (key === 'Enter') {
+            this.focusArea(area + 1 < this.stage.areas.length ? area + 1 : area);
+            return true;
+        }
+        return this.current().type(area, key);
+    }
+
+    /**
+     * Turns to the part that shows area and focuses it.
+     * @param {number} area
+     */
+    focusArea(area) {
+        this.stage.current = area;
+        this.stage.showPart(Math.max(0, this.stage.partOfArea(area)));
+        this.stage.areas[area].element.focus();
     }
 
     /** @param {number} area */
@@ -162,7 +238,7 @@ export class PracticeView {
                     body.reads = String(Number(body.reads ?? 0) + 1);
                 });
             }
-        }, () => {});  // a worker gone: the ink stays, read at marking
+        }, (error) => this.deps.showFailure(error));  // the ink stays, read again at marking
     }
 
     erase() {
@@ -175,17 +251,14 @@ export class PracticeView {
         }
     }
 
-    /** @param {boolean} asking */
-    askEraseAll(asking) {
-        this.confirm.hidden = !asking;
-        (asking ? this.buttons.cancelErase : this.buttons.eraseAll).focus();
-    }
-
-    eraseAll() {
-        this.pause.forget();
-        this.current().eraseAll();
-        this.stage.areas.forEach((_, i) => this.stage.redraw(i));
-        this.askEraseAll(false);
+    async askEraseAll() {
+        const w = this.words;
+        if (await this.ask(w.eraseAllQuestion, w.eraseAll, w.cancel)) {
+            this.pause.forget();
+            this.current().eraseAll();
+            this.stage.areas.forEach((_, i) => this.stage.redraw(i));
+        }
+        this.buttons.eraseAll.focus();
     }
 
     /** @param {number} step */
@@ -199,11 +272,26 @@ export class PracticeView {
     }
 
     async mark() {
+        const w = this.words;
+        const run = this.current();
         this.pause.flush();
+        const empty = run.sheetAnswers.writtenAll().findIndex((a) => a.kind === 'empty');
+        if (empty >= 0 && !(await this.ask(w.markQuestion, w.markAnyway, w.goBack))) {
+            this.focusArea(empty);
+            return;
+        }
         this.setMarked(true);
         this.unfollow?.();
-        const run = this.current();
-        const marks = await run.mark();
+        let marks;
+        try {
+            marks = await run.mark();
+        } catch (error) {
+            // Nothing marked: the pupil goes on writing, and may mark again.
+            this.setMarked(false);
+            this.unfollow = run.clock.followVisibility(document);
+            this.deps.showFailure(error);
+            return;
+        }
         this.stage.areas.forEach((_, i) => this.stage.showReading(i));
         this.stage.showMarks(marks.marks, marks.allRight);
         this.stage.current = -1;
@@ -216,7 +304,7 @@ export class PracticeView {
         this.buttons.nextSheet.hidden = run.isLast;
         this.result.hidden = false;
         document.body.dataset.practice = 'marked';
-        (missed ? this.buttons.again : run.isLast ? this.buttons.close : this.buttons.nextSheet).focus();
+        this.score.focus();  // and its status is spoken
     }
 
     nextSheet() {
@@ -226,24 +314,44 @@ export class PracticeView {
     }
 
     async again() {
-        const run = await this.current().again();
-        if (run) {
-            this.open(run);
+        try {
+            if (await this.current().again()) {
+                this.showSheet();
+            }
+        } catch (error) {
+            this.deps.showFailure(error);
         }
     }
 
-    printMissed() {
+    async printMissed() {
         const run = this.current();
         const { rows, columns } = run.sheet;
-        return this.deps.printMissed(run.marked?.missed ?? [], rows, columns, run.paper);
+        try {
+            await this.deps.printMissed(run.marked?.missed ?? [], rows, columns, run.paper);
+        } catch (error) {
+            this.deps.showFailure(error);
+        }
+    }
+
+    // おわる, after asking when the sheet holds answers not marked.
+    async askClose() {
+        const w = this.words;
+        if (!this.current().unmarkedWork || (await this.ask(w.closeQuestion, w.close, w.cancel))) {
+            this.close();
+        }
     }
 
     close() {
+        this.answerQuestion(false);
         this.pause.forget();
         this.unfollow?.();
         this.run?.close();
         this.run = null;
         this.dialog.close();
+        for (const e of this.madeInert) {
+            e.removeAttribute('inert');
+        }
+        this.madeInert = [];
         document.body.dataset.practice = '';
         this.deps.onClosed?.();
     }

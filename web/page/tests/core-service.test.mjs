@@ -38,6 +38,9 @@ function scriptedCore({ pages = 3, failAt = Infinity, goodState = 'good' } = {})
         pdf() {
             return { bytes: new Uint8Array(0), message: '印刷するシートがありません.' };
         }
+        markPractice() {
+            return null;  // a sheet it makes no marks of
+        }
         delete() {
             this.deleted = true;
         }
@@ -89,6 +92,9 @@ test('failures: worded by the core or by the page, and whether the core may be u
             { error: '印刷するシートがありません.', broken: false }],
         ['a chunk the core cannot read', { pages: 3, failAt: 2 }, [open(), press()], { error: 'oom.', broken: true }],
         ['a call before open', {}, [press()], { error: '', broken: true }],
+        ['a sheet the core makes no marks of', {}, [open(), { id: 5, method: 'markPractice',
+            args: { sheet: { rows: 1, columns: 1, slots: [[1, 11, 1, 11, 1, 13]] }, written: [{ kind: 'empty' }], elapsedMs: 0 } }],
+        { error: 'unexpected.', broken: true }],
         ['a method there is none of', {}, [open(), { id: 4, method: 'toString', args: {} }], { error: 'stopped.', broken: true }],
     ];
     for (const [name, options, calls, expected] of cases) {

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { kMissedButton, PracticeRun } from '../run.js';
+import { PracticeRun } from '../run.js';
 import { kPracticeKey, loadPractice } from '../stored.js';
 
 const kPapers = ['A4', 'B5', 'Letter'];
@@ -126,30 +126,47 @@ test('run: sheet k of N, each sheet timed and kept on its own, a reload in betwe
     assert.equal(deps.storage.getItem(kPracticeKey), null);
 });
 
-test('run: もういちど makes the missed problems a practice of their own', async () => {
+test('run: もういちど puts the missed problems next, and the sheets after them still follow', async () => {
     const { deps } = setup();
-    const { run } = await PracticeRun.press(deps, { button: 4, countText: '1', paper: 'A4' });
+    const { run } = await PracticeRun.press(deps, { button: 4, countText: '2', paper: 'A4' });
     run.type(1, '1');
     run.type(1, '2');
     await run.mark();
-    const again = await run.again();
-    assert.equal(again.button, kMissedButton);
-    assert.deepEqual(again.sheet.slots, [kProblems[0], kProblems[2]]);
-    assert.equal(again.sheet.rows, 10);
-    assert.ok(loadPractice(deps.storage, kPapers).practice, 'kept in progress');
+    assert.equal(await run.again(), true);
+    assert.deepEqual([run.index, run.count, run.button], [1, 3, 4]);
+    assert.deepEqual(run.sheet.slots, [kProblems[0], kProblems[2]]);
+    assert.equal(run.sheet.rows, 10);
+    assert.equal(run.marked, null);
+    assert.equal(loadPractice(deps.storage, kPapers).practice.sheet, 1, 'kept from the missed problems on');
     for (const [area, key] of [[0, '3'], [1, '4']]) {
-        again.type(area, key);
+        run.type(area, key);
     }
-    const marks = await again.mark();
+    const marks = await run.mark();
     assert.equal(marks.allRight, true);
-    assert.equal(await again.again(), null, 'nothing missed');
+    assert.equal(await run.again(), false, 'nothing missed');
+    assert.equal(run.nextSheet(), true, 'the second sheet of the press');
+    assert.deepEqual(run.sheet.slots, kProblems);
+    assert.equal(run.isLast, true);
 });
 
-test('run: おわる keeps nothing; a refused press and a press of no sheets open nothing', async () => {
+test('run: おわる keeps a sheet written on until its button opens it again, and nothing else', async () => {
     const { deps } = setup();
     const { run } = await PracticeRun.press(deps, { button: 4, countText: '1', paper: 'A4' });
-    run.addStroke(0, stroke(3));
+    assert.equal(run.unmarkedWork, false);
     run.close();
+    assert.equal(deps.storage.getItem(kPracticeKey), null, 'a blank sheet');
+    const second = (await PracticeRun.press(deps, { button: 4, countText: '1', paper: 'A4' })).run;
+    second.addStroke(0, stroke(3));
+    assert.equal(second.unmarkedWork, true);
+    second.close();
+    const kept = loadPractice(deps.storage, kPapers).practice;
+    assert.equal(kept.closed, true);
+    assert.deepEqual(kept.answers[0].areas[0].strokes, [stroke(3)]);
+    const back = await PracticeRun.resume(deps, kept);
+    assert.equal(back.closed, true);
+    await back.mark();
+    assert.equal(back.unmarkedWork, false, 'marked');
+    back.close();
     assert.equal(deps.storage.getItem(kPracticeKey), null);
     assert.deepEqual(await PracticeRun.press(deps, { button: 4, countText: 'many', paper: 'A4' }),
         { message: 'too many', countText: 'many' });
