@@ -19,6 +19,11 @@ constexpr std::array kWords = {
     ClassWordRow{ShowTeacher, "showTeacher", "せんせいにみせる"},
     ClassWordRow{SendTeacher, "sendTeacher", "せんせいにおくる"},
     ClassWordRow{LinkCopied, "linkCopied", "リンクをコピーしました"},
+    ClassWordRow{LinkNotCopied, "linkNotCopied", "コピーできませんでした。この リンクを おくってね"},
+    ClassWordRow{SeatFirst, "seatFirst", "さきに 出席番号を えらんでね"},
+    ClassWordRow{NoSeat, "noSeat", "ー"},
+    ClassWordRow{CodeClose, "codeClose", "とじる"},
+    ClassWordRow{ShareTitle, "shareTitle", "ホロミの けっか"},
     ClassWordRow{ViewCaption, "viewCaption", "クラスのけっか"},
     ClassWordRow{Seat, "seat", "出席番号"},
     ClassWordRow{Name, "name", "名前"},
@@ -82,6 +87,10 @@ static_assert(kWords.back().word == ColumnDay, "a word without a row");
 }  // namespace class_table
 
 std::span<const ClassWordRow> classWords() { return class_table::kWords; }
+
+std::span<const ClassWordRow> pupilClassWords() {
+    return classWords().first(static_cast<std::size_t>(kLastPupilWord) + 1);
+}
 
 std::string_view classWord(ClassWord word) {
     return class_table::kWords.at(static_cast<std::size_t>(word)).text;

@@ -15,6 +15,11 @@ enum class ClassWord : std::uint8_t {
     ShowTeacher,        // shows the result as a QR code
     SendTeacher,        // shares the result as a link
     LinkCopied,         // where there is no sharing, the link was copied
+    LinkNotCopied,      // nor could it be copied: the link is shown to copy
+    SeatFirst,          // ShowTeacher or SendTeacher before a seat was picked
+    NoSeat,             // the seat control's choice before one is picked
+    CodeClose,          // closes the QR code shown
+    ShareTitle,         // the title of what SendTeacher shares
     ViewCaption,        // the teacher's view, and the button that opens it
     Seat,               // the table's first column
     Name,               // the names' column
@@ -66,6 +71,10 @@ struct ClassWordRow {
 
 // Every class word, in the order of ClassWord.
 std::span<const ClassWordRow> classWords();
+// The words the pupil reads, in the practice view: the first rows, up to
+// kLastPupilWord; the rest are the teacher's.
+inline constexpr ClassWord kLastPupilWord = ClassWord::ShareTitle;
+std::span<const ClassWordRow> pupilClassWords();
 std::string_view classWord(ClassWord word);
 
 // A text of numbers with its {number} and {count} put in.

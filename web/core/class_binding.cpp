@@ -112,6 +112,7 @@ EMSCRIPTEN_BINDINGS(horomi_class_results) {
     function("resultCodeOf", &resultCodeOf);
     function("readResultCode", &readResultCode);
     function("classWords", &classWordsOf);
+    function("pupilWords", &pupilWordsOf);
 }
 
 }  // namespace horomi

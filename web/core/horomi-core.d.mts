@@ -253,6 +253,8 @@ export interface HoromiCore {
     readResultCode(text: string): ReadCode;
     /** The words of a class's results, by the names the page knows them by. */
     classWords(): Record<string, string>;
+    /** Those of them the pupil reads, in the practice view. */
+    pupilWords(): Record<string, string>;
     /** "" reads the browser's clock; decimal text is the seed of a replayable run. */
     WebSession: new (seedText: string) => WebSession;
 }

@@ -79,6 +79,7 @@ export function wirePage(site, core, ready) {
         core, presses, view, messageBox,
         messages: site.messages,
         words: site.practiceWords,
+        pupilWords: site.pupilWords,
         papers: site.papers,
         buttons: commands.filter((b) => b.dataset.kind !== 'printerSettings')
             .map((b) => ({ index: Number(b.dataset.index), spoken: b.getAttribute('aria-label') ?? '' })),

@@ -6,7 +6,9 @@ pupil's code on a page and its screenshots become a video that Chromium's
 fake camera plays, each code for a second; the camera's Chromium reads the
 class through it. Photos go in through the view's file input, links
 through the address; damaged, foreign and repeated codes leave the table as
-it was. Prints the figures: the time from a code coming into view to its
+it was. A sheet solved and marked in the practice view comes over both
+ways a pupil gives it: its QR code shown on screen (read by Debian's zbar
+too), and its link copied. Prints the figures: the time from a code coming into view to its
 row lit, codes read a minute, the reader's size.
 """
 
@@ -21,11 +23,16 @@ import time
 import unittest
 
 from PIL import Image, ImageFilter
+from selenium.webdriver.support.select import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import practice_test as practice  # noqa: E402  (the practice view's helpers)
 from horomi_browser import Chromium, Page, wait_until  # noqa: E402
 
 VIEW = "クラスのけっか"
+SEAT = "出席番号"
+SHOW_TEACHER = "せんせいにみせる"
+SEND_TEACHER = "せんせいにおくる"
 CAMERA = "カメラで読み取る"
 PHOTO = "写真から読み取る"
 TYPED = "コードを入力"
@@ -265,6 +272,113 @@ class C2PhotoAndLink(unittest.TestCase):
         self.assertIn("45", pdf[0].get_text())
 
 
+def problem_text(slot):
+    sign = lambda op: " \u2212 " if op == 12 else " + "  # noqa: E731
+    return "%d%s%d%s%d =" % (slot[0], sign(slot[1]), slot[2], sign(slot[3]), slot[4])
+
+
+def solve_on_tablet(open_sheet, seat, missed):
+    """A sheet opened by open_sheet, solved in the practice view with the
+    problems numbered in `missed` answered wrong (the last left empty), the
+    seat picked and the sheet marked. Its problems' texts, each missed or not."""
+    open_sheet()
+    wait_until("the practice view", lambda: js("return document.body.dataset.practice") == "open", 10)
+    Run.page.forget_controls()
+    sheet = practice.kept_sheet()
+    problems = [s for s in sheet["slots"] if any(s)]
+    for n, right in enumerate(practice.answers_of(sheet), 1):
+        if n != missed[-1]:
+            practice.type_answer(n, str((right + 1) % 100 if n in missed else right))
+    Select(Run.page.control(SEAT)).select_by_visible_text(str(seat))
+    practice.mark_sheet()
+    return [(problem_text(p), n in missed) for n, p in enumerate(problems, 1)]
+
+
+def tallies():
+    return js("return [...document.querySelectorAll('.class-tallies tbody tr')].map((tr) => "
+              "[...tr.cells].map((c) => c.textContent))")
+
+
+def expected_tallies(*sheets):
+    """What the problems' table says of the sheets' problems: each problem,
+    how many pupils had it, how many of them missed it."""
+    had, missed = {}, {}
+    for problems in sheets:
+        for text in {t for t, _ in problems}:
+            had[text] = had.get(text, 0) + 1
+            missed[text] = missed.get(text, 0) + any(m for t, m in problems if t == text)
+    return sorted([t, str(had[t]), str(missed[t])] for t in had)
+
+
+class C3FromThePupilsTablet(unittest.TestCase):
+    def test_a_sheet_marked_on_the_tablet_shown_then_another_sent_by_its_link(self):
+        practice.Run.browser, practice.Run.page = Run.browser, Run.page
+        Run.browser.cdp("Storage.clearDataForOrigin",
+                        {"origin": Run.args.url.rstrip("/"), "storageTypes": "local_storage"})
+        # A sheet that a link made: two answers wrong, one left empty.
+        by_link = solve_on_tablet(lambda: Run.page.load("?load=%d#practice/混合-20" % time.monotonic_ns()),
+                                  12, (3, 8, 20))
+        self.assertEqual(len(by_link), 20)
+        Run.page.control(SHOW_TEACHER).click()
+        wait_until("the code shown", lambda: js("return document.body.dataset.resultCode || ''"), 5)
+        code = js("return document.body.dataset.resultCode")
+        self.assertEqual(js("return document.querySelector('.show-teacher-text').textContent").replace(" ", ""),
+                         code)
+        side = js("return document.querySelector('.show-teacher-code canvas').getBoundingClientRect().width")
+        self.assertGreater(side, 300, "the code is shown large")
+        shot = Image.open(io.BytesIO(Run.browser.driver.get_screenshot_as_png())).convert("RGB")
+        path = os.path.join(Run.args.work, "tablet-code.png")
+        shot.save(path)
+        zbar = subprocess.run(["zbarimg", "--quiet", "--raw", path], capture_output=True, text=True, timeout=20)
+        self.assertEqual(zbar.stdout.strip(), code, "Debian's zbar reads the code on screen")
+        Run.page.control("とじる").click()
+        practice.close_view()
+
+        # The seat is this tablet's from now on.
+        Run.page.load("?load=%d" % time.monotonic_ns())
+        self.assertEqual(js("return document.getElementById('show-teacher-seat').value"), "12")
+
+        # The teacher photographs the tablet.
+        open_view()
+        clear_kept()
+        open_view()
+        send_photo(shot)
+        self.assertEqual(js("return document.body.dataset.classOutcome"), "added")
+        row = table()[12]
+        self.assertEqual(len(row), 2)
+        self.assertTrue(row[1].startswith("17/20"), row)
+        self.assertIn("混合 20問", js("return document.querySelectorAll('.class-table thead th')[2].textContent"))
+        self.assertEqual(sorted(tallies()), expected_tallies(by_link))
+
+        # The next pupil, at this tablet: their seat, a sheet by a press with
+        # 画面でとく ticked, sent as a link. Headless Chromium has no
+        # sharing, so the link is copied.
+        Run.browser.cdp("Browser.grantPermissions", {"origin": Run.args.url.rstrip("/"), "permissions": [
+            "clipboardReadWrite", "clipboardSanitizedWrite"]})
+
+        def press():
+            Run.page.load("?load=%d" % time.monotonic_ns())
+            Run.page.set_checked(practice.SOLVE, True)
+            js("document.querySelector('button.command[data-kind=\"worksheet\"]').click()")
+        by_press = solve_on_tablet(press, 13, (1, 2))
+        Run.page.control(SEND_TEACHER).click()
+        wait_until("the link copied", lambda: js(
+            "return document.querySelector('.show-teacher-said').textContent") == "リンクをコピーしました", 5)
+        link = js("return navigator.clipboard.readText()")
+        self.assertTrue(link.startswith(Run.args.url + "#result/"), link)
+        Run.browser.driver.get("about:blank")
+        Run.browser.driver.get(link)
+        Run.page.wait_ready()
+        wait_until("the link read", lambda: js("return document.body.dataset.classOutcome") == "added", 20)
+        rows = table()
+        self.assertEqual(len(rows[12]), 3, "a column of its own: another button's sheet")
+        self.assertEqual(sorted(rows[12][1:])[1][:5], "17/20")
+        self.assertEqual(sorted(rows[13][1:])[0], "", rows[13])
+        self.assertTrue(sorted(rows[13][1:])[1].startswith("%d/%d" % (len(by_press) - 2, len(by_press))), rows[13])
+        self.assertEqual(sorted(tallies()), expected_tallies(by_link, by_press))
+        Run.browser.cdp("Browser.resetPermissions", {})
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
@@ -287,7 +401,7 @@ def main():
         loader = unittest.TestLoader()
         if Run.args.pattern:
             loader.testNamePatterns = ["*%s*" % Run.args.pattern]
-        suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (C1Camera, C2PhotoAndLink))
+        suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (C1Camera, C2PhotoAndLink, C3FromThePupilsTablet))
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
         requests = Run.browser.collect_requests()
         outside = [r for r in requests if r.startswith(("http:", "https:", "ws:", "wss:"))

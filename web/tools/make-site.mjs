@@ -131,6 +131,7 @@ function siteData() {
         pictures: controls.pictures,
         countText: core.countTextRules(),
         practiceWords: core.practiceWords(),
+        pupilWords: core.pupilWords(),
     }).replace(/</g, '\\u003c');  // never ends the script element it stands in
 }
 
@@ -153,6 +154,7 @@ function indexHtml() {
 <link rel="stylesheet" href="sheets.css">
 <link rel="stylesheet" href="layout.css">
 <link rel="stylesheet" href="practice/practice.css">
+<link rel="stylesheet" href="practice/show-teacher.css">
 <link rel="stylesheet" href="class/class.css">
 <script type="application/json" id="site-data">${siteData()}</script>
 ${moduleGraph('main.js').slice(1).map((name) => `<link rel="modulepreload" href="${name}">`).join('\n')}
