@@ -27,6 +27,7 @@ from selenium.webdriver.support.select import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import practice_test as practice  # noqa: E402  (the practice view's helpers)
+from class_codes import ROOT, expected_cell, make_codes  # noqa: E402
 from horomi_browser import Chromium, Page, wait_until  # noqa: E402
 
 VIEW = "クラスのけっか"
@@ -40,7 +41,6 @@ READ = "読み取る"
 PUPILS = 25
 FPS = 10
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../.."))
 
 # The pupil's tablet as the screenshots show it: the code large on white,
 # with its text under it.
@@ -69,14 +69,6 @@ class Run:
 
 def js(script, *args):
     return Run.browser.js(script, *args)
-
-
-def make_codes(work):
-    env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
-    out = subprocess.run(["node", "--no-experimental-fetch", os.path.join(ROOT, "web/tests/result_codes.mjs"),
-                          os.path.join(ROOT, "build/web"), str(PUPILS)],
-                         check=True, capture_output=True, text=True, env=env, timeout=60).stdout
-    return json.loads(out)
 
 
 def screenshot_codes(work):
@@ -158,10 +150,6 @@ def send_photo(picture):
     field.send_keys(path)
     wait_until("the photo to be read", lambda: js("return document.body.dataset.classOutcome") != "", 10)
     return before
-
-
-def expected_cell(pupil):
-    return "%d/%d%d分%d秒" % (pupil["right"], pupil["total"], pupil["seconds"] // 60, pupil["seconds"] % 60)
 
 
 class C1Camera(unittest.TestCase):
@@ -386,7 +374,7 @@ def main():
     parser.add_argument("-k", dest="pattern", default="")
     Run.args = parser.parse_args()
     Run.args.work = os.path.abspath(Run.args.work)
-    Run.codes = make_codes(Run.args.work)
+    Run.codes = make_codes(PUPILS)
     Run.screenshots = screenshot_codes(Run.args.work)
     video = os.path.join(Run.args.work, "class-codes.y4m")
     write_y4m(video, Run.screenshots[:PUPILS])
