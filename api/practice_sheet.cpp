@@ -88,7 +88,8 @@ PracticeSheet sheetOf(const SlotsKeeper::Kept& kept, const PageRecorder& recorde
     return sheet;
 }
 
-// Whether some button prints sheets of this grid.
+}  // namespace
+
 bool isSheetGrid(std::int32_t rows, std::int32_t columns) {
     const bool worksheet = std::any_of(kButtons.begin(), kButtons.end(), [&](const ButtonRow& b) {
         return b.command.kind == CommandKind::Worksheet && b.command.rows == rows &&
@@ -99,6 +100,8 @@ bool isSheetGrid(std::int32_t rows, std::int32_t columns) {
                     [&](const MixQuota& q) { return q.rows == rows && q.columns == columns; });
     return worksheet || mixed;
 }
+
+namespace {
 
 PageRecorder recorderFor(const Paper& paper) {
     return PageRecorder(paper.geometry.printableArea.width(), paper.geometry.printableArea.height(),

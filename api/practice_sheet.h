@@ -77,6 +77,9 @@ std::optional<PracticeSheet> practiceSheetOf(std::span<const ProblemRecord> slot
                                              std::int32_t rows, std::int32_t columns,
                                              const GlyphSet& glyphs, const Paper& paper);
 
+// Whether some button prints sheets of rows x columns.
+bool isSheetGrid(std::int32_t rows, std::int32_t columns);
+
 // The slots of a practice sheet (row by row, up to its last problem), to
 // keep it or to make it again with practiceSheetOf.
 std::vector<ProblemRecord> slotsOf(const PracticeSheet& sheet);

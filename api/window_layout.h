@@ -83,6 +83,12 @@ inline constexpr const ControlLook& kPreviewBox = kCheckBoxes[1];
 inline constexpr ControlLook kPracticeBox{"PracticeBox", 420, 313,   130,       22, {},
                                           Face::PGothic, 19,  false, Ink::White};
 
+// The browser edition's button under 印刷前に確認: it opens the teacher's view
+// of the class's results. Its caption is the class words' (messages/
+// class_words.h); in tab order after the practice box.
+inline constexpr ControlLook kClassButton{"ClassButton", 560, 312,  130,      24, {},
+                                          Face::PGothic, 15,  true, Ink::Navy};
+
 inline constexpr ControlLook kSheetCountBox{"SpinEdit5", 816,          280, 121,   22,
                                             "1",         Face::Tahoma, 11,  false, Ink::Navy};
 

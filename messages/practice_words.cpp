@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cstddef>
-#include <utility>
+
+#include "messages/fill_numbers.h"
 
 namespace horomi {
 namespace {
@@ -63,16 +64,7 @@ std::string_view practiceWord(PracticeWord word) {
 }
 
 std::string fillWord(PracticeWord word, std::int64_t number, std::int64_t count) {
-    std::string text(practiceWord(word));
-    for (const auto& [name, value] : {std::pair{std::string_view("{number}"), number},
-                                      std::pair{std::string_view("{count}"), count}}) {
-        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
-            const std::string digits = std::to_string(value);
-            text.replace(at, name.size(), digits);
-            at += digits.size();
-        }
-    }
-    return text;
+    return fillNumbers(practiceWord(word), number, count);
 }
 
 std::string answerAreaName(std::int64_t n) { return fillWord(AnswerArea, n); }

@@ -3,8 +3,8 @@
 # (horomi-core.mjs + horomi-core.wasm) with Debian's emscripten, then the site
 # around it (web/tools/make-site.mjs).
 #
-# zlib and libjpeg for WebAssembly are built from Debian's own source
-# packages, fetched by apt-get through a sources list of this build's own
+# zlib, libjpeg, the QR encoder and the QR reader (zxing-cpp) for WebAssembly are built from Debian's
+# own source packages, fetched by apt-get through a sources list of this build's own
 # (the machine's apt configuration is only read, never changed). The fetched
 # sources and the built libraries stay under build/web-deps/, so a rebuild
 # neither fetches nor compiles them again.
@@ -28,9 +28,18 @@ for tool in emcc emcmake emmake cmake node apt-get; do
     fi
 done
 
+# The source packages, each fetched once: a package added later is fetched
+# on the next build.
+source_packages=(zlib libjpeg-turbo qr-code-generator zxing-cpp)
+
 fetch_sources() {
-    local apt=$deps/apt
-    if [ -f "$deps/sources/.fetched" ]; then
+    local apt=$deps/apt package missing=()
+    for package in "${source_packages[@]}"; do
+        if ! ls "$deps/sources/${package}"_*.dsc >/dev/null 2>&1; then
+            missing+=("$package")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
         return
     fi
     mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/archives/partial" "$deps/sources"
@@ -48,7 +57,7 @@ fetch_sources() {
         if [ -s "$apt/sources.list.d/machine.list" ]; then found=1; fi
     fi
     if [ $found -eq 0 ]; then
-        echo "build-web: no Debian sources found under /etc/apt to fetch zlib and libjpeg-turbo from" >&2
+        echo "build-web: no Debian sources found under /etc/apt to fetch ${missing[*]} from" >&2
         exit 1
     fi
     local options=(
@@ -58,19 +67,18 @@ fetch_sources() {
         -o "Dir::Cache::archives=$apt/archives"
         -o "Debug::NoLocking=1"
     )
-    echo "build-web: fetching the source packages of zlib and libjpeg-turbo"
+    echo "build-web: fetching the source packages of ${missing[*]}"
     apt-get -q "${options[@]}" update
     # The newest version first; a mirror that lacks it (a security update
     # not mirrored) gives the release's own.
-    local codename package
+    local codename
     codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-    for package in zlib libjpeg-turbo; do
+    for package in "${missing[@]}"; do
         (cd "$deps/sources" && apt-get -q "${options[@]}" source --download-only "$package") ||
             (echo "build-web: taking $package of $codename itself instead" &&
                 cd "$deps/sources" &&
                 apt-get -q "${options[@]}" source --download-only "$package/$codename")
     done
-    touch "$deps/sources/.fetched"
 }
 
 # Unpacks a source package (its .dsc) into build/web-deps/src/<name>.
@@ -122,18 +130,59 @@ build_jpeg() {
         "$deps/src/libjpeg-turbo/jerror.h" "$b/jconfig.h" "$deps/jpeg/include/"
 }
 
+# The QR encoder: its one C++ source, compiled as the package compiles it.
+build_qrcodegen() {
+    if [ -f "$deps/qrcodegen/lib/libqrcodegencpp.a" ]; then
+        return
+    fi
+    unpack qr-code-generator
+    echo "build-web: building the QR encoder for WebAssembly"
+    local src=$deps/src/qr-code-generator/cpp
+    mkdir -p "$deps/qrcodegen/lib" "$deps/qrcodegen/include/qrcodegen" "$deps/qrcodegen/obj"
+    em++ -std=c++17 -O2 -DNDEBUG -fexceptions -c "$src/qrcodegen.cpp" \
+        -o "$deps/qrcodegen/obj/qrcodegen.o"
+    emar rcs "$deps/qrcodegen/lib/libqrcodegencpp.a" "$deps/qrcodegen/obj/qrcodegen.o"
+    cp "$src/qrcodegen.hpp" "$deps/qrcodegen/include/qrcodegen/"
+}
+
+# The QR code reader of the class's results view (web/class): zxing-cpp's
+# core with its readers only, as a static library. The reader includes its
+# QR reader's own header, which the library does not install, from the
+# unpacked source.
+build_zxing() {
+    if [ -f "$deps/zxing/lib/libZXing.a" ]; then
+        return
+    fi
+    unpack zxing-cpp
+    echo "build-web: building the QR code reader (zxing-cpp) for WebAssembly"
+    local b=$deps/src/zxing-cpp-build
+    rm -rf "$b"
+    emcmake cmake -S "$deps/src/zxing-cpp" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$deps/zxing" -DCMAKE_CXX_FLAGS=-fexceptions \
+        -DBUILD_WRITERS=OFF -DBUILD_READERS=ON -DBUILD_EXAMPLES=OFF -DBUILD_BLACKBOX_TESTS=OFF \
+        -DBUILD_UNIT_TESTS=OFF -DBUILD_PYTHON_MODULE=OFF -DBUILD_SHARED_LIBS=OFF >/dev/null
+    cmake --build "$b" -j "$jobs" >/dev/null
+    cmake --install "$b" >/dev/null
+}
+
 fetch_sources
 build_zlib
 build_jpeg
+build_qrcodegen
+build_zxing
 
 # The module, in a build tree of its own.
 emcmake cmake -S "$root/web" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DHOROMI_WERROR="${HOROMI_WERROR:-ON}" \
     -DZLIB_LIBRARY="$deps/zlib/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/zlib/include" \
-    -DJPEG_LIBRARY="$deps/jpeg/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$deps/jpeg/include" >/dev/null
-cmake --build "$tree" -j "$jobs" --target horomi-core
+    -DJPEG_LIBRARY="$deps/jpeg/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$deps/jpeg/include" \
+    -DQRCODEGEN_LIBRARY="$deps/qrcodegen/lib/libqrcodegencpp.a" \
+    -DQRCODEGEN_INCLUDE_DIR="$deps/qrcodegen/include" \
+    -DZXING_LIBRARY="$deps/zxing/lib/libZXing.a" -DZXING_INCLUDE_DIR="$deps/src/zxing-cpp/core/src" >/dev/null
+cmake --build "$tree" -j "$jobs" --target horomi-core horomi-class
 mkdir -p "$out"
-cp "$tree/core/horomi-core.mjs" "$tree/core/horomi-core.wasm" "$out/"
+cp "$tree/core/horomi-core.mjs" "$tree/core/horomi-core.wasm" "$tree/class/horomi-class.mjs" \
+    "$tree/class/horomi-class.wasm" "$out/"
 "${node_run[@]}" "$root/web/core/smoke.mjs" "$out"
 
 "${node_run[@]}" "$root/web/tools/make-site.mjs" "$out"

@@ -4,7 +4,8 @@
 #   scripts/check-words.sh [ROOT]   ROOT: the source tree (default: this one)
 #
 # The words the user reads are in messages/wording.cpp (and the practice
-# view's in messages/practice_words.cpp); the layers report a cause with its
+# view's in messages/practice_words.cpp, a class's results' in
+# messages/class_words.cpp); the layers report a cause with its
 # facts. Captions have tables of their own and stay where
 # they are: the buttons' (commands/command_table.*) and the window's labels
 # and papers shared with the browser (api/window_layout.h, api/papers.h).
@@ -21,7 +22,7 @@ cd "$root"
 files=()
 while IFS= read -r -d '' file; do
     case $file in
-        messages/wording.cpp | messages/practice_words.cpp) ;;
+        messages/wording.cpp | messages/practice_words.cpp | messages/class_words.cpp) ;;
         commands/command_table.* | api/window_layout.h | api/papers.h) ;;
         */tests/* | */testing/*) ;;
         problems/* | messages/* | printing/* | commands/* | api/* | platform/* | web/core/*)

@@ -14,6 +14,8 @@ window=(
     ccache
     # the pictures' decoder and the PDF writer's compression
     libjpeg62-turbo-dev zlib1g-dev
+    # the QR codes of a pupil's result (a static library)
+    libqrcodegencpp-dev
     # the window and printing
     qt6-base-dev qt6-qpa-plugins libqt6printsupport6 libgl-dev libcups2-dev
     # Qt's own dialogs (printer settings, file chooser) in the user's language
@@ -65,6 +67,10 @@ all=(
     libxtst6
     # the unit tests of the page's own code (node --test)
     nodejs
+    # an independent reader of the QR codes we make, and the pictures it
+    # is shown; a maker of QR codes of any text, for the codes that are not
+    # ours
+    python3-pyzbar zbar-tools python3-pil qrencode
 )
 
 group=${1:-all}

@@ -4,8 +4,8 @@
 # (the checker that reads printed sheets, the desktop's PDF writer for a seed
 # and presses; HOROMI_WEB_TOOLS=DIR takes them, already built, from the
 # build tree DIR instead, as the test command does), serves build/web/ on a free port of 127.0.0.1 from a private
-# server, runs the browser tests and the practice view's in Debian's
-# headless Chromium, then in WebKitGTK (the engine of Safari) under a
+# server, runs the browser tests, the practice view's and the class's
+# results view's in Debian's headless Chromium, then in WebKitGTK (the engine of Safari) under a
 # private X server, then shows the page to Firefox ESR. Everything it
 # starts is stopped when it ends, and the whole run is bounded in time.
 #   scripts/test-web.sh [-k PATTERN]   PATTERN: run only the test cases whose
@@ -81,6 +81,14 @@ tests=""
 # The practice view, answers written as pen, touch and mouse strokes.
 setsid timeout --kill-after=10 180 "$python" web/tests/practice_test.py \
     --url "$url" --work "$work" --checker "$checker" "$@" &
+tests=$!
+wait "$tests" || status=1
+tests=""
+
+# The class's results view: the camera (Chromium's fake one, playing a video
+# of the pupils' codes), photos, links, what it keeps, its CSV and print-out.
+setsid timeout --kill-after=10 150 "$python" web/tests/class_test.py \
+    --url "$url" --work "$work" "$@" &
 tests=$!
 wait "$tests" || status=1
 tests=""

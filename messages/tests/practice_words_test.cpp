@@ -1,5 +1,7 @@
 #include "messages/practice_words.h"
 
+#include "messages/class_words.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -120,6 +122,16 @@ TEST(PracticeWords, ThePupilReadsOnlyKanaAndFirstGradeKanji) {
             shown.emplace_back(row.text);
         }
     }
+    // The practice view's side of a class's results; the control the pupil
+    // picks a seat with is named 出席番号, as the pupil's seat is called.
+    for (const ClassWordRow& row : pupilClassWords()) {
+        std::string text(row.text);
+        for (std::size_t at; (at = text.find("出席番号")) != std::string::npos;) {
+            text.erase(at, std::string_view("出席番号").size());
+        }
+        shown.push_back(text);
+    }
+    ASSERT_EQ(pupilClassWords().back().word, kLastPupilWord);
     shown.push_back(scoreText(18, 20));
     shown.push_back(timeTakenText(4'503'000));
     shown.push_back(sheetOfText(2, 3));

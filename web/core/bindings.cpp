@@ -28,6 +28,7 @@
 #include "api/workbook.h"
 #include "assets/embedded_assets.h"
 #include "commands/command_table.h"
+#include "messages/class_words.h"
 #include "messages/practice_words.h"
 #include "messages/report_text.h"
 #include "messages/wording.h"
@@ -118,6 +119,7 @@ struct Controls {
     CountBoxView countBox;
     val checkBoxes = val::undefined();  // ControlView[]
     ControlView practiceBox;
+    ControlView classButton;
     DecorationView decoration;
     val papers = val::undefined();  // PaperView[]
     std::string defaultPaper;
@@ -269,6 +271,8 @@ Controls controls() {
     }
     ControlView practiceBox = controlOf(kPracticeBox);
     practiceBox.caption = practiceWord(PracticeWord::SolveOnScreen);
+    ControlView classButton = controlOf(kClassButton);
+    classButton.caption = classWord(ClassWord::ViewCaption);
     std::vector<PaperView> papers;
     for (const Paper& paper : kPapers) {
         const Rect& area = paper.geometry.printableArea;
@@ -294,6 +298,7 @@ Controls controls() {
                      fontOf(count.face, count.pixelSize, count.bold, count.ink)},
         .checkBoxes = arrayOf(checkBoxes),
         .practiceBox = practiceBox,
+        .classButton = classButton,
         .decoration = {std::string(kDecoration.name), kDecoration.left, kDecoration.top,
                        kDecoration.width, kDecoration.height},
         .papers = arrayOf(papers),
@@ -579,6 +584,7 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
         .field("countBox", &Controls::countBox)
         .field("checkBoxes", &Controls::checkBoxes)
         .field("practiceBox", &Controls::practiceBox)
+        .field("classButton", &Controls::classButton)
         .field("decoration", &Controls::decoration)
         .field("papers", &Controls::papers)
         .field("defaultPaper", &Controls::defaultPaper)

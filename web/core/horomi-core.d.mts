@@ -74,6 +74,8 @@ export interface Controls {
     checkBoxes: Control[];
     /** The browser's own box: a press opens the practice view instead of printing. */
     practiceBox: Control;
+    /** The browser's own button: opens the teacher's view of the class's results. */
+    classButton: Control;
     decoration: Decoration;
     papers: Paper[];
     defaultPaper: string;
@@ -194,6 +196,34 @@ export interface Workbook {
     delete(): void;
 }
 
+/** A pupil's marked sheet as the code the teacher's device reads. */
+export interface ResultCode {
+    /** The letters, as the QR code holds them. */
+    code: string;
+    /** As shown under the QR code: groups of four. */
+    grouped: string;
+    /** The `#` part of a link that carries it. */
+    link: string;
+    /** The QR code's modules a side. */
+    qrSize: number;
+    /** qrSize x qrSize modules row by row, 1 dark; the quiet zone is the drawer's. */
+    qrModules: Uint8Array;
+}
+
+/** A code read on the teacher's side: typed, scanned or from a link. */
+export interface ReadCode {
+    ok: boolean;
+    /** What the teacher reads: that it was read, or why it was not. */
+    message: string;
+    code: string;
+    seat: number;
+    /** The caption of its column: the kind of sheet and the day. */
+    column: string;
+    right: number;
+    total: number;
+    seconds: number;
+}
+
 export interface HoromiCore {
     controls(): Controls;
     countTextRules(): CountTextRules;
@@ -211,6 +241,20 @@ export interface HoromiCore {
     readInk(areaWidth: number, areaHeight: number, xy: Float32Array, strokeSizes: Uint32Array): InkReading;
     /** The practice view's words, by the names the page knows them by. */
     practiceWords(): Record<string, string>;
+    /**
+     * The code of a marked sheet (slots and written as markPractice takes
+     * them; button kNoButton 63 for a sheet no button made; seat 1..45; the
+     * pupil's local date), or null when it is no result a code holds.
+     */
+    resultCodeOf(slots: Int32Array, rows: number, columns: number, written: Int32Array,
+        button: number, seat: number, elapsedMs: number, year: number, month: number,
+        day: number): ResultCode | null;
+    /** Reads a code as typed or scanned, or a link's `#` part. */
+    readResultCode(text: string): ReadCode;
+    /** The words of a class's results, by the names the page knows them by. */
+    classWords(): Record<string, string>;
+    /** Those of them the pupil reads, in the practice view. */
+    pupilWords(): Record<string, string>;
     /** "" reads the browser's clock; decimal text is the seed of a replayable run. */
     Workbook: new (seedText: string) => Workbook;
 }

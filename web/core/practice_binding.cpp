@@ -57,17 +57,6 @@ std::vector<std::int32_t> slotValues(std::span<const ProblemRecord> slots) {
     return out;
 }
 
-// Slots of six numbers each; none past a whole slot.
-std::vector<ProblemRecord> slotsFromValues(const val& values) {
-    const std::vector<std::int32_t> v =
-        emscripten::convertJSArrayToNumberVector<std::int32_t>(values);
-    std::vector<ProblemRecord> slots;
-    for (std::size_t at = 0; at + kSlotValues <= v.size(); at += kSlotValues) {
-        slots.push_back({v[at], v[at + 1], v[at + 2], v[at + 3], v[at + 4], v[at + 5], 0});
-    }
-    return slots;
-}
-
 val viewOf(const PracticeSheet& sheet) {
     std::vector<std::int32_t> items{static_cast<std::int32_t>(sheet.items.size())};
     for (const PageItem& item : sheet.items) {
@@ -81,17 +70,6 @@ val viewOf(const PracticeSheet& sheet) {
     }
     return val(SheetView{sheet.rows, sheet.columns, int32Array(slotValues(slotsOf(sheet))),
                          int32Array(items), arrayOf(areas)});
-}
-
-WrittenAnswer writtenOf(std::int32_t kind, std::int32_t number) {
-    switch (kind) {
-        case 1:
-            return {WrittenAnswer::Kind::Number, number};
-        case 2:
-            return {WrittenAnswer::Kind::Unreadable, 0};
-        default:
-            return {};
-    }
 }
 
 const handwriting::Recognizer& recognizer() {
@@ -130,6 +108,38 @@ val practiceWordTable() {
 
 }  // namespace
 
+// Slots of six numbers each; none past a whole slot.
+std::vector<ProblemRecord> slotsFromValues(const val& values) {
+    const std::vector<std::int32_t> v =
+        emscripten::convertJSArrayToNumberVector<std::int32_t>(values);
+    std::vector<ProblemRecord> slots;
+    for (std::size_t at = 0; at + kSlotValues <= v.size(); at += kSlotValues) {
+        slots.push_back({v[at], v[at + 1], v[at + 2], v[at + 3], v[at + 4], v[at + 5], 0});
+    }
+    return slots;
+}
+
+WrittenAnswer writtenOf(std::int32_t kind, std::int32_t number) {
+    switch (kind) {
+        case 1:
+            return {WrittenAnswer::Kind::Number, number};
+        case 2:
+            return {WrittenAnswer::Kind::Unreadable, 0};
+        default:
+            return {};
+    }
+}
+
+std::vector<WrittenAnswer> answersFromValues(const val& written) {
+    const std::vector<std::int32_t> pairs =
+        emscripten::convertJSArrayToNumberVector<std::int32_t>(written);
+    std::vector<WrittenAnswer> answers;
+    for (std::size_t at = 0; at + 1 < pairs.size(); at += 2) {
+        answers.push_back(writtenOf(pairs[at], pairs[at + 1]));
+    }
+    return answers;
+}
+
 PracticePressAnswer practicePressOf(Workbook& workbook, std::int32_t button,
                                     const std::string& countText, const Paper& paper) {
     const PracticePress press =
@@ -158,12 +168,7 @@ val markPracticeOf(const val& slots, std::int32_t rows, std::int32_t columns, co
     if (!sheet) {
         return val::null();
     }
-    const std::vector<std::int32_t> pairs =
-        emscripten::convertJSArrayToNumberVector<std::int32_t>(written);
-    std::vector<WrittenAnswer> answers;
-    for (std::size_t at = 0; at + 1 < pairs.size(); at += 2) {
-        answers.push_back(writtenOf(pairs[at], pairs[at + 1]));
-    }
+    const std::vector<WrittenAnswer> answers = answersFromValues(written);
     const SheetMarks marks = markSheet(*sheet, answers);
     std::vector<std::string> names;
     for (const AnswerMark mark : marks.marks) {

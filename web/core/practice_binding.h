@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <emscripten/val.h>
 
 #include "api/papers.h"
+#include "api/practice_sheet.h"
 #include "api/workbook.h"
 #include "printing/glyph_set.h"
 #include "printing/printer.h"
@@ -29,6 +31,12 @@ struct PracticeSheetAnswer {
     bool ok = false;  // false: the slots are no sheet the core makes
     emscripten::val sheet = emscripten::val::null();
 };
+
+// Slots of six numbers each (an Int32Array); none past a whole slot.
+std::vector<ProblemRecord> slotsFromValues(const emscripten::val& values);
+// The answers written: an Int32Array of kind and number per area (0 empty,
+// 1 a number, 2 unreadable).
+std::vector<WrittenAnswer> answersFromValues(const emscripten::val& written);
 
 // The sheets a press of the button makes, for the practice view. Throws as
 // a press does; the caller words the failure.

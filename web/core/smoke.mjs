@@ -102,6 +102,23 @@ console.log(`smoke: press of 100 mixed-80 sheets with keys ${pressMs.toFixed(0)}
     `its PDF (${(pdf.length / 1e6).toFixed(1)} MB) ${pdfMs.toFixed(0)} ms, ` +
     `${againMs.toFixed(0)} ms again; ` +
     `horomi-core.wasm ${wasm.length} bytes`);
+// A result's code: made from a sheet's slots, read back, refused damaged.
+{
+    const slots = Int32Array.from([2, 11, 3, 11, 4, 13, 9, 12, 2, 12, 2, 13]);
+    const written = Int32Array.from([1, 9, 0, 0]);
+    const made = core.resultCodeOf(slots, 10, 2, written, 3, 12, 65000, 2025, 6, 12);
+    check('a result code', made !== null && /^[0-9A-Z]+$/.test(made.code) &&
+        made.qrModules.length === made.qrSize * made.qrSize && made.link === `#result/${made.code}`);
+    if (made !== null) {
+        const read = core.readResultCode(made.link);
+        check('a result code read back', read.ok && read.seat === 12 && read.right === 1 &&
+            read.total === 2 && read.seconds === 65);
+        const damaged = core.readResultCode(`${made.code.slice(0, -1)}${made.code.endsWith('0') ? '1' : '0'}`);
+        check('a damaged code refused', !damaged.ok && damaged.message === core.classWords().codeDamaged);
+    }
+    check('no code of seat 46', core.resultCodeOf(slots, 10, 2, written, 3, 46, 0, 2025, 6, 12) === null);
+}
+
 if (failures > 0) {
     process.exit(1);
 }

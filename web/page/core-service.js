@@ -64,6 +64,14 @@ function pageSheet({ rows, columns, slots, items, areas }) {
 
 const kWrittenKinds = { empty: 0, number: 1, unreadable: 2 };
 
+/**
+ * What was written for each problem, as pairs of kind and number for the core.
+ * @param {{ kind: 'empty' | 'number' | 'unreadable', number?: number }[]} written
+ */
+function writtenPairs(written) {
+    return Int32Array.from(written.flatMap((w) => [kWrittenKinds[w.kind] ?? 0, w.number ?? 0]));
+}
+
 /** @type {Record<string, (opened: Opened, args: any, reply: Reply) => unknown>} */
 const methods = {
     /**
@@ -125,12 +133,23 @@ const methods = {
      * @returns {PracticeMarks}
      */
     markPractice({ workbook }, { sheet, written, elapsedMs }) {
-        const pairs = Int32Array.from(written.flatMap((w) => [kWrittenKinds[w.kind] ?? 0, w.number ?? 0]));
-        const marks = workbook.markPractice(flatSlots(sheet.slots), sheet.rows, sheet.columns, pairs, elapsedMs);
+        const marks = workbook.markPractice(flatSlots(sheet.slots), sheet.rows, sheet.columns, writtenPairs(written),
+            elapsedMs);
         if (!marks) {
             throw new Error('the core made no marks of the sheet');  // worded by handle as unexpected
         }
         return { ...marks, missed: pageSheet({ ...sheet, slots: marks.missed, items: new Int32Array(0), areas: [] }).slots };
+    },
+
+    /**
+     * The code a marked sheet is shown to the teacher by; null when it is
+     * no result a code holds.
+     * @param {Opened} opened
+     * @param {import('./worker-client.js').ResultRequest} request
+     */
+    resultCode({ core }, { sheet, written, button, seat, elapsedMs, date }) {
+        return core.resultCodeOf(flatSlots(sheet.slots), sheet.rows, sheet.columns, writtenPairs(written),
+            button, seat, elapsedMs, date.year, date.month, date.day);
     },
 
     /**

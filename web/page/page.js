@@ -79,6 +79,7 @@ export function wirePage(site, core, ready) {
         core, presses, view, messageBox,
         messages: site.messages,
         words: site.practiceWords,
+        pupilWords: site.pupilWords,
         papers: site.papers,
         buttons: commands.filter((b) => b.dataset.kind !== 'printerSettings')
             .map((b) => ({ index: Number(b.dataset.index), spoken: b.getAttribute('aria-label') ?? '' })),
@@ -99,6 +100,24 @@ export function wirePage(site, core, ready) {
             }
         });
     }
+
+    // クラスのけっか, and a result link opened on the teacher's device: the
+    // view and its module load only then.
+    const classButton = part('ClassButton', HTMLButtonElement);
+    classButton.addEventListener('click', () => {
+        if (!work.busy) {
+            openClassView().catch((error) => messageBox.show(failureText(error, site.messages)));
+        }
+    });
+    const readResultLink = () => {
+        if (location.hash.startsWith('#result/')) {
+            const link = location.hash;
+            history.replaceState(null, '', location.pathname + location.search);
+            openClassView().then((classView) => classView.read(link))
+                .catch((error) => messageBox.show(failureText(error, site.messages)));
+        }
+    };
+    window.addEventListener('hashchange', readResultLink);
 
     // The window fitted into the browser's.
     const stage = part('stage', HTMLElement);
@@ -123,7 +142,19 @@ export function wirePage(site, core, ready) {
         }
         registerServiceWorker();
         practice.start();
+        readResultLink();
     }, (error) => messageBox.show(failureText(error, site.messages), 'loading'));
+}
+
+/** @type {Promise<import('./class/class-view.js').ClassResultsView> | null} */
+let classView = null;
+// The class's results view, made when it first opens.
+async function openClassView() {
+    classView ??= import('./class/class-view.js').then(({ ClassResultsView }) =>
+        new ClassResultsView(() => document.getElementById('ClassButton')?.focus()));
+    const opened = await classView;
+    await opened.open();
+    return opened;
 }
 
 // Registered once the page is ready, so that filling its cache does not

@@ -3,6 +3,9 @@
 // build has a new version; its worker fills a new cache and drops the old.
 const kVersion = '@VERSION@';
 const kFiles = ['@FILES@'];
+// Files fetched only when a view needs them (the class's results view and
+// its module): kept in the same cache once fetched.
+const kLater = ['@LATER@'];
 const kCache = `horomi-${kVersion}`;
 
 // The files are asked for again, but only revalidated: what the first visit
@@ -35,5 +38,12 @@ self.addEventListener('fetch', (event) => {
     if (request.method !== 'GET' || url.origin !== self.location.origin) {
         return;
     }
-    event.respondWith(fromCache(request).then((hit) => hit ?? fetch(request)));
+    const later = kLater.includes(url.pathname.slice(new URL(self.registration.scope).pathname.length));
+    event.respondWith(fromCache(request).then((hit) => hit ?? fetch(request).then((response) => {
+        if (later && response.ok) {
+            const kept = response.clone();
+            caches.open(kCache).then((cache) => cache.put(request, kept)).catch(() => {});
+        }
+        return response;
+    })));
 });

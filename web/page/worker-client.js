@@ -54,6 +54,17 @@ import { WordedFailure } from './failure.js';
  */
 /** @typedef {{ kind: 'number', number: number } | { kind: 'unreadable' }} InkReading */
 /**
+ * A marked sheet for its result's code: button the index of the button that
+ * made it (63 for none), seat the pupil's 出席番号, date the pupil's local day.
+ * @typedef {object} ResultRequest
+ * @property {{ rows: number, columns: number, slots: number[][] }} sheet
+ * @property {{ kind: 'empty' | 'number' | 'unreadable', number?: number }[]} written
+ * @property {number} button
+ * @property {number} seat
+ * @property {number} elapsedMs
+ * @property {{ year: number, month: number, day: number }} date
+ */
+/**
  * @typedef {object} CallOptions
  * @property {AbortSignal} [signal]
  * @property {(progress: any) => void} [onProgress]
@@ -160,6 +171,16 @@ export class CoreWorker {
      */
     markPractice(request) {
         return this.#call('markPractice', request);
+    }
+
+    /**
+     * The code that shows a marked sheet's result to the teacher: its
+     * letters, link and QR code; null when it is no result a code holds.
+     * @param {ResultRequest} request
+     * @returns {Promise<import('./horomi-core.mjs').ResultCode | null>}
+     */
+    resultCode(request) {
+        return this.#call('resultCode', request);
     }
 
     /**

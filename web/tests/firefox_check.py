@@ -3,7 +3,8 @@ the WebDriver BiDi protocol it serves itself (Debian 12 packages no
 geckodriver). Real clicks and keys choose the paper, the boxes and the count
 and press a button, on every paper with and without keys; Firefox's own
 print-out of each press is read back and checked by the native checker like
-Chromium's.
+Chromium's. In the class's results view, a pupil's code comes in as a
+photo and another's as a link, each into its row.
 
     firefox_check.py --url URL --work DIR --checker PROGRAM [-k PATTERN]
 
@@ -25,6 +26,7 @@ import time
 import websocket
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from class_codes import CLEAR_KEPT, STATE, VIEW, expected_cell, make_codes, photo_call  # noqa: E402
 from horomi_browser import (NAMED, PRINT_HOOK, READY_PROBE, Pictures, PrintOut,  # noqa: E402
                             SheetCheck, wait_until)
 
@@ -165,7 +167,9 @@ def main():
          "--remote-debugging-port=%d" % port, "about:blank"],
         stdout=log, stderr=subprocess.STDOUT)
     try:
-        return check(args, Bidi(port, 30))
+        bidi = Bidi(port, 30)
+        printed = check(args, bidi)
+        return check_class(args, bidi) or printed
     finally:
         firefox.terminate()
         try:
@@ -251,6 +255,41 @@ def check(args, bidi):
             print("firefox: ok %s, read as the desktop's sheets (edges within %d px of %d dpi)"
                   % (name, checker.moves.get(name, 0), papers[key]["resolution"]))
     return status
+
+
+def check_class(args, bidi):
+    """A photo of one pupil's code, then a link of another's, in クラスのけっか."""
+    if args.pattern and args.pattern not in "firefox-class":
+        return 0
+    pupils = make_codes(2)["pupils"]
+
+    def state():
+        return json.loads(bidi.evaluate("JSON.stringify(%s)" % STATE)["value"])
+    load(bidi, args.url + "?load=1")
+    bidi.evaluate(CLEAR_KEPT)
+    bidi.click(VIEW)
+    wait_until("the class's results view in Firefox", lambda: state()[0] == "ready", 20)
+    bidi.evaluate(photo_call(pupils[0]))
+    wait_until("the photo read in Firefox", lambda: state()[1] != "", 10)
+    photo = state()
+    # Opened as a link is: straight to it (load() reloads, and the page has
+    # taken the result out of its address by then).
+    bidi.call("browsingContext.navigate", {"context": bidi.context, "wait": "complete",
+                                           "url": args.url + "?load=2" + pupils[1]["link"]})
+    wait_until("the link read in Firefox", lambda: state()[1] != "", 20)
+    linked = state()
+    failures = []
+    for what, (_, outcome, rows), pupil, seats in (("photo", photo, pupils[0], 1), ("link", linked, pupils[1], 2)):
+        if outcome != "added":
+            failures.append("the %s's code: %r, not added" % (what, outcome))
+        for p in pupils[:seats]:
+            if rows.get(str(p["seat"])) != expected_cell(p):
+                failures.append("after the %s, seat %d shows %r" % (what, p["seat"], rows.get(str(p["seat"]))))
+    for why in failures:
+        print("firefox: FAIL class view: %s" % why)
+    if not failures:
+        print("firefox: ok class view, a photo's code and a link's each in its row")
+    return 1 if failures else 0
 
 
 def load(bidi, url):

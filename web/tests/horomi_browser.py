@@ -114,12 +114,12 @@ def process_children():
 class Chromium:
     """One headless Chromium with a fresh profile, driven through WebDriver."""
 
-    def __init__(self, downloads):
+    def __init__(self, downloads, flags=()):
         self.profile = tempfile.mkdtemp(prefix="horomi-chromium-")
         self.downloads = downloads
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
-        for flag in CHROMIUM_FLAGS + ["--user-data-dir=" + self.profile]:
+        for flag in CHROMIUM_FLAGS + list(flags) + ["--user-data-dir=" + self.profile]:
             options.add_argument(flag)
         options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
         options.add_experimental_option("prefs", {

@@ -9,7 +9,9 @@ own print operation to a PDF on the chosen paper with no margins, read back
 and checked by the native checker like Chromium's print-outs. Each case
 starts from a fresh ephemeral context. WebKitWebDriver (webkit2gtk-driver)
 then shows the accessible names WebKit itself computes, and presses with
-its own clicks, taps and keys. Every wait is bounded.
+its own clicks, taps and keys. In the class's results view, a pupil's code
+comes in as a photo and another's as a link, each into its row. Every wait
+is bounded.
 """
 
 import argparse
@@ -24,6 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from horomi_browser import (NAMED, PRINT_HOOK, READY_PROBE, Pictures, PrintOut,  # noqa: E402
                             SheetCheck, fetch, wait_until)
 from webkit_browser import Gdk, WebKit  # noqa: E402
+from class_codes import STATE, VIEW, expected_cell, make_codes, photo_call  # noqa: E402
 from digit_strokes import fit, number_drawn  # noqa: E402
 
 ANSWER_KEYS = "こたえも印刷"
@@ -532,6 +535,28 @@ MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 WEBKIT_WEBDRIVER = "/usr/bin/WebKitWebDriver"
 
 
+class W6ClassResults(WebKitCase):
+    def state(self):
+        return self.page.js("return %s" % STATE)
+
+    def test_a_photo_and_a_link_each_land_in_their_row(self):
+        pupils = make_codes(2)["pupils"]
+        self.page.load("?load=1")
+        self.page.click(VIEW)
+        self.page.browser.spin(lambda: self.state()[0] == "ready", 20.0, "the class's results view")
+        self.page.js("return %s" % photo_call(pupils[0]))
+        self.page.browser.spin(lambda: self.state()[1] != "", 10.0, "the photo to be read")
+        _, outcome, rows = self.state()
+        self.assertEqual(outcome, "added")
+        self.assertEqual(rows.get(str(pupils[0]["seat"])), expected_cell(pupils[0]))
+        self.page.load("?load=2" + pupils[1]["link"])
+        self.page.browser.spin(lambda: self.state()[1] != "", 20.0, "the link to be read")
+        _, outcome, rows = self.state()
+        self.assertEqual(outcome, "added")
+        for pupil in pupils:
+            self.assertEqual(rows.get(str(pupil["seat"])), expected_cell(pupil), "kept, and added to")
+
+
 class W4WebDriver(unittest.TestCase):
     """WebKit's own reading of the page through WebKitWebDriver (its
     MiniBrowser, private, every host but 127.0.0.1 sent to a dead proxy
@@ -679,7 +704,7 @@ def main():
         loader.testNamePatterns = ["*%s*" % Run.args.pattern]
     suite = unittest.TestSuite(loader.loadTestsFromTestCase(c)
                                for c in (W1Printing, W2Window, W3Offline, W4WebDriver,
-                                         W5Practice))
+                                         W5Practice, W6ClassResults))
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     for (key, keys), (sheets, pages) in sorted(Run.pages.items()):
         print("webkit: %s%s: %d sheets printed %d pages, edges within %s px of the desktop's"

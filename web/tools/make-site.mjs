@@ -79,7 +79,7 @@ function layoutCss() {
         `background:${controls.client.colour}}`];
     const fonts = new Map();
     for (const c of [...controls.buttons, ...controls.labels, controls.countBox, ...controls.checkBoxes,
-        controls.practiceBox]) {
+        controls.practiceBox, controls.classButton]) {
         const { face, pixelSize, bold, ink } = c.font;
         fonts.set(fontClass(c.font), `.${fontClass(c.font)}{font-family:var(--face-${face});` +
             `font-size:${pixelSize}px;font-weight:${bold ? 'bold' : 'normal'}}`);
@@ -116,6 +116,9 @@ function windowMarkup() {
             `<input type="checkbox" id="${b.name}Input" aria-label="${escapeHtml(b.caption)}">` +
             `<span>${escapeHtml(b.caption)}</span></label>`);
     }
+    const k = controls.classButton;
+    lines.push(`<button type="button" id="${k.name}" class="class-open ${fontClass(k.font)}">` +
+        `${escapeHtml(k.caption)}</button>`);
     return lines.map((l) => `  ${l}`).join('\n');
 }
 
@@ -128,6 +131,7 @@ function siteData() {
         pictures: controls.pictures,
         countText: core.countTextRules(),
         practiceWords: core.practiceWords(),
+        pupilWords: core.pupilWords(),
     }).replace(/</g, '\\u003c');  // never ends the script element it stands in
 }
 
@@ -150,6 +154,8 @@ function indexHtml() {
 <link rel="stylesheet" href="sheets.css">
 <link rel="stylesheet" href="layout.css">
 <link rel="stylesheet" href="practice/practice.css">
+<link rel="stylesheet" href="practice/show-teacher.css">
+<link rel="stylesheet" href="class/class.css">
 <script type="application/json" id="site-data">${siteData()}</script>
 ${moduleGraph('main.js').slice(1).map((name) => `<link rel="modulepreload" href="${name}">`).join('\n')}
 <script type="module" src="main.js"></script>
@@ -258,11 +264,13 @@ for (const name of readdirSync(out).filter(isPageFile)) {
 for (const name of readdirSync(page).filter((name) => isPageFile(name) && name !== 'sw.js')) {
     copyFileSync(join(page, name), join(out, name));
 }
-// The practice view's modules, a folder of their own.
-rmSync(join(out, 'practice'), { recursive: true, force: true });
-mkdirSync(join(out, 'practice'));
-for (const name of readdirSync(join(page, 'practice')).filter(isPageFile)) {
-    copyFileSync(join(page, 'practice', name), join(out, 'practice', name));
+// The practice view's and the class's results view's modules, a folder each.
+for (const folder of ['practice', 'class']) {
+    rmSync(join(out, folder), { recursive: true, force: true });
+    mkdirSync(join(out, folder));
+    for (const name of readdirSync(join(page, folder)).filter(isPageFile)) {
+        copyFileSync(join(page, folder, name), join(out, folder, name));
+    }
 }
 write('layout.css', layoutCss());
 write('index.html', indexHtml());
@@ -281,7 +289,13 @@ for (const name of files) {
 }
 const template = readFileSync(join(page, 'sw.js'), 'utf8');
 version.update(template);
+// The class's results view's scripts and its module are fetched when that
+// view first opens, never by the first visit; the worker keeps them then.
+// Its style sheet is small and the page names it, so it is kept at once.
+const later = (/** @type {string} */ name) => /^class\/.*\.js$|^horomi-class\./.test(name);
 write('sw.js', template
     .replace("'@VERSION@'", JSON.stringify(version.digest('hex').slice(0, 16)))
-    .replace("['@FILES@']", JSON.stringify(['./', ...files.filter((name) => name !== 'index.html'), 'index.html'])));
+    .replace("['@FILES@']", JSON.stringify(['./', ...files.filter((name) => name !== 'index.html' && !later(name)),
+        'index.html']))
+    .replace("['@LATER@']", JSON.stringify(files.filter(later))));
 console.log(`make-site: ${files.length + 1} files in ${out}`);

@@ -24,6 +24,7 @@ import { PracticeView } from './view.js';
  * @property {MessageBox} messageBox
  * @property {PageMessages} messages
  * @property {Record<string, string>} words  the practice view's, from the core's table
+ * @property {Record<string, string>} pupilWords  the pupil's of a class's results, from the core's table
  * @property {Paper[]} papers
  * @property {{ index: number, spoken: string }[]} buttons
  * @property {() => Paper} paper  the paper chosen under プリンタ設定
@@ -63,6 +64,9 @@ export class PracticePage {
             words,
             drawSheet: (items, paper) => parts.view.sheetOf(items, paper),
             paperOf: (key) => this.#paperOf(key),
+            teacher: {
+                words: parts.pupilWords, resultCode: (request) => core.resultCode(request), storage: this.#deps.storage,
+            },
             printMissed: (slots, rows, columns, key) =>
                 parts.presses.printMissed(slots, rows, columns, this.#paperOf(key)),
             showFailure: (error) => {

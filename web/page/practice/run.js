@@ -28,6 +28,7 @@ import { SheetClock } from './sheet-clock.js';
  * @property {number[][]} slots
  * @property {Int32Array} items
  * @property {{ left: number, top: number, right: number, bottom: number }[]} areas
+ * @property {boolean} [again]  made of another's missed problems (もういちど), by no button
  */
 /**
  * @typedef {object} SheetMarks
@@ -133,7 +134,7 @@ export class PracticeRun {
                 clearPractice(deps.storage);
                 return null;
             }
-            sheets.push(sheet);
+            sheets.push(s.again ? { ...sheet, again: true } : sheet);
         }
         return new PracticeRun(deps, { ...kept, sheets });
     }
@@ -164,7 +165,7 @@ export class PracticeRun {
             paper: this.paper,
             button: this.button,
             sheet: from,
-            sheets: this.sheets.map(({ rows, columns, slots }) => ({ rows, columns, slots })),
+            sheets: this.sheets.map(({ rows, columns, slots, again }) => ({ rows, columns, slots, ...(again ? { again } : {}) })),
             answers: this.answers.map((a, i) => (i < from ? new SheetAnswers(a.count) : a)),
             elapsedMs: this.elapsedMs,
             closed: this.closed,
@@ -305,7 +306,7 @@ export class PracticeRun {
             return false;
         }
         const at = this.index + 1;
-        this.sheets.splice(at, 0, sheet);
+        this.sheets.splice(at, 0, { ...sheet, again: true });
         this.answers.splice(at, 0, new SheetAnswers(sheet.areas.length));
         this.elapsedMs.splice(at, 0, 0);
         this.nextSheet();

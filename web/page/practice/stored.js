@@ -7,6 +7,7 @@
 //   { v: 1, paper, button, sheet, sheets: [{ rows, columns, slots }],
 //     answers: [per sheet: SheetAnswers.toStored(), or null untouched],
 //     elapsedMs: [per sheet], names?: [per sheet: the name's strokes], closed? }
+// A sheet of もういちど (another's missed problems) has again: true.
 // slots are the sheet's problems row by row, six numbers each (an empty
 // slot all zeros); button is the index of the button pressed, -1 for the
 // missed problems of a marked sheet; closed, true once おわる left the sheet
@@ -16,7 +17,7 @@
 
 import { SheetAnswers } from './answers.js';
 
-/** @typedef {{ rows: number, columns: number, slots: number[][] }} KeptSheet */
+/** @typedef {{ rows: number, columns: number, slots: number[][], again?: boolean }} KeptSheet */
 /**
  * A practice as it is kept, its answers read.
  * @typedef {object} KeptPractice
@@ -61,7 +62,7 @@ function validSheet(s) {
         Array.isArray(s.slots) && s.slots.length >= 1 && s.slots.length <= s.rows * s.columns &&
         s.slots.every((/** @type {unknown} */ slot) => Array.isArray(slot) && slot.length === kSlotLength &&
             slot.every((v) => isWhole(v, 0, 99))) &&
-        problemCount(s) > 0;
+        problemCount(s) > 0 && (s.again === undefined || s.again === true);
 }
 
 // The practice kept in data, with its answers as SheetAnswers; null when
@@ -100,7 +101,8 @@ export function practiceOf(data, papers) {
         paper: data.paper,
         button: data.button,
         sheet: data.sheet,
-        sheets: sheets.map((/** @type {KeptSheet} */ { rows, columns, slots }) => ({ rows, columns, slots })),
+        sheets: sheets.map((/** @type {KeptSheet} */ { rows, columns, slots, again }) =>
+            ({ rows, columns, slots, ...(again ? { again } : {}) })),
         answers: read,
         elapsedMs: [...elapsedMs],
         closed: data.closed === true,

@@ -13,6 +13,7 @@
 
 import { ReadPause } from './read-pause.js';
 import { SheetStage } from './sheet-stage.js';
+import { ShowTeacher } from './show-teacher.js';
 import { fillWord } from './words.js';
 
 /** @typedef {import('./run.js').PracticeRun} PracticeRun */
@@ -25,6 +26,7 @@ import { fillWord } from './words.js';
  * @property {(key: string) => StagePaper} paperOf
  * @property {(slots: number[][], rows: number, columns: number, paper: string) => Promise<unknown>} printMissed
  * @property {(error: unknown) => void} showFailure  the message box, over the view
+ * @property {Omit<import('./show-teacher.js').TeacherDeps, 'showFailure'>} teacher  せんせいにみせる's
  * @property {() => void} [onClosed]
  */
 
@@ -65,12 +67,13 @@ export class PracticeView {
             yes: button(''), no: button(''),
         };
         const b = this.buttons;
+        this.teacher = new ShowTeacher({ ...deps.teacher, showFailure: deps.showFailure });
         this.sheetOf = element('span', { class: 'practice-sheet-of', 'aria-live': 'polite' });
         this.parts = element('span', { class: 'practice-parts', role: 'img' });
         this.score = element('span', { class: 'practice-score', tabindex: '-1' });
         this.time = element('span', { class: 'practice-time' });
         this.result = element('div', { class: 'practice-result', role: 'status', hidden: '' },
-            this.score, this.time, b.again, b.printMissed, b.nextSheet);
+            this.score, this.time, b.again, b.printMissed, b.nextSheet, ...this.teacher.resultParts);
         this.stageElement = element('div', { class: 'practice-stage' });
         this.questionText = element('p', { id: 'practice-question-text' });
         // A question blocks the view until it is answered; the sheet stays put.
@@ -79,10 +82,10 @@ export class PracticeView {
         }, this.questionText, element('div', { class: 'practice-answers' }, b.yes, b.no)));
         this.dialog = /** @type {HTMLDialogElement} */ (element('dialog', { id: 'practice', class: 'practice', 'aria-labelledby': 'practice-title' },
             element('div', { class: 'practice-bar' }, element('h2', { id: 'practice-title' }, w.viewCaption),
-                this.sheetOf, b.erase, b.eraseAll, b.mark, b.close),
+                this.sheetOf, this.teacher.seatControl, b.erase, b.eraseAll, b.mark, b.close),
             this.stageElement,
             element('div', { class: 'practice-bar' }, b.previous, this.parts, b.next, this.result),
-            this.question));
+            this.question, this.teacher.dialog));
         document.body.append(this.dialog);
         this.dialog.addEventListener('cancel', (event) => event.preventDefault());  // Escape writes nothing off
         this.dialog.addEventListener('keydown', (event) => this.keepFocus(event));
@@ -335,6 +338,7 @@ export class PracticeView {
         this.buttons.again.hidden = !missed;
         this.buttons.printMissed.hidden = !missed;
         this.buttons.nextSheet.hidden = run.isLast;
+        this.teacher.marked(run);
         this.result.hidden = false;
         document.body.dataset.practice = 'marked';
         this.score.focus();  // and its status is spoken

@@ -1,0 +1,206 @@
+#include "api/class_results.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/papers.h"
+#include "api/workbook.h"
+#include "commands/testing/button_lookup.h"
+#include "messages/class_words.h"
+#include "printing/glyph_set.h"
+#include "problems/seeded_clock.h"
+
+namespace horomi {
+namespace {
+
+using Kind = WrittenAnswer::Kind;
+
+const GlyphSet& classGlyphs() {
+    static const GlyphSet set;
+    return set;
+}
+
+// The result of the pupil at seat who solved a sheet of the button (each
+// tablet shuffles its own: the seed) and got the first `wrong` problems wrong.
+PupilResult pupil(std::int32_t seat, std::string_view button, std::uint64_t seed, std::size_t wrong,
+                  std::int32_t day = 500) {
+    SeededClock clock(seed);
+    Workbook workbook(clock, classGlyphs());
+    const std::int32_t index = static_cast<std::int32_t>(buttonIndex(button));
+    const PracticeSheet sheet =
+        pressForPractice(workbook, static_cast<std::size_t>(index), "1", kPapers[0]).sheets.at(0);
+    std::vector<WrittenAnswer> answers;
+    for (std::size_t i = 0; i < sheet.problems.size(); ++i) {
+        answers.push_back(i < wrong ? WrittenAnswer{Kind::Empty, 0}
+                                    : WrittenAnswer{Kind::Number, sheet.problems[i].answer});
+    }
+    return resultOfSheet(sheet, answers, index, seat, 60'000 + seat * 1000, day).value();
+}
+
+TEST(ClassResults, CountsEachResultOnceInItsRowAndColumn) {
+    ClassResults results;
+    const PupilResult first = pupil(3, "BitBtn4", 1, 2);
+    EXPECT_EQ(results.add(first), Reading::Added);
+    EXPECT_EQ(results.add(first), Reading::Duplicate);
+    // The same pupil solved the sheet again: the newer result stands, and
+    // the older one read once more changes nothing.
+    const PupilResult again = pupil(3, "BitBtn4", 2, 0);
+    EXPECT_EQ(results.add(again), Reading::Replaced);
+    EXPECT_EQ(results.add(first), Reading::Duplicate);
+    EXPECT_EQ(*results.cell(3, {500, again.button}), again);
+    // Another day and another sheet are columns of their own, by day.
+    EXPECT_EQ(results.add(pupil(5, "BitBtn29", 3, 1, 499)), Reading::Added);
+    EXPECT_EQ(results.add(pupil(5, "BitBtn4", 4, 1)), Reading::Added);
+    const std::vector<ClassColumn> columns = results.columns();
+    ASSERT_EQ(columns.size(), 2U);
+    EXPECT_EQ(columns[0].day, 499);
+    EXPECT_EQ(columns[1].button, again.button);
+    EXPECT_EQ(results.seats(), (std::vector<std::int32_t>{3, 5}));
+    EXPECT_EQ(results.cell(3, columns[0]), nullptr);
+}
+
+TEST(ClassResults, TalliesProblemsAcrossThePupilsDifferentSheets) {
+    ClassResults results;
+    std::vector<PupilResult> pupils;
+    for (std::int32_t seat = 1; seat <= 25; ++seat) {
+        pupils.push_back(pupil(seat, "BitBtn4", static_cast<std::uint64_t>(seat),
+                               static_cast<std::size_t>(seat % 4)));
+        ASSERT_EQ(results.add(pupils.back()), Reading::Added);
+    }
+    // Counted by hand: each problem's pupils, and those with it among the
+    // first (seat % 4) problems of their sheet.
+    std::map<std::string, std::pair<std::int32_t, std::int32_t>> expected;
+    for (const PupilResult& p : pupils) {
+        const std::vector<ProblemRecord> problems = p.problems();
+        std::set<std::string> had;
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            const std::string text = problemText(problems[i]);
+            if (had.insert(text).second) {
+                ++expected[text].first;
+            }
+            if (static_cast<std::int32_t>(i) < p.seat % 4) {
+                ++expected[text].second;
+            }
+        }
+    }
+    const std::vector<ProblemTally> tallies = results.tallies();
+    ASSERT_EQ(tallies.size(), expected.size());
+    for (std::size_t i = 0; i < tallies.size(); ++i) {
+        const auto& [had, missed] = expected.at(problemText(tallies[i].problem));
+        EXPECT_EQ(tallies[i].had, had);
+        EXPECT_EQ(tallies[i].missed, missed);
+        if (i > 0) {
+            EXPECT_GE(tallies[i - 1].missed, tallies[i].missed);
+        }
+    }
+}
+
+TEST(ClassResults, WritesACsvASpreadsheetOpensAsText) {
+    ClassResults results;
+    results.add(pupil(2, "BitBtn4", 7, 3));
+    const std::vector<std::pair<std::int32_t, std::string>> names = {
+        {1, "=HYPERLINK(\"x\")"}, {2, "+81 さとう"},         {3, "-1"},    {4, "@SUM(A1)"},
+        {5, "\uFF1D1+1"},         {6, "やまだ, \"はなこ\""}, {7, "たなか"}};
+    for (const auto& [seat, name] : names) {
+        ASSERT_TRUE(results.setName(seat, name));
+    }
+    const std::string csv = results.csv();
+    ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBF\"出席番号\",\"名前\",\"たし算とたし算 20問 "));
+    EXPECT_NE(csv.find("\r\n\"1\",\"'=HYPERLINK(\"\"x\"\")\""), std::string::npos);
+    EXPECT_NE(csv.find("\r\n\"2\",\"'+81 さとう\",\"17\",\"20\",\"62\"\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n\"4\",\"'@SUM(A1)\",\"\",\"\",\"\"\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\"7\",\"たなか\""), std::string::npos);
+    EXPECT_NE(csv.find("\r\n\r\n\"問題\",\"解いた人数\",\"まちがえた人数\"\r\n"),
+              std::string::npos);
+    // A names file reads the table's names back as they were typed.
+    const NamesFile read = readNamesFile(csv);
+    EXPECT_EQ(read.badLine, 0U);
+    EXPECT_EQ(read.names, names);
+}
+
+TEST(ClassResults, ReadsNamesFilesAndStopsAtTheFirstBrokenLine) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::pair<std::int32_t, std::string>> names;
+        std::size_t badLine;
+    } kCases[] = {
+        {"tabs, CRLF and a heading",
+         "番号\t名前\r\n1\tあおき\r\n 2 \t いとう　\r\n",
+         {{1, "あおき"}, {2, "いとう"}},
+         0},
+        {"quotes, CR lines, blank lines",
+         "\"1\",\"a,b\"\"c\"\r\r3,\n45,z",
+         {{1, "a,b\"c"}, {3, ""}, {45, "z"}},
+         0},
+        {"a name cut, controls dropped",
+         "9," + std::string(50, 'x') + "\x01\x7f",
+         {{9, std::string(kLongestName, 'x')}},
+         0},
+        {"a name cut at a space",
+         "9," + std::string(kLongestName - 1, 'x') + " y",
+         {{9, std::string(kLongestName - 1, 'x')}},
+         0},
+        {"seat 46", "1,a\n46,b\n2,c", {{1, "a"}}, 2},
+        {"seat 0", "0,a", {}, 1},
+        {"broken UTF-8", "1,a\n2,\xE3\x81", {{1, "a"}}, 2},
+        {"an overlong sequence", "1,\xC0\xAF", {}, 1},
+        {"a quote not closed", "1,\"a", {}, 1},
+        {"too large", std::string(kLargestClassFile + 1, ' '), {}, 1},
+    };
+    for (const auto& c : kCases) {
+        const NamesFile file = readNamesFile(c.text);
+        EXPECT_EQ(file.names, c.names) << c.name;
+        EXPECT_EQ(file.badLine, c.badLine) << c.name;
+    }
+}
+
+TEST(ClassResults, KeepsTheWholeClassInAFileThatReadsBack) {
+    ClassResults results;
+    results.add(pupil(1, "BitBtn4", 1, 1));
+    results.add(pupil(1, "BitBtn4", 9, 2));  // replaces the first
+    results.add(pupil(12, "BitBtn25", 2, 0, 3));
+    results.setName(12, "すずき\tじろう");
+    results.setName(40, "なかむら");
+    const std::string file = results.classFile();
+    const std::optional<ClassResults> read = readClassFile(file);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->classFile(), file);
+    EXPECT_EQ(read->csv(), results.csv());
+    EXPECT_EQ(read->name(12), "すずきじろう");
+
+    const std::string code = resultCode(pupil(2, "BitBtn4", 1, 1));
+    const std::string kBroken[] = {
+        "",
+        "horomi-class 2\n",
+        file + "code\t" + code.substr(1) + "\n",
+        file + "code\t" + code + "\ncode\t" + code + "\n",
+        file + "name\t46\tx\n",
+        file + "name\t1\n",
+        file + "name\t1\t\xFF\n",
+        file + "other\n",
+        file + std::string(kLargestClassFile, '\n'),
+    };
+    for (const std::string& broken : kBroken) {
+        EXPECT_FALSE(readClassFile(broken).has_value()) << broken.substr(0, 200);
+    }
+}
+
+TEST(ClassResults, NamesColumnsAndProblemsInTheTablesWords) {
+    EXPECT_EQ(columnCaption({dayOfDate(2025, 6, 12).value(),
+                             static_cast<std::int32_t>(buttonIndex("BitBtn25"))}),
+              "混合 20問 6月12日");
+    EXPECT_EQ(columnCaption({0, kNoButton}), "やりなおし 1月1日");
+    EXPECT_EQ(problemText({12, CodeMinus, 2, CodePlus, 2, CodeEquals, 0}), "12 − 2 + 2 =");
+    std::set<std::string_view> keys;
+    for (const ClassWordRow& row : classWords()) {
+        EXPECT_TRUE(keys.insert(row.key).second) << row.key;
+    }
+    EXPECT_EQ(fillClassWord(ClassWord::CodeRead, 12), "12番のけっかを読み取りました");
+}
+
+}  // namespace
+}  // namespace horomi
