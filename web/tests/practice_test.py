@@ -426,6 +426,12 @@ class P3Marking(PracticeCase):
         got = marks()
         self.assertEqual(got[:4], ["せいかい", "まちがい", "まちがい", "まちがい"])
         self.assertEqual(set(got[4:]), {"せいかい"})
+        # Marking lays the sheet out again (its bar grows): the pupil's ink
+        # stays on every area written in.
+        inked = js("return [...document.querySelectorAll('.practice-area canvas')].slice(0, 3).map((c) =>"
+                   " c.getContext('2d').getImageData(0, 0, c.width, c.height).data"
+                   ".some((v, i) => i % 4 === 3 && v > 0))")
+        self.assertEqual(inked, [True, True, True], "the ink written before まるつけ")
         self.assertFalse(Run.page.has_control("はなまる"))
         self.assertIsNone(js("return localStorage.getItem(arguments[0])", STORE_KEY),
                           "a marked sheet is not kept")

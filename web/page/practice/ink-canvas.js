@@ -1,6 +1,7 @@
 // Ink on an answer area's canvas: strokes in area coordinates (page units),
 // drawn at the view's scale and the screen's pixel density. A new piece of
-// a stroke is drawn as its points arrive, in the same frame.
+// a stroke is drawn as its points arrive, in the same frame. A canvas given
+// another size is blank: the strokes drawn are kept and drawn again.
 
 // The pen's width, a part of the area's height, as a child's pencil line
 // stands to a row of the printed sheet.
@@ -21,6 +22,8 @@ export class AreaInk {
         this.areaHeight = areaHeight;
         this.context = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
         this.scale = 1;
+        /** @type {number[][]} the strokes on the canvas, as they were given */
+        this.drawn = [];
     }
 
     /**
@@ -32,7 +35,8 @@ export class AreaInk {
         this.scale = scale * density;
         const width = Math.max(1, Math.round(this.areaWidth * this.scale));
         const height = Math.max(1, Math.round(this.areaHeight * this.scale));
-        if (this.canvas.width !== width || this.canvas.height !== height) {
+        const resized = this.canvas.width !== width || this.canvas.height !== height;
+        if (resized) {
             this.canvas.width = width;
             this.canvas.height = height;
         }
@@ -43,9 +47,13 @@ export class AreaInk {
         c.lineWidth = penWidth(this.areaHeight);
         c.strokeStyle = '#1a1a1a';
         c.fillStyle = '#1a1a1a';
+        if (resized) {
+            this.redraw([...this.drawn]);
+        }
     }
 
     clear() {
+        this.drawn = [];
         const c = this.context;
         c.save();
         c.setTransform(1, 0, 0, 1, 0, 0);
@@ -68,6 +76,9 @@ export class AreaInk {
      * @param {number} from
      */
     extend(points, from) {
+        if (this.drawn[this.drawn.length - 1] !== points && !this.drawn.includes(points)) {
+            this.drawn.push(points);
+        }
         const c = this.context;
         if (points.length === 2) {
             c.beginPath();
