@@ -410,6 +410,11 @@ class C4PrintMissed(unittest.TestCase):
         self.assertNotEqual(results.get("reordered"), [])
 
     def test_the_most_missed_and_one_pupils_missed_print_with_their_key(self):
+        # No practice sheet of an earlier test comes back over the window:
+        # the page keeps its sheet as it goes, so it goes first.
+        Run.browser.driver.get("about:blank")
+        Run.browser.cdp("Storage.clearDataForOrigin",
+                        {"origin": Run.args.url.rstrip("/"), "storageTypes": "local_storage"})
         open_view()
         clear_kept()
         open_view()
