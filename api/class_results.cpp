@@ -6,7 +6,9 @@
 
 #include "commands/command_table.h"
 #include "messages/class_words.h"
+#include "printing/error.h"
 #include "printing/print_worksheets.h"
+#include "problems/mixed_worksheet.h"
 
 namespace horomi {
 namespace {
@@ -281,6 +283,65 @@ std::vector<ProblemTally> ClassResults::tallies() const {
         return std::tie(b.missed, b.had) < std::tie(a.missed, a.had);
     });
     return tallies;
+}
+
+ClassSheet ClassResults::mostMissedSheet() const {
+    ClassSheet sheet{kMostMissedRows, kMostMissedColumns, {}};
+    const auto room = static_cast<std::size_t>(kMostMissedRows * kMostMissedColumns);
+    for (const ProblemTally& tally : tallies()) {
+        if (tally.missed == 0 || sheet.slots.size() == room) {
+            break;  // the most missed come first
+        }
+        sheet.slots.push_back(tally.problem);
+    }
+    if (sheet.slots.empty()) {
+        throw Error(Cause::NothingToPrint);
+    }
+    return sheet;
+}
+
+ClassSheet ClassResults::missedSheetOf(std::int32_t seat) const {
+    // The seat's results of its last day: the cells of its row, by day.
+    std::vector<const PupilResult*> day;
+    for (const auto& [key, result] : m_cells) {
+        if (key.first != seat) {
+            continue;
+        }
+        if (!day.empty() && day.front()->day != result.day) {
+            day.clear();
+        }
+        day.push_back(&result);
+    }
+    std::vector<ProblemRecord> missed;
+    std::set<RecordKey> kept;
+    ClassSheet sheet;
+    for (const PupilResult* result : day) {
+        if (result->rows * result->columns > sheet.rows * sheet.columns) {
+            sheet.rows = result->rows;
+            sheet.columns = result->columns;
+        }
+        const std::vector<ProblemRecord> problems = result->problems();
+        const SheetMarks marks = result->marks();
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            if (marks.marks[i] == AnswerMark::Wrong && kept.insert(keyOf(problems[i])).second) {
+                missed.push_back(problems[i]);
+            }
+        }
+    }
+    if (missed.empty()) {
+        throw Error(Cause::NothingToPrint);
+    }
+    if (missed.size() > static_cast<std::size_t>(sheet.rows * sheet.columns)) {
+        const auto holds = std::find_if(
+            MixQuotaTable.begin(), MixQuotaTable.end(),
+            [&](const MixQuota& q) { return static_cast<std::size_t>(q.total) >= missed.size(); });
+        const MixQuota& grid = holds == MixQuotaTable.end() ? MixQuotaTable.back() : *holds;
+        sheet.rows = grid.rows;
+        sheet.columns = grid.columns;
+        missed.resize(std::min(missed.size(), static_cast<std::size_t>(grid.total)));
+    }
+    sheet.slots = std::move(missed);
+    return sheet;
 }
 
 std::string ClassResults::csv() const {

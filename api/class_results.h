@@ -40,6 +40,20 @@ struct ProblemTally {
     std::int32_t missed = 0;
 };
 
+// A sheet printed from the class's results, with its key, through the
+// press's own print path (printWithAnswers): its grid and its slots, row by
+// row.
+struct ClassSheet {
+    std::int32_t rows = 0;
+    std::int32_t columns = 0;
+    std::vector<ProblemRecord> slots;
+};
+
+// The grid of the sheet of the problems the class missed most: the 20
+// problems of the 混合 20問 sheet.
+inline constexpr std::int32_t kMostMissedRows = 10;
+inline constexpr std::int32_t kMostMissedColumns = 2;
+
 enum class Reading : std::uint8_t {
     Added,      // a result for a cell that had none
     Replaced,   // a newer result of a cell: the pupil solved it again
@@ -67,6 +81,20 @@ public:
     // most had, then in the order of their records).
     std::vector<ProblemTally> tallies() const;
     bool empty() const { return m_cells.empty() && m_names.empty(); }
+
+    // The problems the class missed most: those at least one pupil missed,
+    // in the order of tallies(), as many as a sheet of kMostMissedRows x
+    // kMostMissedColumns holds. Throws Error(Cause::NothingToPrint) when no
+    // pupil missed any.
+    ClassSheet mostMissedSheet() const;
+    // The problems the pupil at seat missed on the last day of their
+    // results: every result of that day in the order of columns(), each
+    // problem once. On the grid of the day's largest sheet where they fit
+    // (one result's always do), else on the smallest grid of a mixed sheet
+    // that holds them, else on the largest with as many as it holds.
+    // Throws Error(Cause::NothingToPrint) when the seat has no result or
+    // missed nothing that day.
+    ClassSheet missedSheetOf(std::int32_t seat) const;
 
     // The table as a CSV file that a spreadsheet opens in Japanese: a UTF-8
     // BOM, CRLF lines, every field quoted, a name that a spreadsheet would

@@ -64,6 +64,8 @@ constexpr std::array kWords = {
     ClassWordRow{PhotoUnreadable, "photoUnreadable", "このファイルは写真として読み込めません"},
     ClassWordRow{ClassLoaded, "classLoaded", "クラスのけっかを読み込みました"},
     ClassWordRow{Tallies, "tallies", "問題ごとのけっか"},
+    ClassWordRow{PrintMostMissed, "printMostMissed", "よくまちがえた問題を印刷"},
+    ClassWordRow{PrintPupilMissed, "printPupilMissed", "まちがえた問題を印刷"},
     ClassWordRow{CodeRead, "codeRead", "{number}番のけっかを読み取りました"},
     ClassWordRow{CodeReplaced, "codeReplaced", "{number}番のけっかを新しいものにしました"},
     ClassWordRow{CodeAgain, "codeAgain", "{number}番のこのけっかは、もう読み取っています"},

@@ -52,6 +52,8 @@ enum class ClassWord : std::uint8_t {
     PhotoUnreadable,    // a file that is no picture the browser reads
     ClassLoaded,        // a class file was read
     Tallies,            // the heading of the problems' table
+    PrintMostMissed,    // prints the problems the class missed most, with their key
+    PrintPupilMissed,   // a row's: prints the problems that pupil missed, with their key
     // Texts of numbers: {number} and {count} stand for them.
     CodeRead,      // the result of 出席番号 {number} was read
     CodeReplaced,  // a newer result of {number} for a column it had

@@ -87,8 +87,8 @@ tests=""
 
 # The class's results view: the camera (Chromium's fake one, playing a video
 # of the pupils' codes), photos, links, what it keeps, its CSV and print-out.
-setsid timeout --kill-after=10 150 "$python" web/tests/class_test.py \
-    --url "$url" --work "$work" "$@" &
+setsid timeout --kill-after=10 180 "$python" web/tests/class_test.py \
+    --url "$url" --work "$work" --checker "$checker" "$@" &
 tests=$!
 wait "$tests" || status=1
 tests=""

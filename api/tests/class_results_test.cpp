@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,7 +13,9 @@
 #include "api/workbook.h"
 #include "commands/testing/button_lookup.h"
 #include "messages/class_words.h"
+#include "printing/error.h"
 #include "printing/glyph_set.h"
+#include "problems/mixed_worksheet.h"
 #include "problems/seeded_clock.h"
 
 namespace horomi {
@@ -200,6 +205,118 @@ TEST(ClassResults, NamesColumnsAndProblemsInTheTablesWords) {
         EXPECT_TRUE(keys.insert(row.key).second) << row.key;
     }
     EXPECT_EQ(fillClassWord(ClassWord::CodeRead, 12), "12番のけっかを読み取りました");
+}
+
+// The i-th of 81 problems, each of its own and in the order of their
+// records: a + b + 1 =.
+ProblemRecord problem(std::int32_t i) {
+    return {1 + i / 9, CodePlus, 1 + i % 9, CodePlus, 1, CodeEquals, 0};
+}
+
+// The result of a 10 x 2 sheet of the problems from `first` on, with those
+// numbered in `wrong` (from 0) left empty.
+PupilResult solved(std::int32_t seat, std::int32_t first, const std::set<std::int32_t>& wrong,
+                   std::int32_t day = 500, std::int32_t button = kNoButton) {
+    PupilResult result{button, 10, 2, {}, {}, seat, 60, day};
+    for (std::int32_t i = 0; i < 20; ++i) {
+        const ProblemRecord p = problem(first + i);
+        result.slots.push_back(p);
+        result.answers.push_back(
+            wrong.contains(i) ? WrittenAnswer{} : WrittenAnswer{Kind::Number, p.num1 + p.num2 + 1});
+    }
+    return result;
+}
+
+std::vector<ProblemRecord> problems(std::initializer_list<std::int32_t> numbers) {
+    std::vector<ProblemRecord> out;
+    for (const std::int32_t i : numbers) {
+        out.push_back(problem(i));
+    }
+    return out;
+}
+
+std::optional<Cause> causeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        return error.cause();
+    }
+    return std::nullopt;
+}
+
+TEST(ClassResults, TheMostMissedProblemsMakeASheetThatPrints) {
+    ClassResults results;
+    // Problem 0 missed by three pupils, 1 by two, 2..14 and 20..29 by one
+    // each; 15..19 by none. Of those missed once, the ones three pupils had
+    // come first; the rest of the sheet goes to the first of 20..29.
+    ASSERT_EQ(results.add(solved(1, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14})),
+              Reading::Added);
+    ASSERT_EQ(results.add(solved(2, 0, {0, 1})), Reading::Added);
+    ASSERT_EQ(results.add(solved(3, 0, {0})), Reading::Added);
+    ASSERT_EQ(results.add(solved(4, 20, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})), Reading::Added);
+    ASSERT_EQ(results.add(solved(5, 40, {})), Reading::Added);
+    const ClassSheet sheet = results.mostMissedSheet();
+    EXPECT_EQ(sheet.rows, kMostMissedRows);
+    EXPECT_EQ(sheet.columns, kMostMissedColumns);
+    EXPECT_EQ(sheet.slots,
+              problems({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 21, 22, 23, 24}));
+    EXPECT_TRUE(practiceSheetOf(sheet.slots, sheet.rows, sheet.columns, classGlyphs(), kPapers[0]));
+
+    // Fewer missed than a sheet holds: those alone, on the same grid.
+    ClassResults few;
+    ASSERT_EQ(few.add(solved(7, 30, {4, 2})), Reading::Added);
+    ASSERT_EQ(few.add(solved(8, 30, {2})), Reading::Added);
+    EXPECT_EQ(few.mostMissedSheet().slots, problems({32, 34}));
+
+    // Nothing missed, or no result at all: nothing to print.
+    ClassResults none;
+    EXPECT_EQ(causeOf([&] { none.mostMissedSheet(); }), Cause::NothingToPrint);
+    ASSERT_EQ(none.add(solved(9, 0, {})), Reading::Added);
+    EXPECT_EQ(causeOf([&] { none.mostMissedSheet(); }), Cause::NothingToPrint);
+}
+
+TEST(ClassResults, OnePupilsMissedProblemsAreThoseOfTheirLastDay) {
+    ClassResults results;
+    ASSERT_EQ(results.add(solved(4, 0, {0, 1}, 499)), Reading::Added);
+    // Two sheets on the last day, by two buttons: each problem once, by
+    // column, then within its sheet.
+    ASSERT_EQ(results.add(solved(4, 10, {0, 3}, 500, 1)), Reading::Added);
+    ASSERT_EQ(results.add(solved(4, 5, {5, 8, 19}, 500, 0)), Reading::Added);
+    ASSERT_EQ(results.add(solved(6, 60, {1}, 500)), Reading::Added);
+    const ClassSheet sheet = results.missedSheetOf(4);
+    EXPECT_EQ(sheet.rows, 10);
+    EXPECT_EQ(sheet.columns, 2);
+    EXPECT_EQ(sheet.slots, problems({10, 13, 24}));
+    EXPECT_EQ(results.missedSheetOf(6).slots, problems({61}));
+
+    // More than the day's sheet holds: the smallest mixed sheet that holds
+    // them; more than any: the largest, full.
+    std::set<std::int32_t> every;
+    for (std::int32_t i = 0; i < 20; ++i) every.insert(i);
+    ClassResults many;
+    ASSERT_EQ(many.add(solved(1, 0, every, 500, 0)), Reading::Added);
+    ASSERT_EQ(many.add(solved(1, 20, every, 500, 1)), Reading::Added);
+    ClassSheet grown = many.missedSheetOf(1);
+    EXPECT_EQ(std::pair(grown.rows, grown.columns), std::pair(15, 3));
+    EXPECT_EQ(grown.slots.size(), 40U);
+    for (const std::int32_t first : {40, 60, 61}) {  // 81 problems in all
+        ASSERT_EQ(many.add(solved(1, first, every, 500, first / 20 + first % 2)), Reading::Added);
+    }
+    grown = many.missedSheetOf(1);
+    EXPECT_EQ(std::pair(grown.rows, grown.columns),
+              std::pair(MixQuotaTable.back().rows, MixQuotaTable.back().columns));
+    EXPECT_EQ(grown.slots, [] {
+        std::vector<ProblemRecord> first80;
+        for (std::int32_t i = 0; i < 80; ++i) first80.push_back(problem(i));
+        return first80;
+    }());
+    EXPECT_TRUE(practiceSheetOf(grown.slots, grown.rows, grown.columns, classGlyphs(), kPapers[0]));
+
+    // No result, or nothing missed on the last day though on an earlier one.
+    ASSERT_EQ(results.add(solved(6, 60, {}, 501)), Reading::Added);
+    for (const std::int32_t seat : {6, 7}) {
+        EXPECT_EQ(causeOf([&] { results.missedSheetOf(seat); }), Cause::NothingToPrint) << seat;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include "api/class_results.h"
 #include "api/result_code.h"
 #include "messages/class_words.h"
+#include "messages/report_text.h"
+#include "messages/wording.h"
+#include "printing/error.h"
 #include "web/core/class_words_binding.h"
 
 namespace horomi {
@@ -124,6 +127,36 @@ public:
         return table;
     }
 
+    // The problems the class missed most (seat 0) or those one pupil
+    // missed, as the press prints missed problems: {ok, message, rows,
+    // columns, slots: six numbers a slot}. Not ok, with the message to
+    // show, when there is nothing to print.
+    val missedSheet(std::int32_t seat) const {
+        val answer = val::object();
+        try {
+            const ClassSheet sheet =
+                seat == 0 ? m_results.mostMissedSheet() : m_results.missedSheetOf(seat);
+            val slots = val::array();
+            for (const ProblemRecord& r : sheet.slots) {
+                val slot = val::array();
+                for (const std::int32_t v : {r.num1, r.op1, r.num2, r.op2, r.num3, r.eq}) {
+                    slot.call<void>("push", v);
+                }
+                slots.call<void>("push", slot);
+            }
+            answer.set("ok", true);
+            answer.set("message", std::string());
+            answer.set("rows", sheet.rows);
+            answer.set("columns", sheet.columns);
+            answer.set("slots", slots);
+        } catch (const Error& error) {
+            answer.set("ok", false);
+            answer.set("message",
+                       reportText(wording(error.cause(), error.details(), Edition::Browser)));
+        }
+        return answer;
+    }
+
     std::string csv() const { return m_results.csv(); }
     std::string classFile() const { return m_results.classFile(); }
 
@@ -158,6 +191,7 @@ EMSCRIPTEN_BINDINGS(horomi_class_table) {
         .function("setName", &ClassTable::setName)
         .function("importNames", &ClassTable::importNames)
         .function("view", &ClassTable::view)
+        .function("missedSheet", &ClassTable::missedSheet)
         .function("csv", &ClassTable::csv)
         .function("classFile", &ClassTable::classFile)
         .function("load", &ClassTable::load);

@@ -26,6 +26,11 @@ export interface ClassView {
     tallies: { problem: string; had: number; missed: number }[];
 }
 
+/** A sheet to print with its key through the press's print path. */
+export type ClassSheet =
+    | { ok: true; message: ''; rows: number; columns: number; slots: number[][] }
+    | { ok: false; message: string };
+
 /** The class's results on the teacher's device. */
 export interface ClassTable {
     /** Reads a typed, scanned or linked code; a damaged or foreign one changes nothing. */
@@ -35,6 +40,11 @@ export interface ClassTable {
     /** Reads a names CSV; what it says is the message to show. */
     importNames(text: string): string;
     view(): ClassView;
+    /**
+     * The problems the class missed most (seat 0) or those the pupil at seat
+     * missed on their last day; not ok, with the message, when none.
+     */
+    missedSheet(seat: number): ClassSheet;
     /** The CSV that a spreadsheet opens in Japanese (it begins with a BOM). */
     csv(): string;
     /** The whole class as a file load() reads back. */

@@ -104,17 +104,22 @@ export function wirePage(site, core, ready) {
     // クラスのけっか, and a result link opened on the teacher's device: the
     // view and its module load only then.
     const classButton = part('ClassButton', HTMLButtonElement);
+    const showFailure = (/** @type {unknown} */ error) => messageBox.show(failureText(error, site.messages));
+    /** @type {import('./class/class-view.js').ClassPrints} */
+    const classPrints = {
+        printMissed: (slots, rows, columns) => presses.printMissed(slots, rows, columns, choices.paper),
+        showFailure,
+    };
     classButton.addEventListener('click', () => {
         if (!work.busy) {
-            openClassView().catch((error) => messageBox.show(failureText(error, site.messages)));
+            openClassView(classPrints).catch(showFailure);
         }
     });
     const readResultLink = () => {
         if (location.hash.startsWith('#result/')) {
             const link = location.hash;
             history.replaceState(null, '', location.pathname + location.search);
-            openClassView().then((classView) => classView.read(link))
-                .catch((error) => messageBox.show(failureText(error, site.messages)));
+            openClassView(classPrints).then((classView) => classView.read(link)).catch(showFailure);
         }
     };
     window.addEventListener('hashchange', readResultLink);
@@ -148,10 +153,13 @@ export function wirePage(site, core, ready) {
 
 /** @type {Promise<import('./class/class-view.js').ClassResultsView> | null} */
 let classView = null;
-// The class's results view, made when it first opens.
-async function openClassView() {
+/**
+ * The class's results view, made when it first opens.
+ * @param {import('./class/class-view.js').ClassPrints} prints
+ */
+async function openClassView(prints) {
     classView ??= import('./class/class-view.js').then(({ ClassResultsView }) =>
-        new ClassResultsView(() => document.getElementById('ClassButton')?.focus()));
+        new ClassResultsView(() => document.getElementById('ClassButton')?.focus(), prints));
     const opened = await classView;
     await opened.open();
     return opened;

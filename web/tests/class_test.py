@@ -28,7 +28,7 @@ from selenium.webdriver.support.select import Select
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import practice_test as practice  # noqa: E402  (the practice view's helpers)
 from class_codes import ROOT, expected_cell, make_codes  # noqa: E402
-from horomi_browser import Chromium, Page, wait_until  # noqa: E402
+from horomi_browser import Chromium, Page, Pictures, PrintOut, SheetCheck, wait_until  # noqa: E402
 
 VIEW = "クラスのけっか"
 SEAT = "出席番号"
@@ -38,6 +38,8 @@ CAMERA = "カメラで読み取る"
 PHOTO = "写真から読み取る"
 TYPED = "コードを入力"
 READ = "読み取る"
+PRINT_MOST_MISSED = "よくまちがえた問題を印刷"
+PRINT_PUPIL_MISSED = "まちがえた問題を印刷"
 PUPILS = 25
 FPS = 10
 
@@ -59,6 +61,8 @@ document.getElementById('t').textContent = text;
 
 class Run:
     args = None
+    checker = None
+    pictures = None
     codes = None
     screenshots = []
     browser = None
@@ -367,13 +371,86 @@ class C3FromThePupilsTablet(unittest.TestCase):
         Run.browser.cdp("Browser.resetPermissions", {})
 
 
+def code_slot(i):
+    """The i-th problem of the pupils' sheet (result_codes.mjs): its six numbers."""
+    return (1 + i % 9, 11, 1 + (i * 7) % 9, 11, 1 + i % 4, 13)
+
+
+class C4PrintMissed(unittest.TestCase):
+    def read_seats(self, seats):
+        before = reads()
+        for seat in seats:
+            Run.page.control(TYPED).send_keys(Run.codes["pupils"][seat - 1]["code"])
+            Run.page.control(READ).click()
+        wait_until("the typed codes", lambda: reads() >= before + len(seats), 10)
+
+    def printed(self, click):
+        """The print-out of what click prints, as the press prints it."""
+        before = Run.page.print_calls()
+        click()
+        wait_until("window.print()", lambda: Run.page.print_calls() > before, 15)
+        site = json.loads(js("return document.getElementById('site-data').textContent"))
+        paper = next(p for p in site["papers"] if p["key"] == site["defaultPaper"])
+        return paper, PrintOut(Run.page.print_pdf(), Run.pictures, paper)
+
+    def check_sheet(self, paper, printout, slots):
+        """Whether the print-out is the desktop's sheet of these problems on
+        the 10 x 2 grid and its key; the same print-out read as a sheet of
+        the problems in another order is refused."""
+        self.assertEqual(len(printout.pages), 2, "a sheet and its key")
+        self.assertEqual(printout.strangers, [])
+        text = SheetCheck.case_text("sheet", paper, [], printout, None, -(-paper["resolution"] // 96) + 1)
+        right = text.replace("\npage\n", "\nsheet 10 2\n%s\npage\n" % "\n".join(
+            "s %d %d %d %d %d %d" % s for s in slots), 1)
+        wrong = right.replace("case sheet", "case reordered").replace(
+            "s %d %d %d %d %d %d\n" % slots[0], "", 1).replace(
+            "\npage\n", "\ns %d %d %d %d %d %d\npage\n" % slots[0], 1)
+        results = Run.checker.check([right, wrong], Run.args.work)
+        self.assertEqual(results.get("sheet"), [])
+        self.assertNotEqual(results.get("reordered"), [])
+
+    def test_the_most_missed_and_one_pupils_missed_print_with_their_key(self):
+        # No practice sheet of an earlier test comes back over the window:
+        # the page keeps its sheet as it goes, so it goes first.
+        Run.browser.driver.get("about:blank")
+        Run.browser.cdp("Storage.clearDataForOrigin",
+                        {"origin": Run.args.url.rstrip("/"), "storageTypes": "local_storage"})
+        open_view()
+        clear_kept()
+        open_view()
+        # Seat 6 got every problem right (result_codes.mjs: seat k misses
+        # its first k % 6): nothing to print, and the view stays as it was.
+        self.read_seats([6])
+        prints = Run.page.print_calls()
+        Run.page.control(PRINT_MOST_MISSED).click()
+        wait_until("the message", lambda: "印刷するシートがありません" in status(), 5)
+        js("document.querySelector('.class-status').textContent = ''")
+        Run.page.control("6 " + PRINT_PUPIL_MISSED).click()
+        wait_until("the message", lambda: "印刷するシートがありません" in status(), 5)
+        self.assertEqual(Run.page.print_calls(), prints)
+
+        # Seats 1..5 missed problem 1 five times, problem 2 four times, ...
+        self.read_seats([1, 2, 3, 4, 5])
+        paper, printout = self.printed(lambda: Run.page.control(PRINT_MOST_MISSED).click())
+        self.check_sheet(paper, printout, [code_slot(i) for i in range(5)])
+        paper, printout = self.printed(lambda: Run.page.control("3 " + PRINT_PUPIL_MISSED).click())
+        self.check_sheet(paper, printout, [code_slot(i) for i in range(3)])
+        # The view is still the teacher's, and still reads codes.
+        Run.page.forget_controls()
+        self.read_seats([7])
+        self.assertIn(7, table())
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--checker", required=True)
     parser.add_argument("-k", dest="pattern", default="")
     Run.args = parser.parse_args()
     Run.args.work = os.path.abspath(Run.args.work)
+    Run.checker = SheetCheck(Run.args.checker)
+    Run.pictures = Pictures(Run.args.url)
     Run.codes = make_codes(PUPILS)
     Run.screenshots = screenshot_codes(Run.args.work)
     video = os.path.join(Run.args.work, "class-codes.y4m")
@@ -389,7 +466,8 @@ def main():
         loader = unittest.TestLoader()
         if Run.args.pattern:
             loader.testNamePatterns = ["*%s*" % Run.args.pattern]
-        suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (C1Camera, C2PhotoAndLink, C3FromThePupilsTablet))
+        suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (C1Camera, C2PhotoAndLink, C3FromThePupilsTablet,
+                                                                       C4PrintMissed))
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
         requests = Run.browser.collect_requests()
         outside = [r for r in requests if r.startswith(("http:", "https:", "ws:", "wss:"))

@@ -23,6 +23,11 @@
 //                         SHEET (from 1) of the last press, each sheet's
 //                         missed problems as a sheet of the same grid with
 //                         its key)
+//   sheet ROWS COLUMNS   (instead of presses: the pages are the print of the
+//                         problems of the s lines that follow, as a sheet of
+//                         that grid with its key, drawn as the desktop draws
+//                         them exactly)
+//   s NUM1 OP1 NUM2 OP2 NUM3 EQ   (one problem of that sheet, in reading order)
 //   page                 (one per printed page of the last press, in order)
 //   d PICTURE LEFT TOP WIDTH HEIGHT
 //   end
@@ -88,6 +93,10 @@ struct Case {
     // The missed problems printed: the sheet (from 1) and its problems (from 1).
     std::int32_t missedSheet = 0;
     std::vector<std::size_t> missed;
+    // A sheet of given problems printed with its key, without a press.
+    std::int32_t sheetRows = 0;
+    std::int32_t sheetColumns = 0;
+    std::vector<ProblemRecord> sheet;
     std::vector<Job> pages;
 };
 
@@ -139,6 +148,12 @@ std::vector<Case> readCases(std::istream& in) {
             for (std::size_t problem = 0; words >> problem;) {
                 cases.back().missed.push_back(problem);
             }
+        } else if (word == "sheet") {
+            words >> cases.back().sheetRows >> cases.back().sheetColumns;
+        } else if (word == "s") {
+            ProblemRecord r{};
+            words >> r.num1 >> r.op1 >> r.num2 >> r.op2 >> r.num3 >> r.eq;
+            cases.back().sheet.push_back(r);
         } else if (word == "page") {
             cases.back().pages.emplace_back();
         } else if (word == "d" && !cases.back().pages.empty()) {
@@ -222,6 +237,22 @@ bool printMissed(Desktop& desktop, const Case& c, const GlyphSet& glyphs) {
     return true;
 }
 
+// The desktop's print of a sheet of the case's problems with its key.
+Desktop printSheet(const Case& c, const GlyphSet& glyphs) {
+    Desktop desktop;
+    auto list = std::make_unique<ProblemList>();
+    list->assign(c.sheet);
+    RecordingPrinter printer(c.areaWidth, c.areaHeight);
+    printWorksheets(printer, glyphs, *list, {c.sheetRows, c.sheetColumns, 1, true});
+    desktop.jobs = std::move(printer.jobs);
+    desktop.settings.rows = c.sheetRows;
+    desktop.settings.columns = c.sheetColumns;
+    for (const ProblemRecord& r : c.sheet) {
+        desktop.families.insert(familyOf(r));
+    }
+    return desktop;
+}
+
 // Every left or right edge (x) and top or bottom edge (y) that a sheet or
 // its key of this grid can draw on this page: a full sheet of two-digit
 // numbers, with results of one to three glyphs.
@@ -281,17 +312,18 @@ public:
     std::int32_t largestMove() const { return m_moved; }
 
     std::vector<std::string> run() {
-        if (m_case.presses.empty()) {
+        const bool printsSheet = !m_case.sheet.empty();
+        if (m_case.presses.empty() && !printsSheet) {
             fail("no press");
             return m_failures;
         }
-        Desktop desktop = replay(m_case, m_glyphs);
+        Desktop desktop = printsSheet ? printSheet(m_case, m_glyphs) : replay(m_case, m_glyphs);
         const bool printsMissed = m_case.missedSheet != 0;
         if (printsMissed && !printMissed(desktop, m_case, m_glyphs)) {
             fail("no such sheet or problem to print as missed");
             return m_failures;
         }
-        const bool keys = printsMissed || m_case.presses.back().keys;
+        const bool keys = printsMissed || printsSheet || m_case.presses.back().keys;
         std::vector<Job> pages = m_case.pages;
         if (pages.size() != desktop.jobs.size()) {
             fail("the browser printed " + std::to_string(pages.size()) + " pages, the desktop " +
@@ -340,14 +372,14 @@ public:
                      std::to_string(sheet.problems.size()) + " read), the desktop " +
                      std::to_string(count(wanted[i])));
             }
-            if (!isKey) {
+            if (!isKey && !printsSheet) {  // a sheet's problems are drawn exactly instead
                 checkFamilies(at, sheet, desktop);
-            } else {
+            } else if (isKey) {
                 checkKey(at, pages[i - 1], page);
             }
             checkPlaces(at, page, sheet, desktop.settings, isKey);
-            if (m_case.seed && page.drawings != wanted[i].drawings) {
-                fail(at + "not the desktop's drawing of the same seed");
+            if ((m_case.seed || printsSheet) && page.drawings != wanted[i].drawings) {
+                fail(at + "not the desktop's drawing of the same seed or problems");
             }
         }
         return m_failures;

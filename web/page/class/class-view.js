@@ -7,6 +7,13 @@ import { askToKeep, keepClass, loadClass } from './class-store.js';
 
 /** @typedef {import('../horomi-class.mjs').ClassView} ClassView */
 /** @typedef {import('../horomi-class.mjs').ClassRead} ClassRead */
+/** @typedef {import('../horomi-class.mjs').ClassSheet} ClassSheet */
+/**
+ * @typedef {object} ClassPrints
+ * @property {(slots: number[][], rows: number, columns: number) => Promise<unknown>} printMissed
+ *     a sheet and its key, printed as the practice view prints missed problems
+ * @property {(error: unknown) => void} showFailure
+ */
 
 // How often the camera's picture is looked at, at most, and how long the
 // code last read is passed over while it stays in view.
@@ -187,10 +194,16 @@ export class ClassResultsView {
     #cameraButton = null;
     #rowsBox = element('input', { type: 'number', min: '0', max: String(kLargestRows), inputmode: 'numeric' });
     #printing = false;
+    /** @type {ClassPrints} */
+    #prints;
 
-    /** @param {() => void} onClose  back to the window */
-    constructor(onClose) {
+    /**
+     * @param {() => void} onClose  back to the window
+     * @param {ClassPrints} prints  the press's print path, and the page's message of a failure
+     */
+    constructor(onClose, prints) {
         this.#onClose = onClose;
+        this.#prints = prints;
         document.body.dataset.classReads = '0';
         this.#started = this.#start();
     }
@@ -330,6 +343,7 @@ export class ClassResultsView {
         fileInput(w.importNames, '.csv,.txt,text/csv,text/plain', (file) => this.#importNames(file).catch(() => {}));
         button(w.export, () => this.#export().catch(() => {}));
         button(w.print, () => this.#print());
+        button(w.printMostMissed, () => this.#printMissed(0));
         button(w.saveClass, () => download(this.#file, `${w.viewCaption}.txt`, 'text/plain;charset=utf-8'));
         fileInput(w.loadClass, '.txt,text/plain', (file) => this.#loadFile(file).catch(() => {}));
         button(w.close, () => this.close());
@@ -395,6 +409,12 @@ export class ClassResultsView {
             name.addEventListener('change', () => this.#setName(seat, name.value).catch(() => {}));
             const nameCell = element('td');
             nameCell.append(name, element('span', { class: 'class-print-name' }, row?.name ?? ''));
+            if (row?.cells.some((cell) => cell !== null)) {
+                const print = element('button', { type: 'button', class: 'class-row-print',
+                    'aria-label': `${seat} ${w.printPupilMissed}` }, w.printPupilMissed);
+                print.addEventListener('click', () => this.#printMissed(seat));
+                nameCell.append(print);
+            }
             tr.append(element('th', { scope: 'row' }, String(seat)), nameCell);
             for (const cell of row?.cells ?? columns.map(() => null)) {
                 const td = element('td');
@@ -477,6 +497,27 @@ export class ClassResultsView {
         const own = this.#ownSheet();
         own?.insertRule('@page { size: A4 landscape; margin: 10mm }', own.cssRules.length);
         window.print();
+    }
+
+    /**
+     * The problems the class missed most (seat 0), or those one pupil
+     * missed, printed with their key through the press's print path; when
+     * there are none, the view says so.
+     * @param {number} seat
+     */
+    async #printMissed(seat) {
+        try {
+            /** @type {{ sheet: ClassSheet }} */
+            const { sheet } = await this.#worker.call('missed', { seat });
+            if (!sheet.ok) {
+                this.#chime.play('bad');
+                this.#say(sheet.message, 'bad');
+                return;
+            }
+            await this.#prints.printMissed(sheet.slots, sheet.rows, sheet.columns);
+        } catch (error) {
+            this.#prints.showFailure(error);
+        }
     }
 
     #endPrint() {

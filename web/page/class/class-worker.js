@@ -33,6 +33,8 @@ function answer(module, t, call) {
             return { message: t.importNames(String(call.text)), ...state() };
         case 'load':
             return { loaded: t.load(String(call.text)), ...state() };
+        case 'missed':
+            return { sheet: t.missedSheet(Number(call.seat)) };
         case 'csv':
             return { csv: t.csv() };
         default:
