@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "messages/fill_numbers.h"
+#include "messages/word_order.h"
 
 namespace horomi {
 // A namespace of its own: a unity build puts this file beside the
@@ -76,15 +77,7 @@ constexpr std::array kWords = {
     ClassWordRow{ColumnDay, "columnDay", "{number}月{count}日"},
 };
 
-constexpr bool wordsInOrder() {
-    for (std::size_t i = 0; i < kWords.size(); ++i) {
-        if (static_cast<std::size_t>(kWords[i].word) != i) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(wordsInOrder(), "one row per word, in the order of ClassWord");
+static_assert(rowsInWordOrder(kWords), "one row per word, in the order of ClassWord");
 static_assert(kWords.back().word == ColumnDay, "a word without a row");
 
 }  // namespace class_table

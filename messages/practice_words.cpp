@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "messages/fill_numbers.h"
+#include "messages/word_order.h"
 
 namespace horomi {
 namespace {
@@ -44,15 +45,7 @@ constexpr std::array kWords = {
     PracticeWordRow{PartOf, "partOf", "{number} / {count} ページ"},
 };
 
-constexpr bool wordsInOrder() {
-    for (std::size_t i = 0; i < kWords.size(); ++i) {
-        if (static_cast<std::size_t>(kWords[i].word) != i) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(wordsInOrder(), "one row per word, in the order of PracticeWord");
+static_assert(rowsInWordOrder(kWords), "one row per word, in the order of PracticeWord");
 static_assert(kWords.back().word == PartOf, "a word without a row");
 
 }  // namespace
