@@ -3,6 +3,7 @@
 #   scripts/install-deps.sh window    build the program and open its window (scripts/run.sh)
 #   scripts/install-deps.sh package   build the Debian package (scripts/package.sh)
 #   scripts/install-deps.sh web       build the browser edition (scripts/build-web.sh)
+#   scripts/install-deps.sh train     train the recogniser (tools/recognizer/train.sh)
 #   scripts/install-deps.sh [all]     everything: every test, check and benchmark (scripts/test.sh)
 # Only what is missing is installed; needs root (or sudo) for that.
 set -euo pipefail
@@ -73,14 +74,25 @@ all=(
     python3-pyzbar zbar-tools python3-pil qrencode
 )
 
+# Training the recogniser (tools/recognizer/train.sh): the networks' trainer,
+# and the faces whose digits it learns (tools/recognizer/font_digits.py)
+train=(
+    build-essential cmake zlib1g-dev
+    python3-torch python3-numpy python3-pil
+    fonts-klee fonts-seto fonts-aoyagi-soseki fonts-kouzan-mouhitsu fonts-comic-neue
+    fonts-sil-andika fonts-humor-sans fonts-breip fonts-tomsontalks fonts-dustin
+    fonts-urw-base35 fonts-motoya-l-maruberi
+)
+
 group=${1:-all}
 case $group in
     window) packages=("${window[@]}") ;;
     package) packages=("${package[@]}") ;;
     web) packages=("${web[@]}") ;;
+    train) packages=("${train[@]}") ;;
     all) packages=("${all[@]}") ;;
     *)
-        echo "usage: $0 [window|package|web|all]" >&2
+        echo "usage: $0 [window|package|web|train|all]" >&2
         exit 2
         ;;
 esac
@@ -95,7 +107,7 @@ done
 # The page's type check installs its checker with npm. Debian's nodejs comes
 # without it (package npm); a Node.js from elsewhere usually brings its own,
 # which Debian's npm would clash with, so npm is asked for only when missing.
-if [ "$group" = all ] && ! command -v npm >/dev/null; then
+if { [ "$group" = all ] || [ "$group" = train ]; } && ! command -v npm >/dev/null; then
     missing+=(npm)
 fi
 

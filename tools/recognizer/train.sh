@@ -4,8 +4,9 @@
 # (handwriting/tests/data/folds/) and its held-out MNIST test digits
 # (handwriting/tests/data/heldout.u8.gz):
 #   tools/recognizer/train.sh [--from-base]
-# Needs npm, cmake, a C++ compiler, Debian's python3-torch, python3-numpy
-# and python3-pil, and the font packages font_digits.py names. Two stages:
+# Installs what it needs (scripts/install-deps.sh train: Debian's
+# python3-torch, python3-numpy, python3-pil, npm, cmake, a C++ compiler and
+# the font packages font_digits.py names). Two stages:
 #  1. train.py: the ink network learns from MNIST's 60,000 training digits,
 #     as bitmaps and traced into strokes (about 50 minutes on four cores).
 #     --from-base skips it and starts from its weights as committed
@@ -28,6 +29,7 @@ root=$(cd "$here/../.." && pwd)
 data=$root/build/mnist
 work=$root/build/recognizer-training
 mkdir -p "$work"
+"$root/scripts/install-deps.sh" train
 "$here/fetch_mnist.sh" "$data"
 cmake -S "$here" -B "$root/build/recognizer-tools" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build/recognizer-tools" --parallel 2 >/dev/null
