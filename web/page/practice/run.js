@@ -156,8 +156,13 @@ export class PracticeRun {
     }
 
     // Keeps the practice from sheet `from` on (the sheets before it are done
-    // and keep no ink); false when storage refused.
-    save(from = this.index) {
+    // and keep no ink); false when storage refused. A marked sheet is done:
+    // kept from the next one on, and once the last is marked nothing is.
+    save(from = this.marked ? this.index + 1 : this.index) {
+        if (from >= this.sheets.length) {
+            clearPractice(this.storage);
+            return true;
+        }
         if (from === this.index) {
             this.elapsedMs[this.index] = this.clock.elapsed();
         }
@@ -273,11 +278,7 @@ export class PracticeRun {
         const marks = await this.client.mark(sheet, written, Math.floor(this.clock.elapsed()));
         this.marked = marks;
         this.elapsedMs[this.index] = this.clock.elapsed();
-        if (this.isLast) {
-            clearPractice(this.storage);
-        } else {
-            this.save(this.index + 1);
-        }
+        this.save();
         return marks;
     }
 

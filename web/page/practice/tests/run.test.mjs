@@ -82,6 +82,8 @@ test('run: a press, ink read and marked, and nothing kept once the last sheet is
     assert.equal(marks.timeText, '192000');
     assert.deepEqual(marks.missed, [kProblems[2]]);
     assert.equal(deps.storage.getItem(kPracticeKey), null);
+    run.save();  // the page hidden or left after marking
+    assert.equal(deps.storage.getItem(kPracticeKey), null, 'the marked sheet is not kept again');
     assert.equal(run.addStroke(0, stroke(3)), false, 'a marked sheet takes no ink');
     assert.equal(await run.mark(), marks, 'marked once');
 });
@@ -105,6 +107,7 @@ test('run: sheet k of N, each sheet timed and kept on its own, a reload in betwe
     tick(5000);
     await run.mark();
     assert.equal(run.index, 0, 'the marked sheet stays shown');
+    run.save();  // the page hidden or left after marking
     const kept = loadPractice(deps.storage, kPapers).practice;
     assert.equal(kept.sheet, 1, 'a reload comes back to the next sheet');
     assert.ok(kept.answers[0].isBlank());
