@@ -203,7 +203,9 @@ std::optional<Answer> Recognizer::readStrokes(const Ink& ink, int largest) const
                 return r.p;
             }
         }
-        const std::array<float, kClasses> p = classifyStrokes(partOf(ink, strokes));
+        // All the strokes are the ink itself: no copy of it.
+        const std::array<float, kClasses> p =
+            strokes == kAllStrokes ? classifyStrokes(ink) : classifyStrokes(partOf(ink, strokes));
         readings.push_back({strokes, p});
         return p;
     };
