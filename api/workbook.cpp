@@ -93,8 +93,8 @@ bool readRecords(NumberReader& in, ProblemList::Records& records) {
 
 }  // namespace
 
-Workbook::Workbook(Clock& clock, const GlyphSet& glyphs)
-    : m_ownRandom(std::make_unique<RandomSource>(clock)),
+Workbook::Workbook(SeedSource& seeds, const GlyphSet& glyphs)
+    : m_ownRandom(std::make_unique<RandomSource>(seeds)),
       m_random(m_ownRandom.get()),
       m_worksheets(*m_random, glyphs) {
     m_worksheets.reset();

@@ -20,9 +20,9 @@ namespace horomi {
 // and waits, as it does Worksheets).
 class Workbook {
 public:
-    // With a random source of its own over clock. clock and glyphs must
+    // With a random source of its own, reseeded from seeds. seeds and glyphs must
     // outlive the workbook.
-    Workbook(Clock& clock, const GlyphSet& glyphs);
+    Workbook(SeedSource& seeds, const GlyphSet& glyphs);
     // Over a random source shared with the rest of the program.
     Workbook(RandomSource& random, const GlyphSet& glyphs);
     Workbook(const Workbook&) = delete;

@@ -12,17 +12,17 @@
 #include "app/qt_translations.h"
 #include "app/settings_store.h"
 #include "app/window_placement.h"
+#include "platform/counter_seeds.h"
 #include "platform/pdf_job_printer.h"
-#include "platform/system_clock.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "problems/random_source.h"
 
 int main(int argc, char* argv[]) {
     // The shared random source is seeded once, before anything else runs.
-    horomi::SystemClock clock;
-    horomi::RandomSource random(clock);
-    random.reseedFromClock();
+    horomi::CounterSeeds seeds;
+    horomi::RandomSource random(seeds);
+    random.reseed();
 
     QApplication application(argc, argv);
     horomi::installQtTranslations(application, QLocale::system());

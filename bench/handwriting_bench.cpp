@@ -38,7 +38,7 @@
 #include "handwriting/testing/scribbles.h"
 #include "handwriting/testing/trace.h"
 #include "printing/glyph_set.h"
-#include "problems/seeded_clock.h"
+#include "problems/splitmix64_seeds.h"
 
 namespace {
 
@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
     // Real pen digits, each fold's writers read by the network trained
     // without them, in the practice view's areas.
     const GlyphSet glyphs;
-    SeededClock clock(20270104);
-    Workbook workbook(clock, glyphs);
+    Splitmix64Seeds seeds(20270104);
+    Workbook workbook(seeds, glyphs);
     const std::vector<testing::AreaSize> areas = practiceAreas(workbook);
     testing::PenTrials pen;
     for (const Fold& fold : trained) {

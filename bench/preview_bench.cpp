@@ -27,8 +27,8 @@
 #include "app/print_run.h"
 #include "app/printer_setup.h"
 #include "app/sheet_count_box.h"
+#include "platform/counter_seeds.h"
 #include "platform/sheet_printer.h"
-#include "platform/system_clock.h"
 #include "printing/pdf_pictures.h"
 
 namespace {
@@ -179,8 +179,8 @@ int main(int argc, char** argv) {
     const int sheets = argc > 1 ? std::atoi(argv[1]) : 10000;
     const QString button = QString::fromUtf8(argc > 2 ? argv[2] : "BitBtn29");
 
-    SystemClock clock;
-    RandomSource random(clock);
+    CounterSeeds seeds;
+    RandomSource random(seeds);
     const GlyphSet glyphs;
     const PdfPictureSet pictures(glyphs);
     pictures.encodeAll();

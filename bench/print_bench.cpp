@@ -51,11 +51,11 @@
 #include "bench/sheet_timing.h"
 #include "commands/command_table.h"
 #include "commands/worksheets.h"
+#include "platform/counter_seeds.h"
 #include "platform/cups/job_submitter.h"
 #include "platform/page_geometry.h"
 #include "platform/pdf_job_printer.h"
 #include "platform/queue_sender.h"
-#include "platform/system_clock.h"
 #include "printing/forwarding_printer.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
@@ -374,9 +374,9 @@ int main(int argc, char** argv) {
             horomi::timeRendering(printer, glyphs, pictures, list, renderSheets);
 
         const horomi::Command& mixed80 = horomi::buttonCommand("BitBtn29");
-        horomi::SystemClock clock;
-        horomi::RandomSource random(clock);
-        random.reseedFromClock();
+        horomi::CounterSeeds seeds;
+        horomi::RandomSource random(seeds);
+        random.reseed();
         horomi::Worksheets worksheets(random, glyphs);
         horomi::comparePresses(printer, worksheets, mixed80, pictures, job80, sheets, rounds);
         horomi::timedPress(printer, worksheets, mixed80, sheets);

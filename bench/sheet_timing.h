@@ -23,7 +23,7 @@
 #include "problems/problem_list.h"
 #include "problems/random_source.h"
 #include "problems/shuffle.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi::bench {
 
@@ -49,9 +49,9 @@ inline void fillBenchProblems(ProblemList& list) {
     for (const ProblemFamily& family : kProblemFamilies) {
         family.run(list);
     }
-    ScriptedClock clock({12345});
-    RandomSource random(clock);
-    random.reseedFromClock();
+    ScriptedSeeds seeds({12345});
+    RandomSource random(seeds);
+    random.reseed();
     shuffleProblems(list, random);
 }
 

@@ -4,25 +4,26 @@
 
 namespace horomi {
 
-// The clock the random source reseeds from. The program reads the machine's
-// monotonic counter (platform/system_clock.h); tests script the readings to
-// replay exact seeds.
-class Clock {
+// Where the random source takes each new seed from. The program reads the
+// machine's monotonic counter (platform/counter_seeds.h); tests script the
+// seeds, or take them from one seed (problems/splitmix64_seeds.h), to replay
+// exact runs.
+class SeedSource {
 public:
-    virtual ~Clock() = default;
-    // The low 32 bits of a high-resolution monotonic counter, or of a
-    // millisecond tick count where no such counter can be read.
-    virtual std::uint32_t seedReading() = 0;
+    virtual ~SeedSource() = default;
+    // The program's seeds are the low 32 bits of a high-resolution monotonic
+    // counter, or of a millisecond tick count where no such counter can be read.
+    virtual std::uint32_t nextSeed() = 0;
 };
 
 // The one shared pseudo-random source of the program: a 32-bit linear
 // congruential generator, state := state * 134775813 + 1 (mod 2^32).
 class RandomSource {
 public:
-    explicit RandomSource(Clock& clock) : m_clock(&clock) {}
+    explicit RandomSource(SeedSource& seeds) : m_seeds(&seeds) {}
 
-    // The state becomes the clock's current reading.
-    void reseedFromClock() { m_state = m_clock->seedReading(); }
+    // The state becomes the seed source's next seed.
+    void reseed() { m_state = m_seeds->nextSeed(); }
 
     // Advances the state and returns 0 .. bound - 1: the upper 32 bits of the
     // 64-bit product of bound and the advanced state. A bound of 0 or less gives 0.
@@ -37,7 +38,7 @@ public:
 private:
     std::uint32_t advance();
 
-    Clock* m_clock;
+    SeedSource* m_seeds;
     std::uint32_t m_state = 0;
 };
 

@@ -4,7 +4,7 @@
 //   horomi-desktop-pdf --seed SEED [--paper A4|B5|Letter] [--out FILE]
 //                      --press INDEX COUNT KEYS [--press INDEX COUNT KEYS ...]
 //
-// SEED: the decimal seed of the seeded clock (problems/seeded_clock.h), as
+// SEED: the decimal seed of the splitmix64 seeds (problems/splitmix64_seeds.h), as
 // the page's Workbook(SEED) takes it. Each --press
 // is one press in the window with 印刷前に確認 ticked: INDEX the button's
 // place in the button table (0..45), COUNT the text of the sheet-count box
@@ -39,7 +39,7 @@
 #include "printing/pdf_pictures.h"
 #include "printing/pdf_printer.h"
 #include "problems/random_source.h"
-#include "problems/seeded_clock.h"
+#include "problems/splitmix64_seeds.h"
 
 namespace {
 
@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
     const Options options = parse(std::span(argv, static_cast<std::size_t>(argc)).subspan(1));
     const GlyphSet glyphs;
     const PdfPictureSet pictures(glyphs);
-    SeededClock clock(options.seed);
-    RandomSource random(clock);
+    Splitmix64Seeds seeds(options.seed);
+    RandomSource random(seeds);
     Worksheets worksheets(random, glyphs);
     worksheets.reset();
     const Rect& area = options.paper->geometry.printableArea;

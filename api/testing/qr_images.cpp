@@ -21,7 +21,7 @@
 #include "api/workbook.h"
 #include "commands/command_table.h"
 #include "printing/glyph_set.h"
-#include "problems/seeded_clock.h"
+#include "problems/splitmix64_seeds.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
         std::size_t index = 0;
         while (horomi::kButtons[index].name != name) ++index;
         for (int kind = 0; kind < 4; ++kind, ++seed) {
-            horomi::SeededClock clock(seed);
-            horomi::Workbook workbook(clock, glyphs);
+            horomi::Splitmix64Seeds seeds(seed);
+            horomi::Workbook workbook(seeds, glyphs);
             const horomi::PracticeSheet sheet =
                 horomi::pressForPractice(workbook, index, "1", horomi::kPapers[0]).sheets.at(0);
             std::vector<WrittenAnswer> answers;

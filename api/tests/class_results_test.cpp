@@ -16,7 +16,7 @@
 #include "printing/error.h"
 #include "printing/glyph_set.h"
 #include "problems/mixed_worksheet.h"
-#include "problems/seeded_clock.h"
+#include "problems/splitmix64_seeds.h"
 
 namespace horomi {
 namespace {
@@ -32,8 +32,8 @@ const GlyphSet& classGlyphs() {
 // tablet shuffles its own: the seed) and got the first `wrong` problems wrong.
 PupilResult pupil(std::int32_t seat, std::string_view button, std::uint64_t seed, std::size_t wrong,
                   std::int32_t day = 500) {
-    SeededClock clock(seed);
-    Workbook workbook(clock, classGlyphs());
+    Splitmix64Seeds seeds(seed);
+    Workbook workbook(seeds, classGlyphs());
     const std::int32_t index = static_cast<std::int32_t>(buttonIndex(button));
     const PracticeSheet sheet =
         pressForPractice(workbook, static_cast<std::size_t>(index), "1", kPapers[0]).sheets.at(0);

@@ -13,7 +13,7 @@
 #include "printing/error.h"
 #include "printing/print_worksheets.h"
 #include "printing/testing/case_names.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 namespace {
@@ -65,10 +65,10 @@ protected:
 // picture for picture, the same box text and the same state after; each
 // problem of a sheet is one "=" of its pictures, and its answer the result.
 TEST_P(PracticePressTest, MakesTheSheetsAPrintedPressMakes) {
-    SeededClock practiceClock(seed);
-    Workbook practice(practiceClock, glyphs);
-    SeededClock printedClock(seed);
-    Workbook printed(printedClock, glyphs);
+    Splitmix64Seeds practiceSeeds(seed);
+    Workbook practice(practiceSeeds, glyphs);
+    Splitmix64Seeds printedSeeds(seed);
+    Workbook printed(printedSeeds, glyphs);
 
     for (const PracticeStep& step : GetParam().steps) {
         const std::size_t button = buttonIndex(step.button);
@@ -121,8 +121,8 @@ protected:
 // answer sheet prints for its problem, and touches no other area and no
 // picture of the sheet.
 TEST_P(AnswerAreaTest, EachAreaHoldsItsPrintedAnswerAndNothingElse) {
-    SeededClock clock(seed);
-    Workbook workbook(clock, glyphs);
+    Splitmix64Seeds seeds(seed);
+    Workbook workbook(seeds, glyphs);
     const Paper& paper = *GetParam().paper;
     const PracticePress press =
         pressForPractice(workbook, buttonIndex(GetParam().button), "1", paper);
@@ -241,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(Marks, MarkSheetTest, ::testing::ValuesIn(kMarkingCases
 // blanks between problems included.
 TEST(PracticeSheetOf, AKeptSheetIsMadeAgainAsItWas) {
     const GlyphSet glyphs;
-    SeededClock clock(testSeed());
-    Workbook workbook(clock, glyphs);
+    Splitmix64Seeds seeds(testSeed());
+    Workbook workbook(seeds, glyphs);
     const PracticeSheet sheet =
         pressForPractice(workbook, buttonIndex("BitBtn27"), "1", kPapers[1]).sheets.at(0);
     const auto again =
@@ -294,8 +294,8 @@ INSTANTIATE_TEST_SUITE_P(Refused, RefusedSheetTest, ::testing::ValuesIn(kRefused
 // workbook; a count of nothing makes no sheet; a button past the table fails.
 TEST(PracticePressErrors, RefusedPressesLeaveTheWorkbookAsItWas) {
     const GlyphSet glyphs;
-    SeededClock clock(testSeed());
-    Workbook workbook(clock, glyphs);
+    Splitmix64Seeds seeds(testSeed());
+    Workbook workbook(seeds, glyphs);
     pressForPractice(workbook, buttonIndex("BitBtn4"), "1", kDefaultPaper);
     const std::string before = workbook.saveState();
     try {

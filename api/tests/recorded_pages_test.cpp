@@ -14,7 +14,7 @@
 #include "printing/testing/case_names.h"
 #include "printing/testing/pdf_test_support.h"
 #include "printing/testing/recording_printer.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 namespace {
@@ -48,13 +48,13 @@ protected:
 TEST_P(RecordedPagesTest, ItemsAreTheDrawingsOfThePressOnThePapersArea) {
     const PagesCase& c = GetParam();
     const Rect& area = paper().geometry.printableArea;
-    SeededClock clock(seed);
-    Workbook workbook(clock, glyphs);
+    Splitmix64Seeds seeds(seed);
+    Workbook workbook(seeds, glyphs);
     RecordedPages pages(paper());
     workbook.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, pages.printer());
 
-    SeededClock sameClock(seed);
-    Workbook same(sameClock, glyphs);
+    Splitmix64Seeds sameSeeds(seed);
+    Workbook same(sameSeeds, glyphs);
     RecordingPrinter drawn(area.width(), area.height());
     same.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, drawn);
 
@@ -79,13 +79,13 @@ TEST_P(RecordedPagesTest, ItemsAreTheDrawingsOfThePressOnThePapersArea) {
 // PDF printer of the paper, one document a command, byte for byte.
 TEST_P(RecordedPagesTest, PdfIsTheOneDocumentOfThePressOnAPdfPrinter) {
     const PagesCase& c = GetParam();
-    SeededClock clock(seed);
-    Workbook workbook(clock, glyphs);
+    Splitmix64Seeds seeds(seed);
+    Workbook workbook(seeds, glyphs);
     RecordedPages pages(paper());
     workbook.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, pages.printer());
 
-    SeededClock sameClock(seed);
-    Workbook same(sameClock, glyphs);
+    Splitmix64Seeds sameSeeds(seed);
+    Workbook same(sameSeeds, glyphs);
     BufferSink sink;
     PdfPrinter printer(paper().geometry, pictures, sink, PdfDocuments::OnePerCommand);
     same.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, printer);
@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Presses, RecordedPagesTest, ::testing::ValuesIn(kPagesC
 
 TEST(RecordedPagesLimits, APressOverThePreviewsPageLimitIsRefusedBeforeItsFirstPage) {
     const GlyphSet glyphs;
-    SeededClock clock(7);
-    Workbook workbook(clock, glyphs);
+    Splitmix64Seeds seeds(7);
+    Workbook workbook(seeds, glyphs);
     RecordedPages pages(kDefaultPaper);
     const std::int32_t sheets = PageRecorder::kMaxPages / 2 + 1;
     try {

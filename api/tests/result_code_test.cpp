@@ -11,7 +11,7 @@
 #include "api/workbook.h"
 #include "commands/testing/button_lookup.h"
 #include "printing/glyph_set.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 namespace {
@@ -26,8 +26,8 @@ const GlyphSet& glyphs() {
 // A result of a real sheet of the button: every answer kind, right answers
 // and wrong ones.
 PupilResult resultOf(std::string_view button, std::int32_t seat = 7) {
-    ScriptedClock clock;
-    Workbook workbook(clock, glyphs());
+    ScriptedSeeds seeds;
+    Workbook workbook(seeds, glyphs());
     const std::size_t index = buttonIndex(button);
     const PracticePress press = pressForPractice(workbook, index, "1", kPapers[0]);
     const PracticeSheet& sheet = press.sheets.at(0);
@@ -163,8 +163,8 @@ TEST(ResultCode, RefusesFieldsOutOfRangeUnderAGoodChecksum) {
 }
 
 TEST(ResultCode, MakesNoCodeOfWhatItCannotHold) {
-    ScriptedClock clock;
-    Workbook workbook(clock, glyphs());
+    ScriptedSeeds seeds;
+    Workbook workbook(seeds, glyphs());
     const PracticeSheet sheet =
         pressForPractice(workbook, buttonIndex("BitBtn4"), "1", kPapers[0]).sheets.at(0);
     const std::vector<WrittenAnswer> answers(sheet.problems.size());

@@ -13,7 +13,7 @@
 #include "printing/error.h"
 #include "printing/testing/case_names.h"
 #include "printing/testing/recording_printer.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 namespace {
@@ -70,10 +70,10 @@ protected:
 // the window ran them before: the same sheets, drawing for drawing, and the
 // same text left in the box.
 TEST_P(WorkbookPress, MakesTheSheetsOfWorksheetsForTheSameSeed) {
-    SeededClock workbookClock(seed);
-    Workbook workbook(workbookClock, glyphs);
-    SeededClock directClock(seed);
-    RandomSource random(directClock);
+    Splitmix64Seeds workbookSeeds(seed);
+    Workbook workbook(workbookSeeds, glyphs);
+    Splitmix64Seeds directSeeds(seed);
+    RandomSource random(directSeeds);
     Worksheets direct(random, glyphs);
     direct.reset();
 
@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Presses, WorkbookPress, ::testing::ValuesIn(kPressCases
 
 TEST(WorkbookPressErrors, AButtonPastTheTableIsAnError) {
     const GlyphSet glyphs;
-    SeededClock clock(1);
-    Workbook workbook(clock, glyphs);
+    Splitmix64Seeds seeds(1);
+    Workbook workbook(seeds, glyphs);
     RecordingPrinter printer;
     EXPECT_THROW(workbook.press(kButtons.size(), "1", {}, printer), Error);
     EXPECT_TRUE(printer.jobs.empty());
@@ -110,8 +110,8 @@ TEST(WorkbookPressErrors, AButtonPastTheTableIsAnError) {
 
 TEST(WorkbookPressErrors, APrinterFailurePropagatesAndTheCountTextRuleStillHolds) {
     const GlyphSet glyphs;
-    SeededClock clock(1);
-    Workbook workbook(clock, glyphs);
+    Splitmix64Seeds seeds(1);
+    Workbook workbook(seeds, glyphs);
     RecordingPrinter printer;
     printer.failOnEndDoc = 0;
     EXPECT_THROW(workbook.press(buttonIndex("BitBtn4"), "2", {}, printer), Error);
@@ -121,7 +121,7 @@ TEST(WorkbookPressErrors, APrinterFailurePropagatesAndTheCountTextRuleStillHolds
 
 class WorkbookState : public ::testing::Test {
 protected:
-    WorkbookState() : clock(seed), workbook(clock, glyphs) {
+    WorkbookState() : seeds(seed), workbook(seeds, glyphs) {
         RecordingPrinter printer;
         // A state with a list, a filled mix buffer, settings of a worksheet
         // button, a glyph selected and slots past the list written.
@@ -142,15 +142,15 @@ protected:
     const std::uint64_t seed = testSeed();
     const ::testing::ScopedTrace trace{__FILE__, __LINE__, seedTrace(seed)};
     const GlyphSet glyphs;
-    SeededClock clock;
+    Splitmix64Seeds seeds;
     Workbook workbook;
 };
 
 TEST_F(WorkbookState, ARestoredWorkbookGoesOnAsTheOneItWasSavedFrom) {
     const std::string state = workbook.saveState();
-    // Saved and restored the state is the same, whatever the clock.
-    SeededClock otherClock(seed + 1);
-    Workbook restored(otherClock, glyphs);
+    // Saved and restored the state is the same, whatever the seed source.
+    Splitmix64Seeds otherSeeds(seed + 1);
+    Workbook restored(otherSeeds, glyphs);
     ASSERT_TRUE(restored.restoreState(state));
     EXPECT_EQ(restored.saveState(), state);
     EXPECT_EQ(restored.worksheets().problems().records(),
@@ -161,9 +161,9 @@ TEST_F(WorkbookState, ARestoredWorkbookGoesOnAsTheOneItWasSavedFrom) {
     EXPECT_EQ(restored.worksheets().glyphSelection().glyph,
               workbook.worksheets().glyphSelection().glyph);
 
-    // Over a clock at the same reading, it makes the same further sheets.
-    SeededClock clockAtSave = clock;
-    Workbook continued(clockAtSave, glyphs);
+    // Over seeds at the same point, it makes the same further sheets.
+    Splitmix64Seeds seedsAtSave = seeds;
+    Workbook continued(seedsAtSave, glyphs);
     ASSERT_TRUE(continued.restoreState(state));
     const auto expected = nextSheets(workbook);
     const auto actual = nextSheets(continued);
@@ -211,14 +211,14 @@ class WorkbookBrokenState : public ::testing::TestWithParam<BrokenState> {};
 
 TEST_P(WorkbookBrokenState, RestoresNothing) {
     const GlyphSet glyphs;
-    SeededClock clock(42);
-    Workbook saved(clock, glyphs);
+    Splitmix64Seeds seeds(42);
+    Workbook saved(seeds, glyphs);
     RecordingPrinter printer;
     saved.press(buttonIndex("BitBtn29"), "1", {}, printer);
     const std::string broken = GetParam().breakState(saved.saveState());
 
-    SeededClock otherClock(43);
-    Workbook target(otherClock, glyphs);
+    Splitmix64Seeds otherSeeds(43);
+    Workbook target(otherSeeds, glyphs);
     target.press(buttonIndex("BitBtn4"), "1", {}, printer);
     const std::string before = target.saveState();
     EXPECT_FALSE(target.restoreState(broken));

@@ -28,7 +28,7 @@
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "problems/random_source.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 namespace {

@@ -30,7 +30,7 @@
 #include "printing/pdf_pictures.h"
 #include "printing/testing/pdf_reading.h"
 #include "problems/random_source.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 namespace {

@@ -28,7 +28,7 @@
 #include "printing/testing/pdf_test_support.h"
 #include "printing/testing/run_program.h"
 #include "problems/random_source.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 namespace {
@@ -53,10 +53,10 @@ QString pageLabel(PreviewDialog& dialog) {
 class PreviewTest : public WindowTest {
 protected:
     PreviewTest()
-        : twinClock(seed),
-          twinRandom(twinClock),
+        : twinSeeds(seed),
+          twinRandom(twinSeeds),
           twin(twinRandom, pictures, twinPrinter, setup, errors) {
-        twinRandom.reseedFromClock();
+        twinRandom.reseed();
         form.setPdfFileQuestion(pdfFile);
         control<QCheckBox>("PreviewBox")->setChecked(true);
     }
@@ -70,7 +70,7 @@ protected:
         QTest::mouseClick(control(name), Qt::LeftButton);
     }
 
-    SeededClock twinClock;
+    Splitmix64Seeds twinSeeds;
     RandomSource twinRandom;
     RecordingSheetPrinter twinPrinter;
     MainWindow twin;

@@ -1,11 +1,11 @@
 #include "app/tests/window_parts.h"
 
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 
 WindowParts::WindowParts() : seed(testSeed()), trace(__FILE__, __LINE__, seedTrace(seed)) {
-    random.reseedFromClock();
+    random.reseed();
 }
 
 }  // namespace horomi

@@ -7,7 +7,7 @@
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "problems/random_source.h"
-#include "problems/seeded_clock.h"
+#include "problems/splitmix64_seeds.h"
 
 namespace horomi {
 
@@ -22,8 +22,8 @@ public:
 
     const std::uint64_t seed;
     const ::testing::ScopedTrace trace;
-    SeededClock clock{seed};
-    RandomSource random{clock};
+    Splitmix64Seeds seeds{seed};
+    RandomSource random{seeds};
     const GlyphSet glyphs;
     const PdfPictureSet pictures{glyphs};
 };

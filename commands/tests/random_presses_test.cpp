@@ -15,7 +15,7 @@
 #include "printing/testing/sheet_reading.h"
 #include "printing/worksheet_layout.h"
 #include "problems/testing/problem_key.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 namespace {
@@ -123,9 +123,9 @@ std::vector<const Command*> commandsOf(CommandKind kind) {
 TEST(RandomPresses, TenThousandOperationsKeepEveryInvariant) {
     const std::uint64_t seed = testSeed();
     SCOPED_TRACE(seedTrace(seed));
-    SeededClock clock(seed);
-    RandomSource random(clock);
-    random.reseedFromClock();
+    Splitmix64Seeds seeds(seed);
+    RandomSource random(seeds);
+    random.reseed();
     const GlyphSet glyphs;
     std::string box = "1";
     Worksheets worksheets(random, glyphs);

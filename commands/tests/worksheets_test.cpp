@@ -14,7 +14,7 @@
 #include "printing/testing/sheet_reading.h"
 #include "printing/worksheet_layout.h"
 #include "problems/testing/problem_key.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 namespace {
@@ -29,8 +29,8 @@ const ButtonRow& button(std::string_view name) {
 
 class WorksheetsTest : public ::testing::Test {
 protected:
-    WorksheetsTest() : clock(seed), random(clock), worksheets(random, glyphs) {
-        random.reseedFromClock();
+    WorksheetsTest() : seeds(seed), random(seeds), worksheets(random, glyphs) {
+        random.reseed();
         worksheets.reset();
     }
 
@@ -49,7 +49,7 @@ protected:
 
     const std::uint64_t seed = testSeed();
     const ::testing::ScopedTrace trace{__FILE__, __LINE__, seedTrace(seed)};
-    SeededClock clock;
+    Splitmix64Seeds seeds;
     RandomSource random;
     RecordingPrinter printer;
     const GlyphSet glyphs;
@@ -270,7 +270,7 @@ TEST_F(WorksheetsTest, AnUnknownMixedSizePrintsNothing) {
 }
 
 TEST_F(WorksheetsTest, FillTestProblemsDrawsFiveValuesPerSlotInOrder) {
-    ScriptedClock fixed;
+    ScriptedSeeds fixed;
     RandomSource seeded(fixed);
     Worksheets w(seeded, glyphs);
     w.reset();

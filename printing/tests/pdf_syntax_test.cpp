@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "printing/testing/case_names.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 namespace {

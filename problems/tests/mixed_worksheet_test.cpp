@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "problems/testing/problem_key.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 namespace {
@@ -28,8 +28,8 @@ TEST(MixedWorksheet, QuotaTableInvariants) {
 TEST(MixedWorksheet, EverySizeHoldsEachFamilysQuotaAndNoProblemTwice) {
     const std::uint64_t seed = testSeed();
     SCOPED_TRACE(seedTrace(seed));
-    SeededClock clock(seed);
-    RandomSource random(clock);
+    Splitmix64Seeds seeds(seed);
+    RandomSource random(seeds);
     for (std::int32_t index = 1; index <= kMixSizeCount; ++index) {
         const MixQuota& quota = *mixQuotaFor(index);
         SCOPED_TRACE(quota.total);

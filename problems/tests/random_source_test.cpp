@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 namespace {
 
 TEST(RandomSource, GeneratorRuleAgainstHandComputedValues) {
-    ScriptedClock clock;
-    RandomSource random(clock);
+    ScriptedSeeds seeds;
+    RandomSource random(seeds);
     struct Case {
         const char* name;
         std::uint32_t state;
@@ -40,20 +40,20 @@ TEST(RandomSource, GeneratorRuleAgainstHandComputedValues) {
     EXPECT_EQ(random.randomReal(), 0.0);
 }
 
-TEST(RandomSource, ReseedTakesTheClockReading) {
-    ScriptedClock clock({0xDEADBEEF});
-    RandomSource random(clock);
-    random.reseedFromClock();
+TEST(RandomSource, ReseedTakesTheNextSeed) {
+    ScriptedSeeds seeds({0xDEADBEEF});
+    RandomSource random(seeds);
+    random.reseed();
     EXPECT_EQ(random.state(), 0xDEADBEEFu);
 }
 
 // A seed names the same run everywhere (the page's ?seed=, the desktop PDF
-// tool's --seed, a test's HOROMI_TEST_SEED): the readings are splitmix64's.
-TEST(SeededClock, ReadingsAreSplitmix64OfTheSeed) {
+// tool's --seed, a test's HOROMI_TEST_SEED): the seeds are splitmix64's.
+TEST(Splitmix64Seeds, AreSplitmix64OfTheSeed) {
     struct Row {
         const char* name;
         std::uint64_t seed;
-        std::array<std::uint32_t, 3> readings;
+        std::array<std::uint32_t, 3> given;  // its first seeds
     };
     const Row rows[] = {
         {"seed 0", 0, {0x7b1dcdafu, 0xa1b965f4u, 0x8009454fu}},
@@ -62,9 +62,9 @@ TEST(SeededClock, ReadingsAreSplitmix64OfTheSeed) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        SeededClock clock(row.seed);
-        for (const std::uint32_t reading : row.readings) {
-            EXPECT_EQ(clock.seedReading(), reading);
+        Splitmix64Seeds seeds(row.seed);
+        for (const std::uint32_t seed : row.given) {
+            EXPECT_EQ(seeds.nextSeed(), seed);
         }
     }
 }
@@ -72,9 +72,9 @@ TEST(SeededClock, ReadingsAreSplitmix64OfTheSeed) {
 TEST(RandomSource, DrawsStayBelowTheirBound) {
     const std::uint64_t seed = testSeed();
     SCOPED_TRACE(seedTrace(seed));
-    SeededClock clock(seed);
-    RandomSource random(clock);
-    random.reseedFromClock();
+    Splitmix64Seeds seeds(seed);
+    RandomSource random(seeds);
+    random.reseed();
     for (std::int32_t bound : {1, 2, 7, 1499, 2147483647}) {
         for (int i = 0; i < 1000; ++i) {
             const std::int32_t r = random.randomBelow(bound);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "problems/problem_families.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 namespace {
@@ -26,7 +26,7 @@ void fill(ProblemList& list, std::int32_t n) {
     for (std::int32_t i = 1; i <= n; ++i) list.appendProblem(i, CodePlus, 1, CodePlus, 1);
 }
 
-TEST(Shuffle, ExactOrdersWithAScriptedClock) {
+TEST(Shuffle, ExactOrdersWithScriptedSeeds) {
     struct Case {
         const char* name;
         std::int32_t problems;
@@ -44,23 +44,23 @@ TEST(Shuffle, ExactOrdersWithAScriptedClock) {
         SCOPED_TRACE(c.name);
         ProblemList list;
         fill(list, c.problems);
-        ScriptedClock clock(c.seeds);
-        RandomSource random(clock);
+        ScriptedSeeds seeds(c.seeds);
+        RandomSource random(seeds);
         shuffleProblems(list, random);
         EXPECT_EQ(firstNumbers(list), c.order);
-        EXPECT_EQ(clock.readingCount, static_cast<std::size_t>(c.problems));
+        EXPECT_EQ(seeds.seedCount, static_cast<std::size_t>(c.problems));
         EXPECT_EQ(list.scratch().num1, c.inScratch);
     }
 }
 
-TEST(Shuffle, EmptyListReadsNoClockAndDrawsNothing) {
+TEST(Shuffle, EmptyListTakesNoSeedAndDrawsNothing) {
     ProblemList list;
     list.setRecord(3, {4, 0, 0, 0, 0, 0, 0});  // a record past nextFree
-    ScriptedClock clock({123});
-    RandomSource random(clock);
+    ScriptedSeeds seeds({123});
+    RandomSource random(seeds);
     random.setState(99);
     shuffleProblems(list, random);
-    EXPECT_EQ(clock.readingCount, 0u);
+    EXPECT_EQ(seeds.seedCount, 0u);
     EXPECT_EQ(random.state(), 99u);
     EXPECT_EQ(list.records()[3].num1, 4);
     EXPECT_TRUE(list.scratch().isEmpty());
@@ -76,8 +76,8 @@ TEST(Shuffle, KeepsEveryProblemMovesTheLastAndTouchesNothingElse) {
 
     const std::uint64_t seed = testSeed();
     SCOPED_TRACE(seedTrace(seed));
-    SeededClock clock(seed);
-    RandomSource random(clock);
+    Splitmix64Seeds seeds(seed);
+    RandomSource random(seeds);
     for (int pass = 0; pass < 20; ++pass) {
         const ProblemRecord last = list.records()[static_cast<std::size_t>(count - 1)];
         shuffleProblems(list, random);

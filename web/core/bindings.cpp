@@ -36,7 +36,7 @@
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "problems/random_source.h"
-#include "problems/seeded_clock.h"
+#include "problems/splitmix64_seeds.h"
 #include "web/core/practice_binding.h"
 #include "web/core/values.h"
 
@@ -168,11 +168,11 @@ const PdfPictureSet& pictures() {
     return set;
 }
 
-// The browser's high-resolution clock, as the desktop reads its counter:
-// the low 32 bits of the microseconds.
-class BrowserClock final : public Clock {
+// Seeds read from the browser's high-resolution clock, as the desktop reads
+// its counter: the low 32 bits of the microseconds.
+class BrowserSeeds final : public SeedSource {
 public:
-    std::uint32_t seedReading() override {
+    std::uint32_t nextSeed() override {
         return static_cast<std::uint32_t>(
             static_cast<std::uint64_t>(emscripten_get_now() * 1000.0));
     }
@@ -360,7 +360,7 @@ std::string stepCount(const std::string& text, std::int32_t delta) {
     return stepCountText(text, delta);
 }
 
-// The clock a workbook's random source reads: decimal text is a seed.
+// The seeds a workbook's random source is reseeded from: decimal text is a seed.
 std::optional<std::uint64_t> seedOf(std::string_view text) {
     if (text.empty() || text.size() > 20) {
         return std::nullopt;
@@ -375,11 +375,11 @@ std::optional<std::uint64_t> seedOf(std::string_view text) {
     return seed;
 }
 
-std::unique_ptr<Clock> clockFor(const std::string& seedText) {
+std::unique_ptr<SeedSource> seedsFor(const std::string& seedText) {
     if (const std::optional<std::uint64_t> seed = seedOf(seedText)) {
-        return std::make_unique<SeededClock>(*seed);
+        return std::make_unique<Splitmix64Seeds>(*seed);
     }
-    return std::make_unique<BrowserClock>();
+    return std::make_unique<BrowserSeeds>();
 }
 
 const Paper& paperOf(const std::string& key) {
@@ -394,7 +394,7 @@ const Paper& paperOf(const std::string& key) {
 class WorkbookBinding {
 public:
     explicit WorkbookBinding(const std::string& seedText)
-        : m_clock(clockFor(seedText)), m_workbook(*m_clock, pictures().glyphs()) {}
+        : m_seeds(seedsFor(seedText)), m_workbook(*m_seeds, pictures().glyphs()) {}
 
     PressAnswer press(std::int32_t buttonIndex, const std::string& countText, bool answerKeys,
                       const std::string& paperKey) {
@@ -504,7 +504,7 @@ public:
     }
 
 private:
-    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<SeedSource> m_seeds;
     Workbook m_workbook;
     std::unique_ptr<RecordedPages> m_pages;
 };

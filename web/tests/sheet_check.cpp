@@ -69,7 +69,7 @@
 #include "problems/problem_families.h"
 #include "problems/random_source.h"
 #include "problems/testing/problem_key.h"
-#include "problems/testing/scripted_clock.h"
+#include "problems/testing/scripted_seeds.h"
 
 namespace horomi {
 namespace {
@@ -181,8 +181,8 @@ struct Desktop {
 };
 
 Desktop replay(const Case& c, const GlyphSet& glyphs) {
-    SeededClock clock(c.seed.value_or(1));
-    RandomSource random(clock);  // state 0 until the first shuffle reads the clock
+    Splitmix64Seeds seeds(c.seed.value_or(1));
+    RandomSource random(seeds);  // state 0 until the first shuffle reseeds it
     Worksheets worksheets(random, glyphs);
     worksheets.reset();
     Desktop desktop;

@@ -1,4 +1,4 @@
-#include "platform/system_clock.h"
+#include "platform/counter_seeds.h"
 
 #include <chrono>
 
@@ -10,7 +10,7 @@
 
 namespace horomi {
 
-std::uint32_t SystemClock::seedReading() {
+std::uint32_t CounterSeeds::nextSeed() {
 #if defined(_WIN32)
     LARGE_INTEGER counter;
     if (QueryPerformanceCounter(&counter)) {

@@ -8,30 +8,29 @@
 #include <vector>
 
 #include "problems/random_source.h"
-#include "problems/seeded_clock.h"
+#include "problems/splitmix64_seeds.h"
 
 namespace horomi {
 
-// A clock that gives the readings it was handed, in order, repeating the last
-// one once they run out (0 when it was handed none). Counts its readings.
-class ScriptedClock : public Clock {
+// Seeds as they were handed, in order, repeating the last one once they run
+// out (0 when it was handed none). Counts the seeds it gave.
+class ScriptedSeeds : public SeedSource {
 public:
-    explicit ScriptedClock(std::vector<std::uint32_t> readings = {})
-        : m_readings(std::move(readings)) {}
+    explicit ScriptedSeeds(std::vector<std::uint32_t> seeds = {}) : m_seeds(std::move(seeds)) {}
 
-    std::uint32_t seedReading() override {
-        const std::size_t i = readingCount++;
-        if (m_readings.empty()) return 0;
-        return m_readings[i < m_readings.size() ? i : m_readings.size() - 1];
+    std::uint32_t nextSeed() override {
+        const std::size_t i = seedCount++;
+        if (m_seeds.empty()) return 0;
+        return m_seeds[i < m_seeds.size() ? i : m_seeds.size() - 1];
     }
 
-    std::size_t readingCount = 0;
+    std::size_t seedCount = 0;
 
 private:
-    std::vector<std::uint32_t> m_readings;
+    std::vector<std::uint32_t> m_seeds;
 };
 
-// The seed of a test's SeededClock: HOROMI_TEST_SEED when set, so that a
+// The seed of a test's Splitmix64Seeds: HOROMI_TEST_SEED when set, so that a
 // failure can be replayed, else a new one each run. Tests show it in their
 // failure messages (SCOPED_TRACE(seedTrace(seed))).
 inline std::uint64_t testSeed() {
