@@ -14,7 +14,7 @@
 
 import { SheetAnswers } from './answers.js';
 import { clearPractice, problemCount, savePractice } from './stored.js';
-import { SheetClock } from './sheet-clock.js';
+import { SheetStopwatch } from './sheet-stopwatch.js';
 
 /** @typedef {import('./answers.js').Reading} Reading */
 /** @typedef {import('./answers.js').WrittenAnswer} WrittenAnswer */
@@ -62,7 +62,7 @@ import { SheetClock } from './sheet-clock.js';
 
 export class PracticeRun {
     /**
-     * @param {PracticeDeps} deps now: a steady clock, for SheetClock
+     * @param {PracticeDeps} deps now: a steady clock, for SheetStopwatch
      * @param {RunState} state
      */
     constructor(deps, { paper, button, sheets, answers, elapsedMs, sheet = 0, closed = false }) {
@@ -75,7 +75,7 @@ export class PracticeRun {
         this.answers = answers;
         this.elapsedMs = elapsedMs;
         this.index = sheet;
-        this.clock = new SheetClock(elapsedMs[sheet], this.now);
+        this.stopwatch = new SheetStopwatch(elapsedMs[sheet], this.now);
         /** @type {SheetMarks | null} */
         this.marked = null;
         // Left by おわる with its sheet written on: kept, to come back to.
@@ -164,7 +164,7 @@ export class PracticeRun {
             return true;
         }
         if (from === this.index) {
-            this.elapsedMs[this.index] = this.clock.elapsed();
+            this.elapsedMs[this.index] = this.stopwatch.elapsed();
         }
         return savePractice(this.storage, {
             paper: this.paper,
@@ -272,12 +272,12 @@ export class PracticeRun {
         for (const area of this.sheetAnswers.unread()) {
             await this.read(area);
         }
-        this.clock.stop();
+        this.stopwatch.stop();
         const sheet = this.sheet;
         const written = this.sheetAnswers.writtenAll();
-        const marks = await this.client.mark(sheet, written, Math.floor(this.clock.elapsed()));
+        const marks = await this.client.mark(sheet, written, Math.floor(this.stopwatch.elapsed()));
         this.marked = marks;
-        this.elapsedMs[this.index] = this.clock.elapsed();
+        this.elapsedMs[this.index] = this.stopwatch.elapsed();
         this.save();
         return marks;
     }
@@ -288,7 +288,7 @@ export class PracticeRun {
             return false;
         }
         this.index += 1;
-        this.clock = new SheetClock(this.elapsedMs[this.index], this.now);
+        this.stopwatch = new SheetStopwatch(this.elapsedMs[this.index], this.now);
         this.marked = null;
         return true;
     }
@@ -323,7 +323,7 @@ export class PracticeRun {
     // おわる: a sheet written on and not marked is kept, so that the same
     // button comes back to it; otherwise nothing of this practice is kept.
     close() {
-        this.clock.stop();
+        this.stopwatch.stop();
         if (this.unmarkedWork) {
             this.closed = true;
             this.save();

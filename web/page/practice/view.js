@@ -195,7 +195,7 @@ export class PracticeView {
         this.sheetOf.textContent = run.count > 1 ? fillWord(this.words.sheetOf, run.index + 1, run.count) : '';
         this.result.hidden = true;
         this.setMarked(false);
-        this.unfollow = run.clock.followVisibility(document);
+        this.unfollow = run.stopwatch.followVisibility(document);
         document.body.dataset.practice = 'open';
     }
 
@@ -324,7 +324,7 @@ export class PracticeView {
         } catch (error) {
             // Nothing marked: the pupil goes on writing, and may mark again.
             this.setMarked(false);
-            this.unfollow = run.clock.followVisibility(document);
+            this.unfollow = run.stopwatch.followVisibility(document);
             this.deps.showFailure(error);
             return;
         }

@@ -69,7 +69,7 @@ test('run: a press, ink read and marked, and nothing kept once the last sheet is
     const { run, countText } = await PracticeRun.press(deps, { button: 4, countText: '1', paper: 'A4' });
     assert.equal(countText, '1');
     assert.equal(run.count, 1);
-    run.clock.start();
+    run.stopwatch.start();
     assert.equal(run.addStroke(0, stroke(3)), true);
     assert.deepEqual(await run.read(0), { kind: 'number', number: 3 });
     assert.deepEqual(deps.client.calls.at(-1), ['read', 300, 80, 1]);
@@ -102,7 +102,7 @@ test('run: a reading that comes back after the area changed is not taken', async
 test('run: sheet k of N, each sheet timed and kept on its own, a reload in between', async () => {
     const { deps, tick } = setup();
     const { run } = await PracticeRun.press(deps, { button: 9, countText: '2', paper: 'B5' });
-    run.clock.start();
+    run.stopwatch.start();
     run.addStroke(0, stroke(3));
     tick(5000);
     await run.mark();
@@ -113,7 +113,7 @@ test('run: sheet k of N, each sheet timed and kept on its own, a reload in betwe
     assert.ok(kept.answers[0].isBlank());
     assert.equal(run.nextSheet(), true);
     assert.equal(run.index, 1);
-    run.clock.start();
+    run.stopwatch.start();
     run.addStroke(2, stroke(4));
     tick(3000);
     run.save();
@@ -123,7 +123,7 @@ test('run: sheet k of N, each sheet timed and kept on its own, a reload in betwe
     assert.equal(back.index, 1);
     assert.equal(back.paper, 'B5');
     assert.deepEqual(back.sheetAnswers.areas[2].strokes, [stroke(4)]);
-    assert.equal(back.clock.elapsed(), 3000);
+    assert.equal(back.stopwatch.elapsed(), 3000);
     assert.equal(back.nextSheet(), false, 'not before marking');
     await back.mark();
     assert.equal(deps.storage.getItem(kPracticeKey), null);

@@ -43,7 +43,7 @@ test("show-teacher: a code holds the press's button, none for もういちど's 
     let now = 0;
     const deps = { client, storage: memory(), now: () => now };
     const { run } = await PracticeRun.press(deps, { button: 9, countText: '1', paper: 'A4' });
-    run.clock.start();
+    run.stopwatch.start();
     run.type(0, '3');
     now += 61_500;
     await run.mark();

@@ -3,7 +3,7 @@
 // put to sleep, or a tablet left on the table with the app sent away, does
 // not count.
 
-export class SheetClock {
+export class SheetStopwatch {
     // now(): milliseconds of a steady clock (performance.now), a seam for tests.
     constructor(elapsedMs = 0, now = () => performance.now()) {
         this.counted = elapsedMs;
