@@ -13,7 +13,7 @@ namespace horomi {
 // page are laid out from these same tables.
 
 enum class Face { Tahoma, PGothic };
-enum class Ink : std::uint32_t { White = 0xFFFFFF, Yellow = 0xFFFF00, Navy = 0x000080 };
+enum class TextColour : std::uint32_t { White = 0xFFFFFF, Yellow = 0xFFFF00, Navy = 0x000080 };
 
 struct ControlLook {
     std::string_view name;  // object name
@@ -25,7 +25,7 @@ struct ControlLook {
     Face face;
     std::int32_t pixelSize;
     bool bold;
-    Ink ink;
+    TextColour colour;
 };
 
 inline constexpr std::int32_t kClientWidth = 983;
@@ -35,14 +35,14 @@ inline constexpr std::string_view kWindowCaption = "ホロミ　2010/11/06　Zar
 inline constexpr std::string_view kApplicationTitle = "ホロミ";
 
 inline constexpr std::array<ControlLook, 8> kLabels{{
-    {"Label1", 26, 68, 50, 29, "＋＋", Face::Tahoma, 24, true, Ink::White},
-    {"Label2", 26, 120, 50, 29, "－－", Face::Tahoma, 24, true, Ink::White},
-    {"Label3", 26, 172, 50, 29, "－＋", Face::Tahoma, 24, true, Ink::White},
-    {"Label4", 26, 224, 50, 29, "＋－", Face::Tahoma, 24, true, Ink::White},
-    {"Label5", 34, 13, 292, 33, "ホロミ", Face::Tahoma, 27, true, Ink::White},
-    {"Label6", 26, 275, 50, 29, "混合", Face::Tahoma, 24, true, Ink::White},
-    {"Label7", 688, 319, 267, 13, kWindowCaption, Face::Tahoma, 11, false, Ink::Yellow},
-    {"Label8", 772, 278, 38, 19, "枚数", Face::PGothic, 19, false, Ink::White},
+    {"Label1", 26, 68, 50, 29, "＋＋", Face::Tahoma, 24, true, TextColour::White},
+    {"Label2", 26, 120, 50, 29, "－－", Face::Tahoma, 24, true, TextColour::White},
+    {"Label3", 26, 172, 50, 29, "－＋", Face::Tahoma, 24, true, TextColour::White},
+    {"Label4", 26, 224, 50, 29, "＋－", Face::Tahoma, 24, true, TextColour::White},
+    {"Label5", 34, 13, 292, 33, "ホロミ", Face::Tahoma, 27, true, TextColour::White},
+    {"Label6", 26, 275, 50, 29, "混合", Face::Tahoma, 24, true, TextColour::White},
+    {"Label7", 688, 319, 267, 13, kWindowCaption, Face::Tahoma, 11, false, TextColour::Yellow},
+    {"Label8", 772, 278, 38, 19, "枚数", Face::PGothic, 19, false, TextColour::White},
 }};
 // The caption beside the sheet-count box, which names it.
 inline constexpr const ControlLook& kSheetCountLabel = kLabels[7];
@@ -53,25 +53,26 @@ struct TextLook {
     Face face;
     std::int32_t pixelSize;
     bool bold;
-    Ink ink;
+    TextColour colour;
 };
 constexpr TextLook lookOf(ButtonFace face) {
     switch (face) {
         case ButtonFace::Large:
-            return {Face::Tahoma, 19, true, Ink::Navy};
+            return {Face::Tahoma, 19, true, TextColour::Navy};
         case ButtonFace::Small:
-            return {Face::Tahoma, 13, true, Ink::Navy};
+            return {Face::Tahoma, 13, true, TextColour::Navy};
         case ButtonFace::Plain:
             break;
     }
-    return {Face::Tahoma, 13, false, Ink::Navy};
+    return {Face::Tahoma, 13, false, TextColour::Navy};
 }
 
 // The check boxes in the navy area right of the 混合 row, captioned in the
 // face of "枚数"; both unticked at start, in tab order after the sheet count.
 inline constexpr std::array<ControlLook, 2> kCheckBoxes{{
-    {"AnswerKeyBox", 420, 285, 130, 22, "こたえも印刷", Face::PGothic, 19, false, Ink::White},
-    {"PreviewBox", 560, 285, 130, 22, "印刷前に確認", Face::PGothic, 19, false, Ink::White},
+    {"AnswerKeyBox", 420, 285, 130, 22, "こたえも印刷", Face::PGothic, 19, false,
+     TextColour::White},
+    {"PreviewBox", 560, 285, 130, 22, "印刷前に確認", Face::PGothic, 19, false, TextColour::White},
 }};
 inline constexpr const ControlLook& kAnswerKeyBox = kCheckBoxes[0];
 inline constexpr const ControlLook& kPreviewBox = kCheckBoxes[1];
@@ -80,17 +81,17 @@ inline constexpr const ControlLook& kPreviewBox = kCheckBoxes[1];
 // practice view instead of printing. Its caption is the practice view's
 // word (messages/practice_words.h); unticked at start, in tab order after
 // the other two.
-inline constexpr ControlLook kPracticeBox{"PracticeBox", 420, 313,   130,       22, {},
-                                          Face::PGothic, 19,  false, Ink::White};
+inline constexpr ControlLook kPracticeBox{
+    "PracticeBox", 420, 313, 130, 22, {}, Face::PGothic, 19, false, TextColour::White};
 
 // The browser edition's button under 印刷前に確認: it opens the teacher's view
 // of the class's results. Its caption is the class words' (messages/
 // class_words.h); in tab order after the practice box.
-inline constexpr ControlLook kClassButton{"ClassButton", 560, 312,  130,      24, {},
-                                          Face::PGothic, 15,  true, Ink::Navy};
+inline constexpr ControlLook kClassButton{
+    "ClassButton", 560, 312, 130, 24, {}, Face::PGothic, 15, true, TextColour::Navy};
 
-inline constexpr ControlLook kSheetCountBox{"SpinEdit5", 816,          280, 121,   22,
-                                            "1",         Face::Tahoma, 11,  false, Ink::Navy};
+inline constexpr ControlLook kSheetCountBox{
+    "SpinEdit5", 816, 280, 121, 22, "1", Face::Tahoma, 11, false, TextColour::Navy};
 
 struct PictureLook {
     std::string_view name;

@@ -103,21 +103,21 @@ QFont fontOf(Face face, std::int32_t pixelSize, bool bold) {
 }
 QFont fontOf(const ControlLook& look) { return fontOf(look.face, look.pixelSize, look.bold); }
 
-QColor colourOf(Ink ink) { return QColor::fromRgb(static_cast<QRgb>(ink)); }
+QColor colourOf(TextColour colour) { return QColor::fromRgb(static_cast<QRgb>(colour)); }
 
-// The colours a kind of control takes: its ink in one palette role, and
+// The colours a kind of control takes: its own colour in one palette role, and
 // fixed colours where the window's own would not show.
 struct FixedColour {
     QPalette::ColorRole role;
     Qt::GlobalColor colour;
 };
 struct ControlColours {
-    QPalette::ColorRole inkRole;
+    QPalette::ColorRole ownRole;
     std::array<FixedColour, 2> fixed;  // NoRole where unused
 };
 constexpr FixedColour kUnused{QPalette::NoRole, Qt::transparent};
 
-// White captions on navy; the window's ink is its background.
+// White captions on navy; the window's own colour is its background.
 constexpr ControlColours kWindowColours{QPalette::Window,
                                         {{{QPalette::WindowText, Qt::white}, kUnused}}};
 constexpr ControlColours kLabelColours{QPalette::WindowText, {{kUnused, kUnused}}};
@@ -130,9 +130,9 @@ constexpr ControlColours kSheetCountColours{
 constexpr ControlColours kCheckBoxColours{
     QPalette::WindowText, {{{QPalette::Base, Qt::white}, {QPalette::Text, Qt::black}}}};
 
-void setColours(QWidget& widget, const QColor& ink, const ControlColours& colours) {
+void setColours(QWidget& widget, const QColor& own, const ControlColours& colours) {
     QPalette palette = widget.palette();
-    palette.setColor(colours.inkRole, ink);
+    palette.setColor(colours.ownRole, own);
     for (const FixedColour& fixed : colours.fixed) {
         if (fixed.role != QPalette::NoRole) {
             palette.setColor(fixed.role, fixed.colour);
@@ -148,14 +148,14 @@ void placeControl(QWidget& widget, std::string_view name, const QRect& place) {
 
 // The one way a control of the window is named, placed and styled.
 void styleControl(QWidget& widget, std::string_view name, const QRect& place, const QFont& font,
-                  const QColor& ink, const ControlColours& colours) {
+                  const QColor& colour, const ControlColours& colours) {
     placeControl(widget, name, place);
     widget.setFont(font);
-    setColours(widget, ink, colours);
+    setColours(widget, colour, colours);
 }
 void styleControl(QWidget& widget, const ControlLook& look, const ControlColours& colours) {
     styleControl(widget, look.name, QRect(look.left, look.top, look.width, look.height),
-                 fontOf(look), colourOf(look.ink), colours);
+                 fontOf(look), colourOf(look.colour), colours);
 }
 
 template <Family F>
@@ -283,7 +283,7 @@ QWidget* MainWindow::addButtons() {
         const TextLook look = lookOf(row.face);
         styleControl(*button, row.name,
                      QRect(row.place.left, row.place.top, row.place.width, row.place.height),
-                     fontOf(look.face, look.pixelSize, look.bold), colourOf(look.ink),
+                     fontOf(look.face, look.pixelSize, look.bold), colourOf(look.colour),
                      kButtonColours);
         button->setFocusPolicy(Qt::StrongFocus);
         // A caption such as "20" says nothing without the row it stands in.

@@ -95,7 +95,7 @@ TEST_F(WindowTest, ControlsStandWhereTheUserSeesThem) {
         const char* family;   // the font asked for
         int pixelSize;
         bool bold;
-        QColor ink;
+        QColor colour;
     };
     const QColor white(255, 255, 255), yellow(255, 255, 0), navy(0, 0, 128);
     const Seen seen[] = {
@@ -125,11 +125,11 @@ TEST_F(WindowTest, ControlsStandWhereTheUserSeesThem) {
         }
         if (auto* label = qobject_cast<QLabel*>(w); label && want.caption) {
             EXPECT_EQ(label->text(), QString::fromUtf8(want.caption));
-            EXPECT_EQ(label->palette().color(QPalette::WindowText), want.ink);
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), want.colour);
         }
         if (auto* button = qobject_cast<QPushButton*>(w)) {
             EXPECT_EQ(button->text(), QString::fromUtf8(want.caption));
-            EXPECT_EQ(button->palette().color(QPalette::ButtonText), want.ink);
+            EXPECT_EQ(button->palette().color(QPalette::ButtonText), want.colour);
         }
     }
     EXPECT_EQ(box()->palette().color(QPalette::Text), navy);

@@ -51,7 +51,7 @@ struct FontView {
     std::string face;  // "tahoma" or "pgothic"
     std::int32_t pixelSize;
     bool bold;
-    std::string ink;  // "#rrggbb"
+    std::string colour;  // "#rrggbb"
 };
 
 struct ControlView {
@@ -207,9 +207,9 @@ std::string colour(std::uint32_t rgb) {
     return out;
 }
 
-FontView fontOf(Face face, std::int32_t pixelSize, bool bold, Ink ink) {
+FontView fontOf(Face face, std::int32_t pixelSize, bool bold, TextColour textColour) {
     return {face == Face::Tahoma ? "tahoma" : "pgothic", pixelSize, bold,
-            colour(static_cast<std::uint32_t>(ink))};
+            colour(static_cast<std::uint32_t>(textColour))};
 }
 
 ControlView controlOf(const ControlLook& look) {
@@ -219,7 +219,7 @@ ControlView controlOf(const ControlLook& look) {
             look.width,
             look.height,
             std::string(look.caption),
-            fontOf(look.face, look.pixelSize, look.bold, look.ink)};
+            fontOf(look.face, look.pixelSize, look.bold, look.colour)};
 }
 
 std::string buttonFaceName(ButtonFace face) {
@@ -258,8 +258,8 @@ Controls controls() {
         buttons.push_back({static_cast<std::int32_t>(i), std::string(row.name), row.place.left,
                            row.place.top, row.place.width, row.place.height,
                            std::string(row.caption), buttonFaceName(row.face),
-                           fontOf(look.face, look.pixelSize, look.bold, look.ink), spokenName(row),
-                           kindName(row.command.kind)});
+                           fontOf(look.face, look.pixelSize, look.bold, look.colour),
+                           spokenName(row), kindName(row.command.kind)});
     }
     std::vector<ControlView> labels;
     for (const ControlLook& look : kLabels) {
@@ -295,7 +295,7 @@ Controls controls() {
         .labels = arrayOf(labels),
         .countBox = {std::string(count.name), count.left, count.top, count.width, count.height,
                      std::string(count.caption), std::string(kSheetCountLabel.caption),
-                     fontOf(count.face, count.pixelSize, count.bold, count.ink)},
+                     fontOf(count.face, count.pixelSize, count.bold, count.colour)},
         .checkBoxes = arrayOf(checkBoxes),
         .practiceBox = practiceBox,
         .classButton = classButton,
@@ -519,7 +519,7 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
         .field("face", &FontView::face)
         .field("pixelSize", &FontView::pixelSize)
         .field("bold", &FontView::bold)
-        .field("ink", &FontView::ink);
+        .field("colour", &FontView::colour);
     value_object<ControlView>("Control")
         .field("name", &ControlView::name)
         .field("left", &ControlView::left)

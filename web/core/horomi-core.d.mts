@@ -7,7 +7,7 @@ export interface Font {
     pixelSize: number;
     bold: boolean;
     /** "#rrggbb" */
-    ink: string;
+    colour: string;
 }
 
 /** A place in pixels of the window's client area at 96 dpi. */

@@ -80,10 +80,10 @@ function layoutCss() {
     const fonts = new Map();
     for (const c of [...controls.buttons, ...controls.labels, controls.countBox, ...controls.checkBoxes,
         controls.practiceBox, controls.classButton]) {
-        const { face, pixelSize, bold, ink } = c.font;
+        const { face, pixelSize, bold, colour } = c.font;
         fonts.set(fontClass(c.font), `.${fontClass(c.font)}{font-family:var(--face-${face});` +
             `font-size:${pixelSize}px;font-weight:${bold ? 'bold' : 'normal'}}`);
-        rules.push(`#${c.name}{${box(c)};color:${ink}}`);
+        rules.push(`#${c.name}{${box(c)};color:${colour}}`);
     }
     rules.push(`#${controls.decoration.name}{${box(controls.decoration)}}`);
     return [...fonts.values(), ...rules].join('\n') + '\n';
