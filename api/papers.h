@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 
 namespace horomi {
 
 // A paper a sheet can be printed on, and its page exactly as the desktop's
-// PDF printer lays it out for that paper: a high-resolution printer with
+// QPrinter lays it out for that paper when it makes a PDF: high resolution,
 // the default margins (the printable area in device pixels from the paper's
 // top-left corner).
 struct Paper {

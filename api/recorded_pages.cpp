@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "printing/error.h"
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 
 namespace horomi {
 namespace {
@@ -33,8 +33,8 @@ std::vector<PageItem> RecordedPages::items(std::size_t page) const {
 std::string pdfOfPages(const PageRecorder& pages, const Paper& paper,
                        const PdfPictureSet& pictures) {
     StringSink sink;
-    PdfPrinter printer(withPrintableSize(paper.geometry, pages.width(), pages.height()), pictures,
-                       sink, PdfDocuments::OnePerCommand);
+    PdfWriter printer(withPrintableSize(paper.geometry, pages.width(), pages.height()), pictures,
+                      sink, PdfDocuments::OnePerCommand);
     pages.replay(printer);
     return std::move(sink.document);
 }

@@ -32,8 +32,8 @@ PdfFileWriter::PdfFileWriter(QPrinter& settings, const PdfPageGeometry& geometry
                              const PdfPictureSet& pictures, const QString& fileName)
     : m_settings(&settings),
       m_sink(std::make_unique<FileSink>(fileName)),
-      m_pdf(
-          std::make_unique<PdfPrinter>(geometry, pictures, *m_sink, PdfDocuments::OnePerCommand)) {}
+      m_pdf(std::make_unique<PdfWriter>(geometry, pictures, *m_sink, PdfDocuments::OnePerCommand)) {
+}
 
 PdfFileWriter::~PdfFileWriter() = default;
 

@@ -6,7 +6,7 @@
 
 #include "platform/page_geometry.h"
 #include "platform/sheet_printer.h"
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 
 class QPrinter;
 
@@ -45,7 +45,7 @@ private:
 
     QPrinter* m_settings;
     std::unique_ptr<FileSink> m_sink;
-    std::unique_ptr<PdfPrinter> m_pdf;
+    std::unique_ptr<PdfWriter> m_pdf;
 };
 
 }  // namespace horomi

@@ -1,5 +1,5 @@
 // How long a sheet takes to become a PDF document, and how large that is:
-// the PDF printer (pictures encoded once a run) against Qt's PDF engine
+// the PDF writer (pictures encoded once a run) against Qt's PDF engine
 // drawing the same sheets into a file. Only the rendering is timed: the PDF
 // printer's document goes to a sink that keeps its size, Qt's to a file in a
 // temporary folder.
@@ -35,7 +35,7 @@
 #include "printing/error.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 #include "problems/problem_list.h"
 
 namespace horomi {
@@ -82,12 +82,12 @@ int main(int argc, char** argv) {
                     horomi::bench::secondsSince(start) * 1e3);
 
         horomi::bench::KeepingSink sink;
-        horomi::PdfPrinter pdfPrinter(geometry, pictures, sink);
+        horomi::PdfWriter pdfWriter(geometry, pictures, sink);
         for (const auto& [rows, columns] : {std::pair{10, 2}, std::pair{20, 4}}) {
             sink.sizes.clear();
             const horomi::bench::SheetTimes times =
-                horomi::bench::timeSheets(pdfPrinter, glyphs, list, rows, columns, sheets);
-            horomi::report("PdfPrinter", rows, columns, times,
+                horomi::bench::timeSheets(pdfWriter, glyphs, list, rows, columns, sheets);
+            horomi::report("PdfWriter", rows, columns, times,
                            horomi::bench::quantile(sink.sizes, 0.5));
         }
         const int qtSheets = std::max(1, sheets / 10);

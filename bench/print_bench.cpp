@@ -12,7 +12,7 @@
 //    timed from the run's start until every sheet was accepted:
 //     window: through PdfJobPrinter in one run as the window makes it (the run
 //       on a thread of its own behind a ProgressPrinter);
-//     sender thread: the same sheets drawn by a PdfPrinter into a QueueSender,
+//     sender thread: the same sheets drawn by a PdfWriter into a QueueSender,
 //       which sends each on a thread of its own while the next is drawn;
 //     press thread: drawn and sent one after the other on the run's thread,
 //       straight into a CupsJobSubmitter;
@@ -59,7 +59,7 @@
 #include "printing/forwarding_printer.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 #include "printing/progress_printer.h"
 #include "problems/problem_list.h"
 #include "problems/random_source.h"
@@ -193,7 +193,7 @@ std::vector<std::byte> timeRendering(PdfJobPrinter& printer, const GlyphSet& gly
                 geometry.paperWidth, geometry.paperHeight, geometry.resolution,
                 geometry.printableArea.width(), geometry.printableArea.height());
     bench::KeepingSink sink;
-    PdfPrinter pdf(geometry, pictures, sink);
+    PdfWriter pdf(geometry, pictures, sink);
     for (const auto& [rows, columns] : {std::pair{10, 2}, std::pair{20, 4}}) {
         sink.sizes.clear();
         const bench::SheetTimes times =
@@ -219,7 +219,7 @@ private:
     CupsJobSubmitter* m_submitter;
 };
 
-// A press drawn by a PdfPrinter on a run's thread, sent by a QueueSender's
+// A press drawn by a PdfWriter on a run's thread, sent by a QueueSender's
 // thread or by the run's thread itself. Returns its seconds; throws unless
 // every sheet was accepted.
 double pipelinePress(const PdfPageGeometry& geometry, const PdfPictureSet& pictures,
@@ -238,14 +238,14 @@ double pipelinePress(const PdfPageGeometry& geometry, const PdfPictureSet& pictu
                                                                   progress.cancelRequested);
                     },
                     {[&](int) { ++accepted; }, {}});
-                PdfPrinter pdf(geometry, pictures, sink);
+                PdfWriter pdf(geometry, pictures, sink);
                 ProgressPrinter run(pdf, progress);
                 worksheets.run(command, sheets, run);
                 sink.finish();
             } else {
                 CupsJobSubmitter submitter(bench::kBenchQueue, progress.cancelRequested);
                 SubmittingSink sink(submitter);
-                PdfPrinter pdf(geometry, pictures, sink);
+                PdfWriter pdf(geometry, pictures, sink);
                 ProgressPrinter run(pdf, progress);
                 worksheets.run(command, sheets, run);
                 accepted = sink.accepted;

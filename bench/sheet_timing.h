@@ -17,7 +17,7 @@
 
 #include "printing/forwarding_printer.h"
 #include "printing/glyph_set.h"
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 #include "printing/print_worksheets.h"
 #include "problems/problem_families.h"
 #include "problems/problem_list.h"

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 
 namespace horomi {
 

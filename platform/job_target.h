@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "platform/print_login.h"
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 
 class QPrinter;
 

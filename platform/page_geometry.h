@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 
 class QPrinter;
 

@@ -22,7 +22,7 @@
 #include "platform/thread_annotations.h"
 #include "printing/error.h"
 #include "printing/pdf_pictures.h"
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 
 namespace horomi {
 namespace {
@@ -78,7 +78,7 @@ struct PdfJobPrinter::Impl {
         unresolved = nullptr;
         const JobTarget& t = resolveTarget(progress);
         if (fileSink) {
-            return *filePrinter;
+            return *fileWriter;
         }
         if (queueJobs) {
             return queueJobs->printer();
@@ -91,8 +91,8 @@ struct PdfJobPrinter::Impl {
                 }
                 delivered();
             });
-            filePrinter = std::make_unique<PdfPrinter>(t.geometry, pictures, *fileSink);
-            return *filePrinter;
+            fileWriter = std::make_unique<PdfWriter>(t.geometry, pictures, *fileSink);
+            return *fileWriter;
         }
         queueJobs = openQueueJobs({t.queue, t.geometry, &pictures, printer.get(),
                                    &cancelFlag(progress), *askLogin, runProgress, [this](int id) {
@@ -106,8 +106,8 @@ struct PdfJobPrinter::Impl {
     }
 
     Printer* openJob() {
-        if (filePrinter) {
-            return filePrinter.get();
+        if (fileWriter) {
+            return fileWriter.get();
         }
         return queueJobs ? &queueJobs->printer() : nullptr;
     }
@@ -129,7 +129,7 @@ struct PdfJobPrinter::Impl {
     // Ends the jobs of the target, whatever became of them; every thread
     // that reports a delivery has ended when it returns.
     void finishSinks() noexcept {
-        filePrinter.reset();
+        fileWriter.reset();
         fileSink.reset();
         queueJobs.reset();
     }
@@ -150,7 +150,7 @@ struct PdfJobPrinter::Impl {
     std::optional<JobTarget> current;
     std::exception_ptr unresolved;  // why beginCommand could not settle it
     std::unique_ptr<NumberedFileSink> fileSink;
-    std::unique_ptr<PdfPrinter> filePrinter;  // after the sink it writes to
+    std::unique_ptr<PdfWriter> fileWriter;  // after the sink it writes to
     std::unique_ptr<QueueJobs> queueJobs;
     std::function<void()> delivered;
 

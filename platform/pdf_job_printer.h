@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/sheet_printer.h"
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 
 namespace horomi {
 

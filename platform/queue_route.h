@@ -10,7 +10,7 @@
 #include "platform/job_submitter.h"
 #include "platform/print_login.h"
 #include "platform/startup_warmup.h"
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 #include "printing/printer.h"
 
 class QPrinter;

@@ -19,9 +19,9 @@ class CupsQueueJobs final : public QueueJobs {
 public:
     explicit CupsQueueJobs(QueueJobsSetup setup)
         : m_sender(makeSubmitter(setup), reports(setup)),
-          m_printer(setup.geometry, *setup.pictures, m_sender) {}
+          m_writer(setup.geometry, *setup.pictures, m_sender) {}
 
-    Printer& printer() override { return m_printer; }
+    Printer& printer() override { return m_writer; }
     void nextIs(Document kind, std::int64_t sheet) override { m_sender.nextIs(kind, sheet); }
     void finish() override { m_sender.finish(); }
 
@@ -44,7 +44,7 @@ private:
     }
 
     QueueSender m_sender;
-    PdfPrinter m_printer;  // after the sender it writes to
+    PdfWriter m_writer;  // after the sender it writes to
 };
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "platform/job_submitter.h"
 #include "platform/thread_annotations.h"
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 
 namespace horomi {
 

@@ -32,7 +32,7 @@ PdfImage encodePdfImage(const Bitmap& bitmap, int bitsPerComponent);
 
 // The pictures of a glyph set as PDF images, each encoded on its first use
 // in whichever form of encodePdfImage is smaller
-// and kept for the rest of the run, for every job of every PdfPrinter.
+// and kept for the rest of the run, for every job of every PdfWriter.
 // Thread-safe: any number of threads may call image() at once. The glyph set
 // must outlive this object.
 class PdfPictureSet {

@@ -13,7 +13,7 @@
 // of the last one is written to FILE (default: standard output), with the
 // desktop's own pieces and not through api/workbook.h: the button's command
 // on Worksheets, its sheets kept by the preview's PageRecorder on the
-// paper's printable area, then replayed onto a PdfPrinter making one
+// paper's printable area, then replayed onto a PdfWriter making one
 // document of the command. Exit status 1 with the message when the last
 // press is refused or fails, 2 for a wrong command line.
 
@@ -37,7 +37,7 @@
 #include "printing/glyph_set.h"
 #include "printing/page_recorder.h"
 #include "printing/pdf_pictures.h"
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 #include "problems/random_source.h"
 #include "problems/splitmix64_seeds.h"
 
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     StringSink sink;
-    PdfPrinter printer(options.paper->geometry, pictures, sink, PdfDocuments::OnePerCommand);
+    PdfWriter printer(options.paper->geometry, pictures, sink, PdfDocuments::OnePerCommand);
     pages->replay(printer);
     if (options.out.empty()) {
         std::fwrite(sink.document.data(), 1, sink.document.size(), stdout);

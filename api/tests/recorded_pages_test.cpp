@@ -76,8 +76,8 @@ TEST_P(RecordedPagesTest, ItemsAreTheDrawingsOfThePressOnThePapersArea) {
 }
 
 // The PDF of a recording is the document the same presses make straight on a
-// PDF printer of the paper, one document a command, byte for byte.
-TEST_P(RecordedPagesTest, PdfIsTheOneDocumentOfThePressOnAPdfPrinter) {
+// PDF writer of the paper, one document a command, byte for byte.
+TEST_P(RecordedPagesTest, PdfIsTheOneDocumentOfThePressOnAPdfWriter) {
     const PagesCase& c = GetParam();
     Splitmix64Seeds seeds(seed);
     Workbook workbook(seeds, glyphs);
@@ -87,7 +87,7 @@ TEST_P(RecordedPagesTest, PdfIsTheOneDocumentOfThePressOnAPdfPrinter) {
     Splitmix64Seeds sameSeeds(seed);
     Workbook same(sameSeeds, glyphs);
     BufferSink sink;
-    PdfPrinter printer(paper().geometry, pictures, sink, PdfDocuments::OnePerCommand);
+    PdfWriter printer(paper().geometry, pictures, sink, PdfDocuments::OnePerCommand);
     same.press(buttonIndex(c.button), c.count, RunOptions{c.answerKeys}, printer);
 
     ASSERT_EQ(sink.documents.size(), 1u);

@@ -28,8 +28,8 @@ constexpr QtPaper kQtPapers[] = {
 class PaperGeometry : public ::testing::TestWithParam<Paper> {};
 
 // The table the browser edition lays its pages out by is what the desktop
-// gets from a high-resolution PDF printer set to the same paper.
-TEST_P(PaperGeometry, IsTheDesktopsPdfPrinterPage) {
+// gets from a high-resolution QPrinter making a PDF of the same paper.
+TEST_P(PaperGeometry, IsTheDesktopsQPrinterPage) {
     const Paper& paper = GetParam();
     const QtPaper* qt = nullptr;
     for (const QtPaper& candidate : kQtPapers) {

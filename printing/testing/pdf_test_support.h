@@ -1,6 +1,6 @@
 #pragma once
 
-// What the tests of the PDF printer share: a sink that keeps documents,
+// What the tests of the PDF writer share: a sink that keeps documents,
 // sheets with fixed problems, and files of their own. The documents are read
 // back with printing/testing/pdf_reading.h.
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "printing/error.h"
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 #include "problems/problem_list.h"
 
 namespace horomi {

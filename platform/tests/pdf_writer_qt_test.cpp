@@ -1,4 +1,4 @@
-// The PDF printer against Qt's PDF engine, the way sheets were rendered
+// The PDF writer against Qt's PDF engine, the way sheets were rendered
 // before it: the same sheets from both, rasterised by pdftoppm, must show
 // every picture in the same place at the same size and about the same gray.
 
@@ -31,7 +31,7 @@
 #include "printing/forwarding_printer.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 #include "printing/print_worksheets.h"
 #include "printing/testing/local_names.h"
 #include "printing/testing/pdf_test_support.h"
@@ -267,7 +267,7 @@ void compareInk(const QImage& before, const QImage& after, const std::vector<Rec
     }
 }
 
-TEST(PdfPrinterQtTest, SheetsLookAsQtsEngineDrewThem) {
+TEST(PdfWriterQtTest, SheetsLookAsQtsEngineDrewThem) {
     GlyphSet glyphs;
     const PdfPictureSet pictures(glyphs);
     TempDir dir;
@@ -287,10 +287,10 @@ TEST(PdfPrinterQtTest, SheetsLookAsQtsEngineDrewThem) {
         const PdfPageGeometry geometry = pdfPageGeometry(qprinter);
         ASSERT_EQ(geometry.resolution, sheet.resolution);
         FileSink sink(dir.file("new.pdf"));
-        PdfPrinter pdfPrinter(geometry, pictures, sink);
-        ASSERT_EQ(pdfPrinter.pageWidth(), qtPrinter.pageWidth());
-        ASSERT_EQ(pdfPrinter.pageHeight(), qtPrinter.pageHeight());
-        RectRecorder recorder(pdfPrinter);
+        PdfWriter pdfWriter(geometry, pictures, sink);
+        ASSERT_EQ(pdfWriter.pageWidth(), qtPrinter.pageWidth());
+        ASSERT_EQ(pdfWriter.pageHeight(), qtPrinter.pageHeight());
+        RectRecorder recorder(pdfWriter);
         printWorksheets(recorder, glyphs, list, settings);
         // The header and at least six marks a problem.
         ASSERT_GE(recorder.rects.size(),

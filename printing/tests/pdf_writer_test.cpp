@@ -1,4 +1,4 @@
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ const PageCase kPages[] = {
      4},
 };
 
-// Notes the pictures a job draws on the way to the PDF printer.
+// Notes the pictures a job draws on the way to the PDF writer.
 class PictureNotingPrinter final : public ForwardingPrinter {
 public:
     using ForwardingPrinter::ForwardingPrinter;
@@ -117,14 +117,14 @@ public:
     std::set<PictureId> drawn;
 };
 
-TEST(PdfPrinterTest, WritesOneValidPageOfThePaperWithThePicturesItDraws) {
+TEST(PdfWriterTest, WritesOneValidPageOfThePaperWithThePicturesItDraws) {
     GlyphSet glyphs;
     const PdfPictureSet pictures(glyphs);
     TempDir dir;
     for (const PageCase& page : kPages) {
         SCOPED_TRACE(page.name);
         BufferSink sink;
-        PdfPrinter pdf(page.geometry, pictures, sink);
+        PdfWriter pdf(page.geometry, pictures, sink);
         EXPECT_EQ(pdf.pageWidth(), page.geometry.printableArea.width());
         EXPECT_EQ(pdf.pageHeight(), page.geometry.printableArea.height());
 
@@ -153,12 +153,12 @@ TEST(PdfPrinterTest, WritesOneValidPageOfThePaperWithThePicturesItDraws) {
     }
 }
 
-TEST(PdfPrinterTest, JobsOpenCloseAndFailAsAPrinterMust) {
+TEST(PdfWriterTest, JobsOpenCloseAndFailAsAPrinterMust) {
     GlyphSet glyphs;
     const PdfPictureSet pictures(glyphs);
     const GlyphSet otherGlyphs;
     BufferSink sink;
-    PdfPrinter printer(kPages[0].geometry, pictures, sink);
+    PdfWriter printer(kPages[0].geometry, pictures, sink);
     const Picture& one = glyphs.picture(PictureId::Digit1);
 
     EXPECT_THROW(printer.stretchDraw({0, 0, 10, 10}, one), Error);
@@ -195,11 +195,11 @@ TEST(PdfPrinterTest, JobsOpenCloseAndFailAsAPrinterMust) {
     const PdfPageGeometry noResolution{595, 842, 0, {0, 0, 100, 100}};
     const PdfPageGeometry noArea{595, 842, 600, {10, 10, 10, 100}};
     for (const PdfPageGeometry& bad : {noPaper, noResolution, noArea}) {
-        EXPECT_THROW(PdfPrinter(bad, pictures, sink), Error);
+        EXPECT_THROW(PdfWriter(bad, pictures, sink), Error);
     }
 }
 
-TEST(PdfPrinterTest, OneDocumentPerCommandHoldsEachJobAsAPage) {
+TEST(PdfWriterTest, OneDocumentPerCommandHoldsEachJobAsAPage) {
     const GlyphSet glyphs;
     const PdfPictureSet pictures(glyphs);
     TempDir dir;
@@ -212,7 +212,7 @@ TEST(PdfPrinterTest, OneDocumentPerCommandHoldsEachJobAsAPage) {
     ASSERT_EQ(recorder.pageCount(), 6u);
 
     BufferSink sink;
-    PdfPrinter pdf(page.geometry, pictures, sink, PdfDocuments::OnePerCommand);
+    PdfWriter pdf(page.geometry, pictures, sink, PdfDocuments::OnePerCommand);
     PictureNotingPrinter printer(pdf);
     recorder.replay(printer);
     ASSERT_EQ(sink.documents.size(), 1u);
@@ -238,7 +238,7 @@ TEST(PdfPrinterTest, OneDocumentPerCommandHoldsEachJobAsAPage) {
     EXPECT_EQ(sink.documents.size(), 1u);
 }
 
-TEST(PdfPrinterTest, PrintersOnTwoThreadsShareOnePictureSet) {
+TEST(PdfWriterTest, PrintersOnTwoThreadsShareOnePictureSet) {
     // Every picture is first asked for by both threads at about the same
     // time: each is encoded once, and both documents carry the same bytes.
     const GlyphSet glyphs;
@@ -247,7 +247,7 @@ TEST(PdfPrinterTest, PrintersOnTwoThreadsShareOnePictureSet) {
     std::vector<std::thread> threads;
     for (BufferSink& sink : sinks) {
         threads.emplace_back([&] {
-            PdfPrinter printer(kPages[0].geometry, pictures, sink);
+            PdfWriter printer(kPages[0].geometry, pictures, sink);
             for (int sheet = 0; sheet < 3; ++sheet) {
                 printer.beginDoc();
                 // Every picture of a sheet but the answer label.

@@ -1,4 +1,4 @@
-#include "printing/pdf_printer.h"
+#include "printing/pdf_writer.h"
 
 #include <array>
 #include <cmath>
@@ -29,7 +29,7 @@ constexpr int kContentLevel = 1;
 }  // namespace
 
 // One deflate stream for every job: its state is allocated once.
-struct PdfPrinter::Deflater {
+struct PdfWriter::Deflater {
     z_stream stream{};
 
     Deflater() {
@@ -57,8 +57,8 @@ struct PdfPrinter::Deflater {
     }
 };
 
-PdfPrinter::PdfPrinter(const PdfPageGeometry& geometry, const PdfPictureSet& pictures,
-                       PdfJobSink& sink, PdfDocuments documents)
+PdfWriter::PdfWriter(const PdfPageGeometry& geometry, const PdfPictureSet& pictures,
+                     PdfJobSink& sink, PdfDocuments documents)
     : m_geometry(geometry), m_pictures(pictures), m_sink(sink), m_documents(documents) {
     const Rect& area = geometry.printableArea;
     if (!(geometry.paperWidth > 0) || !(geometry.paperHeight > 0) || geometry.resolution <= 0 ||
@@ -69,19 +69,19 @@ PdfPrinter::PdfPrinter(const PdfPageGeometry& geometry, const PdfPictureSet& pic
     m_deflater = std::make_unique<Deflater>();
 }
 
-PdfPrinter::~PdfPrinter() = default;
+PdfWriter::~PdfWriter() = default;
 
-std::int32_t PdfPrinter::pageHeight() { return m_geometry.printableArea.height(); }
+std::int32_t PdfWriter::pageHeight() { return m_geometry.printableArea.height(); }
 
-std::int32_t PdfPrinter::pageWidth() { return m_geometry.printableArea.width(); }
+std::int32_t PdfWriter::pageWidth() { return m_geometry.printableArea.width(); }
 
-void PdfPrinter::beginCommand(std::int32_t) {
+void PdfWriter::beginCommand(std::int32_t) {
     m_pageCount = 0;
     m_used.fill(nullptr);
     m_sink.beginCommand();
 }
 
-void PdfPrinter::beginDoc() {
+void PdfWriter::beginDoc() {
     if (m_open) {
         throw Error(Cause::JobAlreadyOpen);
     }
@@ -101,7 +101,7 @@ void PdfPrinter::beginDoc() {
     m_content += " cm\n";
 }
 
-void PdfPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
+void PdfWriter::stretchDraw(const Rect& rect, const Picture& picture) {
     if (!m_open) {
         throw Error(Cause::JobNotOpen);
     }
@@ -128,7 +128,7 @@ void PdfPrinter::stretchDraw(const Rect& rect, const Picture& picture) {
 
 // Objects: 1 the catalog, 2 the page tree, then each page and its content
 // stream, then the pictures the pages draw.
-void PdfPrinter::writeDocument() {
+void PdfWriter::writeDocument() {
     m_document.clear();
     m_offsets.clear();
     writeHeader();
@@ -137,13 +137,13 @@ void PdfPrinter::writeDocument() {
     writeXref();
 }
 
-void PdfPrinter::beginObject() {
+void PdfWriter::beginObject() {
     m_offsets.push_back(m_document.size());
     appendInt(m_document, static_cast<std::int64_t>(m_offsets.size()));
     m_document += " 0 obj\n";
 }
 
-void PdfPrinter::writeHeader() {
+void PdfWriter::writeHeader() {
     std::string& out = m_document;
     // A binary comment line after the header tells transfer programs that
     // the file is binary.
@@ -164,7 +164,7 @@ void PdfPrinter::writeHeader() {
 // Every page names every picture of the document: a name it does not draw
 // costs a few bytes and no object. The pictures follow the pages, in slot
 // order.
-std::string PdfPrinter::pageResources() const {
+std::string PdfWriter::pageResources() const {
     std::string resources = "/Resources<</XObject<<";
     std::int64_t imageObject = static_cast<std::int64_t>(3 + 2 * m_pageCount);
     for (std::size_t slot = 0; slot < m_used.size(); ++slot) {
@@ -180,7 +180,7 @@ std::string PdfPrinter::pageResources() const {
     return resources;
 }
 
-void PdfPrinter::writePages() {
+void PdfWriter::writePages() {
     std::string& out = m_document;
     const std::string resources = pageResources();
     for (std::size_t page = 0; page < m_pageCount; ++page) {
@@ -204,7 +204,7 @@ void PdfPrinter::writePages() {
     }
 }
 
-void PdfPrinter::writeImages() {
+void PdfWriter::writeImages() {
     for (const PdfImage* image : m_used) {
         if (image != nullptr) {
             beginObject();
@@ -214,7 +214,7 @@ void PdfPrinter::writeImages() {
     }
 }
 
-void PdfPrinter::writeXref() {
+void PdfWriter::writeXref() {
     std::string& out = m_document;
     const std::size_t xref = out.size();
     const auto size = static_cast<std::int64_t>(m_offsets.size() + 1);  // with object 0
@@ -231,7 +231,7 @@ void PdfPrinter::writeXref() {
     out += "\n%%EOF\n";
 }
 
-void PdfPrinter::endDoc() {
+void PdfWriter::endDoc() {
     if (!m_open) {
         throw Error(Cause::JobNotOpen);
     }
@@ -256,9 +256,9 @@ void PdfPrinter::endDoc() {
     }
 }
 
-void PdfPrinter::abortDoc() noexcept { m_open = false; }
+void PdfWriter::abortDoc() noexcept { m_open = false; }
 
-void PdfPrinter::endCommand() {
+void PdfWriter::endCommand() {
     if (m_documents == PdfDocuments::OnePerJob || m_pageCount == 0) {
         return;
     }

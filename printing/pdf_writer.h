@@ -13,7 +13,7 @@
 
 namespace horomi {
 
-// The page a PdfPrinter draws on.
+// The page a PdfWriter draws on.
 struct PdfPageGeometry {
     // The paper in PDF points (1/72 inch), as it lies: a landscape sheet is
     // wider than tall. It becomes the page's MediaBox.
@@ -47,31 +47,31 @@ public:
     virtual void write(std::span<const std::byte> pdf) = 0;
 };
 
-// How a PdfPrinter groups its pages into documents.
+// How a PdfWriter groups its pages into documents.
 enum class PdfDocuments {
     OnePerJob,      // each job is a one-page document, handed on at endDoc
     OnePerCommand,  // the jobs of a command are the pages of one document,
                     // handed on at endCommand (nothing when it had no job)
 };
 
-// A printer that writes each job as a one-page PDF document (or each command
-// as a document of a page per job) and hands it to a sink. Device pixel (x, y) of the printable
-// area lands where a PDF QPrinter of the same paper, margins and resolution would put it:
+// The Printer that writes each job as a one-page PDF document (or each
+// command as a document of a page per job) and hands it to a sink. Device pixel (x, y) of the
+// printable area lands where a PDF QPrinter of the same paper, margins and resolution would put it:
 //   x_pt = (left + x) * 72 / resolution
 //   y_pt = paperHeight - (top + y) * 72 / resolution
 // Pictures come pre-encoded from the shared PdfPictureSet; a document
 // carries each picture its page draws once, and no other. The document
-// buffers are kept from job to job. Not thread-safe: one printer per thread,
+// buffers are kept from job to job. Not thread-safe: one writer per thread,
 // any number of them sharing one PdfPictureSet.
-class PdfPrinter final : public Printer {
+class PdfWriter final : public Printer {
 public:
     // Throws Error for a geometry without paper, resolution or printable area.
-    // pictures and sink must outlive the printer.
-    PdfPrinter(const PdfPageGeometry& geometry, const PdfPictureSet& pictures, PdfJobSink& sink,
-               PdfDocuments documents = PdfDocuments::OnePerJob);
-    ~PdfPrinter() override;
-    PdfPrinter(const PdfPrinter&) = delete;
-    PdfPrinter& operator=(const PdfPrinter&) = delete;
+    // pictures and sink must outlive the writer.
+    PdfWriter(const PdfPageGeometry& geometry, const PdfPictureSet& pictures, PdfJobSink& sink,
+              PdfDocuments documents = PdfDocuments::OnePerJob);
+    ~PdfWriter() override;
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
 
     std::int32_t pageHeight() override;
     std::int32_t pageWidth() override;
