@@ -16,6 +16,7 @@
 #include "app/wait_off_thread.h"
 #include "platform/sheet_printer.h"
 #include "printing/error.h"
+#include "printing/progress_printer.h"
 
 namespace horomi {
 PrintRun::PrintRun(QWidget& window, SheetPrinter& printer)

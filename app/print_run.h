@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-#include "printing/progress_printer.h"
+#include "printing/run_progress.h"
 
 class QProgressDialog;
 class QWidget;

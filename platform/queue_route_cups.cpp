@@ -8,7 +8,7 @@
 #include "platform/cups/questions.h"
 #include "platform/queue_memory.h"
 #include "platform/queue_sender.h"
-#include "printing/progress_printer.h"
+#include "printing/run_progress.h"
 
 namespace horomi {
 namespace {

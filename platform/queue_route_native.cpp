@@ -9,7 +9,7 @@
 #include "platform/painter_printer.h"
 #include "platform/queue_lookup.h"
 #include "platform/queue_memory.h"
-#include "printing/progress_printer.h"
+#include "printing/run_progress.h"
 
 namespace horomi {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/print_login.h"
 #include "printing/printer.h"
-#include "printing/progress_printer.h"
+#include "printing/run_progress.h"
 
 class QPrinter;
 

@@ -28,7 +28,7 @@
 #include "app/tests/window_parts.h"
 #include "platform/print_login.h"
 #include "platform/sheet_printer.h"
-#include "printing/progress_printer.h"
+#include "printing/run_progress.h"
 #include "printing/testing/recording_printer.h"
 
 namespace horomi {

@@ -10,7 +10,7 @@
 #include "platform/cups/requests.h"
 #include "platform/queue_name.h"
 #include "printing/error.h"
-#include "printing/progress_printer.h"
+#include "printing/run_progress.h"
 
 namespace horomi {
 namespace {

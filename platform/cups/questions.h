@@ -7,7 +7,7 @@
 
 #include "platform/cups/timeouts.h"
 #include "platform/print_login.h"
-#include "printing/progress_printer.h"
+#include "printing/run_progress.h"
 
 namespace horomi {
 

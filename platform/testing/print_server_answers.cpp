@@ -5,7 +5,7 @@
 #include "platform/cups/ipp_connection.h"
 #include "platform/cups/requests.h"
 #include "printing/error.h"
-#include "printing/progress_printer.h"
+#include "printing/run_progress.h"
 
 namespace horomi {
 

@@ -34,7 +34,7 @@
 #include "platform/testing/scripted_print_server.h"
 #include "platform/testing/timing.h"
 #include "printing/error.h"
-#include "printing/progress_printer.h"
+#include "printing/run_progress.h"
 #include "printing/testing/case_names.h"
 #include "printing/testing/local_names.h"
 

@@ -40,7 +40,7 @@
 #include "platform/testing/scripted_print_server.h"
 #include "platform/testing/timing.h"
 #include "printing/error.h"
-#include "printing/progress_printer.h"
+#include "printing/run_progress.h"
 
 namespace horomi {
 namespace {
