@@ -15,8 +15,8 @@
 #include "app/sheets_delivered_note.h"
 #include "app/wait_off_thread.h"
 #include "platform/sheet_printer.h"
+#include "printing/cancellable_printer.h"
 #include "printing/error.h"
-#include "printing/progress_printer.h"
 
 namespace horomi {
 PrintRun::PrintRun(QWidget& window, SheetPrinter& printer)
@@ -25,7 +25,7 @@ PrintRun::PrintRun(QWidget& window, SheetPrinter& printer)
 PrintRun::~PrintRun() = default;
 
 void PrintRun::exec(const std::function<void(Printer&)>& work) {
-    ProgressPrinter printer(*m_printer, m_progress);
+    CancellablePrinter printer(*m_printer, m_progress);
     std::exception_ptr failure;
 
     QTimer dialogDelay;

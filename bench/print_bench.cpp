@@ -11,7 +11,7 @@
 //  - per sheet, four ways of sending presses of the mixed "80" button, each
 //    timed from the run's start until every sheet was accepted:
 //     window: through PdfJobPrinter in one run as the window makes it (the run
-//       on a thread of its own behind a ProgressPrinter);
+//       on a thread of its own behind a CancellablePrinter);
 //     sender thread: the same sheets drawn by a PdfWriter into a QueueSender,
 //       which sends each on a thread of its own while the next is drawn;
 //     press thread: drawn and sent one after the other on the run's thread,
@@ -56,11 +56,11 @@
 #include "platform/page_geometry.h"
 #include "platform/pdf_job_printer.h"
 #include "platform/queue_sender.h"
+#include "printing/cancellable_printer.h"
 #include "printing/forwarding_printer.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "printing/pdf_writer.h"
-#include "printing/progress_printer.h"
 #include "problems/problem_list.h"
 #include "problems/random_source.h"
 
@@ -156,7 +156,7 @@ double press(PdfJobPrinter& printer, Worksheets& worksheets, const Command& comm
     }
     printer.beginRun(progress);
     std::thread worker([&] {
-        ProgressPrinter run(timed ? static_cast<Printer&>(*timed) : printer, progress);
+        CancellablePrinter run(timed ? static_cast<Printer&>(*timed) : printer, progress);
         try {
             worksheets.run(command, sheets, run);
         } catch (...) {
@@ -239,14 +239,14 @@ double pipelinePress(const PdfPageGeometry& geometry, const PdfPictureSet& pictu
                     },
                     {[&](int) { ++accepted; }, {}});
                 PdfWriter pdf(geometry, pictures, sink);
-                ProgressPrinter run(pdf, progress);
+                CancellablePrinter run(pdf, progress);
                 worksheets.run(command, sheets, run);
                 sink.finish();
             } else {
                 CupsJobSubmitter submitter(bench::kBenchQueue, progress.cancelRequested);
                 SubmittingSink sink(submitter);
                 PdfWriter pdf(geometry, pictures, sink);
-                ProgressPrinter run(pdf, progress);
+                CancellablePrinter run(pdf, progress);
                 worksheets.run(command, sheets, run);
                 accepted = sink.accepted;
             }

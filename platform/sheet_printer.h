@@ -17,8 +17,8 @@ namespace horomi {
 // A print run uses it from a thread of its own, between beginRun and endRun;
 // meanwhile the window leaves settings() alone. During the run every wait
 // of the printer gives up when cancel is requested (the run's
-// ProgressPrinter starts no sheet after it), and each sheet that reaches its
-// destination is counted in the run's progress.
+// CancellablePrinter starts no sheet after it), and each sheet that reaches
+// its destination is counted in the run's progress.
 class SheetPrinter : public Printer {
 public:
     virtual QPrinter& settings() = 0;

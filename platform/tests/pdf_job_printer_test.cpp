@@ -31,11 +31,11 @@
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scripted_print_server.h"
 #include "platform/testing/timing.h"
+#include "printing/cancellable_printer.h"
 #include "printing/error.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
 #include "printing/picture.h"
-#include "printing/progress_printer.h"
 #include "printing/testing/local_names.h"
 #include "printing/testing/pdf_reading.h"
 #include "printing/testing/run_program.h"
@@ -407,7 +407,7 @@ std::string runSteps(PdfJobPrinter& jobPrinter, RunProgress& progress, const cha
                      const Picture& picture) {
     std::string message;
     jobPrinter.beginRun(progress);
-    ProgressPrinter printer(jobPrinter, progress);
+    CancellablePrinter printer(jobPrinter, progress);
     try {
         printer.beginCommand(static_cast<std::int32_t>(std::strlen(steps)));
         int handed = 0;

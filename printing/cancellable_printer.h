@@ -14,9 +14,9 @@ namespace horomi {
 // (RunCancelled); the sheet under way, and the answer sheet that completes
 // it, are finished or cancelled by the printer below, whose waits give up
 // on the same flag.
-class ProgressPrinter final : public ForwardingPrinter {
+class CancellablePrinter final : public ForwardingPrinter {
 public:
-    ProgressPrinter(Printer& inner, RunProgress& progress)
+    CancellablePrinter(Printer& inner, RunProgress& progress)
         : ForwardingPrinter(inner), m_progress(&progress) {}
 
     void beginCommand(std::int32_t plannedSheets) override {
