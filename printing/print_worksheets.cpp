@@ -169,7 +169,7 @@ void drawSheet(Sheet& sheet, std::span<const ProblemRecord> problems, bool answe
 }
 
 // Draws nothing: a sheet taken whole still moves the selection on.
-class NoPrinter final : public Printer {
+class NullPrinter final : public Printer {
 public:
     std::int32_t pageHeight() override { return 0; }
     std::int32_t pageWidth() override { return 0; }
@@ -196,8 +196,8 @@ void printJob(Sheet& sheet, const ProblemList& list, std::int64_t number, bool a
                                    sheet.selection};
         SheetKeeper* keeper = sheet.printer.sheetKeeper();
         if (keeper != nullptr && keeper->keepSheet(content)) {
-            NoPrinter none;
-            Sheet unseen{none, sheet.glyphs, sheet.layout, sheet.selection};
+            NullPrinter discard;
+            Sheet unseen{discard, sheet.glyphs, sheet.layout, sheet.selection};
             drawSheet(unseen, content.problems, answers);
             sheet.selection = unseen.selection;
         } else {
