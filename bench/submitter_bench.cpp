@@ -1,10 +1,10 @@
-// How much the print server session costs over the least libcups can do:
+// How much the job submitter costs over the least libcups can do:
 // the same in-memory PDF submitted SUBMISSIONS times on one connection, once
 // by a bare loop of libcups calls and once through CupsJobSubmitter.
 //
-//   session_bench [SUBMISSIONS] [BYTES]
+//   submitter_bench [SUBMISSIONS] [BYTES]
 //
-// CUPS_SERVER names a private print server (scripts/bench-session.sh starts
+// CUPS_SERVER names a private print server (scripts/bench-submitter.sh starts
 // one) whose queue horomi-test is disabled, so that jobs are only queued and
 // no backend run is timed. Each way runs five times, alternating; the best run
 // of each counts.
@@ -38,12 +38,12 @@ std::vector<std::byte> documentOf(std::size_t size) {
     return bytes;
 }
 
-double sessionLoop(std::span<const std::byte> pdf, int count) {
+double submitterLoop(std::span<const std::byte> pdf, int count) {
     const auto start = SteadyClock::now();
     const std::atomic<bool> cancel{false};
-    CupsJobSubmitter session(bench::kBenchQueue, cancel);
+    CupsJobSubmitter submitter(bench::kBenchQueue, cancel);
     for (int i = 0; i < count; ++i) {
-        session.submit(pdf);
+        submitter.submit(pdf);
     }
     return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
@@ -57,22 +57,22 @@ int main(int argc, char** argv) {
     try {
         const std::vector<std::byte> pdf = horomi::documentOf(bytes);
         horomi::bench::bareLoop(pdf, 3);  // warm up the server and the caches
-        horomi::sessionLoop(pdf, 3);
+        horomi::submitterLoop(pdf, 3);
         double bare = 1e9;
-        double session = 1e9;
+        double submitter = 1e9;
         for (int round = 0; round < 5; ++round) {
             horomi::bench::purgeJobs();
             bare = std::min(bare, horomi::bench::bareLoop(pdf, count));
             horomi::bench::purgeJobs();
-            session = std::min(session, horomi::sessionLoop(pdf, count));
+            submitter = std::min(submitter, horomi::submitterLoop(pdf, count));
         }
         std::printf("%d submissions of %zu bytes on one connection\n", count, bytes);
         std::printf("bare libcups loop: %.3f s (%.2f ms per job)\n", bare, bare * 1e3 / count);
-        std::printf("CupsJobSubmitter:  %.3f s (%.2f ms per job)\n", session,
-                    session * 1e3 / count);
-        std::printf("ratio submitter / bare: %.2f\n", session / bare);
+        std::printf("CupsJobSubmitter:  %.3f s (%.2f ms per job)\n", submitter,
+                    submitter * 1e3 / count);
+        std::printf("ratio submitter / bare: %.2f\n", submitter / bare);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "session_bench: %s\n", error.what());
+        std::fprintf(stderr, "submitter_bench: %s\n", error.what());
         return 1;
     }
     return 0;
