@@ -2,8 +2,8 @@
 // method for each kind of call the page makes, which worker.js hands to
 // comlink and worker-client.js calls by name; a new kind of call is a new
 // method here and nothing more. Calls run one at a time, in the order they
-// came, each after open; progress goes to a callback of the page's, which
-// each step waits for, so that the page has taken it before the answer.
+// came, each after open; progress goes to a callback of the page's, and a
+// call answers once the page has taken all of its progress.
 import { transfer } from './comlink.mjs';
 import { WordedFailure, failureText } from './failure.js';
 
@@ -27,21 +27,48 @@ const kNoWords = { outOfMemory: '', picturesNotLoaded: '', workStopped: '', unex
 /** @typedef {import('./worker-client.js').PracticeMarks} PracticeMarks */
 
 /**
+ * A call's progress, handed to the page's callback without waiting for it,
+ * so that the core goes on making pages while the page takes the last ones.
+ */
+class Progress {
+    /** @type {Promise<unknown>[]} */
+    #sent = [];
+    #onProgress;
+
+    /** @param {OnPressProgress} onProgress */
+    constructor(onProgress) {
+        this.#onProgress = onProgress;
+    }
+
+    /** @param {PressProgress} progress */
+    send(progress) {
+        const taken = Promise.resolve(this.#onProgress(progress));
+        taken.catch(() => {});  // said by taken()
+        this.#sent.push(taken);
+    }
+
+    /** Settles once the page has taken all of it; rejects if it could not. */
+    async taken() {
+        await Promise.all(this.#sent);
+    }
+}
+
+/**
  * The pages of an answer, as progress: pressed, then the pictures in chunks.
  * Throws when the pages made cannot be read (out of memory).
  * @param {Workbook} workbook
  * @param {import('./horomi-core.mjs').PressAnswer} answer
  * @param {number} chunkPages
- * @param {OnPressProgress} onProgress
+ * @param {Progress} progress
  */
-async function sendPages(workbook, answer, chunkPages, onProgress) {
-    await onProgress({ kind: 'pressed', answer });
+function sendPages(workbook, answer, chunkPages, progress) {
+    progress.send({ kind: 'pressed', answer });
     for (let first = 0; answer.ok && first < answer.pages; first += chunkPages) {
         const { items, message } = workbook.pageItems(first, Math.min(chunkPages, answer.pages - first));
         if (message) {
             throw new WordedFailure(message, { fatal: true });
         }
-        await onProgress(transfer({ kind: 'pages', items }, [items.buffer]));
+        progress.send(transfer({ kind: 'pages', items }, [items.buffer]));
     }
 }
 
@@ -142,11 +169,13 @@ export class CoreService {
      */
     press({ button, countText, answerKeys, paper, chunkPages }, onProgress = () => undefined) {
         return this.#withWorkbook(async ({ core, workbook }) => {
+            const progress = new Progress(onProgress);
             const sheets = Math.max(0, core.readSheetCount(countText));
-            await onProgress({ kind: 'planned', pages: answerKeys ? 2 * sheets : sheets });
+            progress.send({ kind: 'planned', pages: answerKeys ? 2 * sheets : sheets });
             const answer = workbook.press(button, countText, answerKeys, paper);
             await this.#keepState(workbook.saveState());
-            await sendPages(workbook, answer, chunkPages, onProgress);
+            sendPages(workbook, answer, chunkPages, progress);
+            await progress.taken();
             return answer;
         });
     }
@@ -234,9 +263,11 @@ export class CoreService {
      */
     printMissed({ slots, rows, columns, paper, chunkPages }, onProgress = () => undefined) {
         return this.#withWorkbook(async ({ workbook }) => {
-            await onProgress({ kind: 'planned', pages: 2 });
+            const progress = new Progress(onProgress);
+            progress.send({ kind: 'planned', pages: 2 });
             const answer = workbook.printMissed(flatSlots(slots), rows, columns, paper);
-            await sendPages(workbook, answer, chunkPages, onProgress);
+            sendPages(workbook, answer, chunkPages, progress);
+            await progress.taken();
             return answer;
         });
     }
