@@ -99,7 +99,7 @@ import { WordedFailure } from './failure.js';
  * @returns {error is CallFailure}
  */
 function isCallFailure(error) {
-    return typeof error === 'object' && error !== null && typeof (/** @type {any} */ (error).failure) === 'string';
+    return typeof error === 'object' && error !== null && 'failure' in error && typeof error.failure === 'string';
 }
 
 class Bridge {
