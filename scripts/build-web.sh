@@ -21,7 +21,7 @@ jobs=${HOROMI_JOBS:-2}
 export NODE_PATH=/usr/share/nodejs
 node_run=(node --no-experimental-fetch)
 
-for tool in emcc emcmake emmake cmake node apt-get; do
+for tool in emcc emcmake emmake cmake node npm apt-get; do
     if ! command -v "$tool" >/dev/null; then
         echo "build-web: $tool is missing; run scripts/install-deps.sh" >&2
         exit 1
@@ -185,5 +185,7 @@ cp "$tree/core/horomi-core.mjs" "$tree/core/horomi-core.wasm" "$tree/class/horom
     "$tree/class/horomi-class.wasm" "$out/"
 "${node_run[@]}" "$root/web/core/smoke.mjs" "$out"
 
+# The site serves a library from npm beside the page's modules.
+"$root/scripts/install-web-tools.sh"
 "${node_run[@]}" "$root/web/tools/make-site.mjs" "$out"
 echo "build-web: $out"

@@ -5,28 +5,15 @@
 # checker over their JSDoc (web/tools/tsconfig.json); then the unit tests of
 # the page's pure parts, with Node's own test runner.
 #
-# TypeScript is installed from npm into build/web-tools/ at the versions
-# web/tools/package-lock.json pins, each package checked against the hash the
-# lock records (npm ci), and again only when the lock changes.
+# TypeScript comes from npm, installed by scripts/install-web-tools.sh into
+# build/web-tools/ at the versions web/tools/package-lock.json pins. The unit
+# tests import the library the site serves beside the page's modules from
+# there too (web/tools/node-site-modules.mjs).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tools=$root/build/web-tools
 
-for tool in node npm; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "check-page: $tool is missing; run scripts/install-deps.sh" >&2
-        exit 1
-    fi
-done
-
-if ! cmp -s "$root/web/tools/package-lock.json" "$tools/package-lock.json" ||
-    [ ! -x "$tools/node_modules/.bin/tsc" ]; then
-    rm -rf "$tools"
-    mkdir -p "$tools"
-    cp "$root/web/tools/package.json" "$root/web/tools/package-lock.json" "$tools/"
-    (cd "$tools" && timeout 300 npm ci --no-audit --no-fund --ignore-scripts --loglevel=error)
-fi
-
+"$root/scripts/install-web-tools.sh"
 "$tools/node_modules/.bin/tsc" -p "$root/web/tools/tsconfig.json"
 echo "check-page: the page's code agrees with the module's interface"
-node --test "$root"/web/page/tests/*.test.mjs "$root"/web/page/practice/tests/*.test.mjs
+node --import "$root/web/tools/node-site-modules.mjs" --test "$root"/web/page/tests/*.test.mjs "$root"/web/page/practice/tests/*.test.mjs

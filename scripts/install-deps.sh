@@ -104,10 +104,11 @@ for p in "${packages[@]}"; do
     fi
 done
 
-# The page's type check installs its checker with npm. Debian's nodejs comes
-# without it (package npm); a Node.js from elsewhere usually brings its own,
-# which Debian's npm would clash with, so npm is asked for only when missing.
-if { [ "$group" = all ] || [ "$group" = train ]; } && ! command -v npm >/dev/null; then
+# The page's type check and the site's library come from npm. Debian's nodejs
+# comes without it (package npm); a Node.js from elsewhere usually brings its
+# own, which Debian's npm would clash with, so npm is asked for only when
+# missing.
+if [ "$group" != window ] && [ "$group" != package ] && ! command -v npm >/dev/null; then
     missing+=(npm)
 fi
 

@@ -9,7 +9,7 @@
 //   count-box.js      枚数; count-text.js its rules  choices.js  what is remembered
 //   message-box.js    the message box            page-state.js  body.dataset for the tests
 //   practice/         画面でとく: sheets solved on screen, read and marked (practice-page.js)
-import { CoreWorker } from './worker-client.js';
+import { connectCore } from './worker-client.js';
 
 /**
  * What make-site.mjs hands the page from the core's tables.
@@ -27,7 +27,7 @@ import { CoreWorker } from './worker-client.js';
 const site = JSON.parse(document.getElementById('site-data')?.textContent ?? 'null');
 
 // The core decides what a seed is: any other text reads the clock.
-const core = new CoreWorker(() => new Worker('worker.js', { type: 'module' }), {
+const core = connectCore(() => new Worker('worker.js', { type: 'module' }), {
     seed: new URLSearchParams(location.search).get('seed') ?? '',
     messages: site.messages,
 });

@@ -58,7 +58,7 @@ export function wirePage(site, core, ready) {
     });
     const countBox = new CountBox(part('count', HTMLInputElement),
         /** @type {NodeListOf<HTMLButtonElement>} */ (document.querySelectorAll('.spin button')),
-        site.countText, (text, delta) => core.stepCount(text, delta), () => work.busy);
+        site.countText, (text, delta) => core.stepCount({ text, delta }), () => work.busy);
     const view = new PrintView(part('print-view', HTMLElement));
     const pictures = new Pictures(site.pictures, site.messages.picturesNotLoaded);
     const preview = new Preview(view, {

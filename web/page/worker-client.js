@@ -1,19 +1,15 @@
-// The page's calls to the core, which runs in a worker (worker.js): each call
-// is a promise of its own, with a request id, progress for that call only,
-// and an AbortSignal to cancel it.
+// The page's calls to the core, which runs in a worker (worker.js): each of
+// CoreService's methods (core-service.js) is a method of the same name here,
+// typed from it and carried by comlink, with an AbortSignal to cancel it and
+// its own progress in place of the service's callback.
 //
 // The core answers one call at a time and cannot be interrupted, so a
 // cancelled call ends its worker, and with it every call still waiting
 // there; a fresh worker starts at once from the workbook's last saved state.
 // So does one after a failure that may have left the core unusable (out of
-// memory) or a worker that died. One more kind of call is one more method
-// here and one in core-service.js.
-//
-// The protocol, one message a step:
-//   page → worker  {id, method, args}           'open' first, on every worker
-//   worker → page  {id, progress}               any number, for that call
-//                  {id, result} | {id, error, broken}
-//                  any of them may carry {state}: the workbook's saved state
+// memory) or a worker that died. Every worker is opened first, with the
+// seed, the words and the saved state, and hands back each new state.
+import { proxy, wrap } from './comlink.mjs';
 import { cancelled } from './cancellation.js';
 import { WordedFailure } from './failure.js';
 
@@ -64,148 +60,120 @@ import { WordedFailure } from './failure.js';
  * @property {number} elapsedMs
  * @property {{ year: number, month: number, day: number }} date
  */
+/** @typedef {import('./core-service.js').CoreService} CoreService */
+/** @typedef {import('./core-service.js').CallFailure} CallFailure */
+/** @typedef {Exclude<keyof CoreService, 'open'>} CallName */
 /**
+ * What a call of the service's hands its callback, if it takes one.
+ * @template {CallName} K
+ * @typedef {Parameters<CoreService[K]>[1] extends ((progress: infer P) => unknown) | undefined ? P : never} ProgressOf
+ */
+/**
+ * @template {CallName} K
  * @typedef {object} CallOptions
  * @property {AbortSignal} [signal]
- * @property {(progress: any) => void} [onProgress]
+ * @property {(progress: ProgressOf<K>) => void} [onProgress]
  */
 /**
- * @typedef {object} Pending
+ * The service's calls as the page makes them, and ready(), which settles
+ * once a worker's core is ready (at once when one is).
+ * @typedef {{ [K in CallName]: (request: Parameters<CoreService[K]>[0], options?: CallOptions<K>)
+ *     => ReturnType<CoreService[K]> } & { ready(): Promise<void> }} CoreWorker
+ */
+/**
+ * A call on its way, ended once: by its answer, its cancel or its worker's end.
+ * @typedef {object} Waiting
  * @property {Worker} worker
- * @property {(value: any) => void} resolve
- * @property {(error: unknown) => void} reject
- * @property {(progress: any) => void} [onProgress]
+ * @property {(error: unknown) => void} fail
+ */
+/**
+ * @typedef {object} Current
+ * @property {Worker} worker
+ * @property {import('./comlink.mjs').Remote<CoreService>} remote
+ * @property {Promise<void>} opened
+ * @property {boolean} isOpen
  */
 
-export class CoreWorker {
+/**
+ * @param {unknown} error
+ * @returns {error is CallFailure}
+ */
+function isCallFailure(error) {
+    return typeof error === 'object' && error !== null && 'failure' in error && typeof error.failure === 'string';
+}
+
+class Bridge {
     /** @type {() => Worker} */
     #create;
     /** @type {{ seed: string, messages: PageMessages }} */
     #open;
     #state = '';
-    #nextId = 1;
-    /** @type {Map<number, Pending>} */
-    #calls = new Map();
-    /** @type {{ worker: Worker, opened: Promise<void>, isOpen: boolean } | null} */
+    /** @type {Set<Waiting>} */
+    #waiting = new Set();
+    /** @type {Current | null} */
     #current = null;
 
     /**
-     * @param {() => Worker} create  starts a worker running worker.js
-     * @param {{ seed: string, messages: PageMessages }} open  what every worker opens with
+     * @param {() => Worker} create
+     * @param {{ seed: string, messages: PageMessages }} open
      */
     constructor(create, open) {
         this.#create = create;
         this.#open = open;
     }
 
-    /**
-     * Settles once a worker's core is ready: at once when one is.
-     * @returns {Promise<void>}
-     */
+    /** @returns {Promise<void>} */
     ready() {
         return this.#worker().opened;
     }
 
     /**
-     * A press of a button: the pages' pictures arrive as progress.
-     * @param {PressRequest} request
-     * @param {{ signal?: AbortSignal, onProgress?: (progress: PressProgress) => void }} [options]
-     * @returns {Promise<PressAnswer>}
+     * @param {CallName} name
+     * @param {unknown} request
+     * @param {CallOptions<CallName>} [options]
+     * @returns {Promise<unknown>}
      */
-    press(request, options) {
-        return this.#call('press', request, options);
+    call(name, request, { signal, onProgress } = {}) {
+        if (signal?.aborted) {
+            return Promise.reject(cancelled());
+        }
+        const { worker, remote } = this.#worker();
+        // The request is the one the page's types gave the call of that name.
+        const method = /** @type {(request: unknown, onProgress?: unknown) => Promise<unknown>} */ (
+            /** @type {unknown} */ (remote[name]));
+        return this.#send(worker, signal, (call) => method(request, onProgress && proxy((/** @type {any} */ progress) => {
+            if (!this.#waiting.has(call)) {
+                return;  // of a call already ended
+            }
+            try {
+                onProgress(progress);
+            } catch (error) {
+                // The page could not take it (out of memory): the call has
+                // failed, and the work behind it is wanted no more.
+                call.fail(error);
+                this.#lose(worker, cancelled());
+            }
+        })));
     }
 
-    /**
-     * The PDF of the last press's pages.
-     * @param {string} paper
-     * @param {{ signal?: AbortSignal }} [options]
-     * @returns {Promise<Uint8Array<ArrayBuffer>>}
-     */
-    pdf(paper, options) {
-        return this.#call('pdf', { paper }, options);
-    }
-
-    /**
-     * The count box's text after Up (delta 1) or Down (-1).
-     * @param {string} text
-     * @param {number} delta
-     * @param {{ signal?: AbortSignal }} [options]
-     * @returns {Promise<string>}
-     */
-    stepCount(text, delta, options) {
-        return this.#call('stepCount', { text, delta }, options);
-    }
-
-    /**
-     * A press for the practice view: its sheets, or the message of its failure.
-     * @param {{ button: number, countText: string, paper: string }} request
-     * @returns {Promise<{ sheets: PracticeSheet[], countText: string, message?: string }>}
-     */
-    practicePress(request) {
-        return this.#call('practicePress', request);
-    }
-
-    /**
-     * The sheet of kept slots; null when the core makes no sheet of them.
-     * @param {{ slots: number[][], rows: number, columns: number, paper: string }} request
-     * @returns {Promise<PracticeSheet | null>}
-     */
-    practiceSheet(request) {
-        return this.#call('practiceSheet', request);
-    }
-
-    /**
-     * What an answer area's ink reads as.
-     * @param {{ areaWidth: number, areaHeight: number, strokes: number[][] }} ink
-     * @returns {Promise<InkReading>}
-     */
-    readInk(ink) {
-        return this.#call('readInk', ink);
-    }
-
-    /**
-     * @param {{ sheet: { rows: number, columns: number, slots: number[][] },
-     *     written: { kind: 'empty' | 'number' | 'unreadable', number?: number }[], elapsedMs: number }} request
-     * @returns {Promise<PracticeMarks>}
-     */
-    markPractice(request) {
-        return this.#call('markPractice', request);
-    }
-
-    /**
-     * The code that shows a marked sheet's result to the teacher: its
-     * letters, link and QR code; null when it is no result a code holds.
-     * @param {ResultRequest} request
-     * @returns {Promise<import('./horomi-core.mjs').ResultCode | null>}
-     */
-    resultCode(request) {
-        return this.#call('resultCode', request);
-    }
-
-    /**
-     * The missed problems of a marked sheet with their key, as a press's
-     * pages: their pictures arrive as progress.
-     * @param {{ slots: number[][], rows: number, columns: number, paper: string, chunkPages: number }} request
-     * @param {{ signal?: AbortSignal, onProgress?: (progress: PressProgress) => void }} [options]
-     * @returns {Promise<PressAnswer>}
-     */
-    printMissed(request, options) {
-        return this.#call('printMissed', request, options);
-    }
-
-    /** @returns {{ worker: Worker, opened: Promise<void>, isOpen: boolean }} */
+    /** @returns {Current} */
     #worker() {
         if (!this.#current) {
             const worker = this.#create();
-            worker.addEventListener('message', (event) => this.#receive(worker, event.data));
             worker.addEventListener('error', (event) => {
                 event.preventDefault();
                 this.#lose(worker, new WordedFailure(this.#open.messages.workStopped));
             });
-            const current = { worker, opened: Promise.resolve(), isOpen: false };
+            /** @type {Current} */
+            const current = { worker, remote: wrap(worker), opened: Promise.resolve(), isOpen: false };
             this.#current = current;
-            current.opened = this.#post(worker, 'open', { ...this.#open, state: this.#state }, {})
+            const keepState = proxy((/** @type {string} */ state) => {
+                if (worker === this.#current?.worker) {  // not a worker given up
+                    this.#state = state;
+                }
+            });
+            current.opened = this.#send(worker, undefined,
+                () => current.remote.open({ ...this.#open, state: this.#state }, keepState))
                 .then(() => {
                     current.isOpen = true;
                 });
@@ -215,82 +183,47 @@ export class CoreWorker {
     }
 
     /**
-     * @param {string} method
-     * @param {object} args
-     * @param {CallOptions} [options]
-     * @returns {Promise<any>}
-     */
-    #call(method, args, options = {}) {
-        return this.#post(this.#worker().worker, method, args, options);
-    }
-
-    /**
+     * What send's call answers, unless it is cancelled or its worker ends
+     * first. A failure the service worded rejects as a WordedFailure.
+     * @template T
      * @param {Worker} worker
-     * @param {string} method
-     * @param {object} args
-     * @param {CallOptions} options
-     * @returns {Promise<any>}
+     * @param {AbortSignal | undefined} signal
+     * @param {(call: Waiting) => Promise<T>} send
+     * @returns {Promise<T>}
      */
-    #post(worker, method, args, { signal, onProgress }) {
-        if (signal?.aborted) {
-            return Promise.reject(cancelled());
-        }
-        const id = this.#nextId++;
+    #send(worker, signal, send) {
         return new Promise((resolve, reject) => {
+            const end = () => {
+                signal?.removeEventListener('abort', abort);
+                return this.#waiting.delete(call);
+            };
+            /** @type {Waiting} */
+            const call = {
+                worker,
+                fail: (error) => {
+                    if (end()) {
+                        reject(error);
+                    }
+                },
+            };
             const abort = () => {
-                if (this.#calls.delete(id)) {
-                    reject(cancelled());
-                    this.#lose(worker, cancelled());
-                }
+                call.fail(cancelled());
+                this.#lose(worker, cancelled());
             };
             signal?.addEventListener('abort', abort, { once: true });
-            const settle = () => signal?.removeEventListener('abort', abort);
-            this.#calls.set(id, {
-                worker,
-                onProgress,
-                resolve: (value) => { settle(); resolve(value); },
-                reject: (error) => { settle(); reject(error); },
+            this.#waiting.add(call);
+            send(call).then((value) => {
+                if (end()) {
+                    resolve(value);
+                }
+            }, (error) => {
+                const worded = isCallFailure(error);
+                call.fail(worded ? new WordedFailure(error.failure) : error);
+                if (!worded || error.broken) {
+                    this.#lose(worker, cancelled());
+                }
             });
-            worker.postMessage({ id, method, args });
         });
-    }
-
-    /**
-     * @param {Worker} worker
-     * @param {any} data
-     */
-    #receive(worker, data) {
-        if (worker !== this.#current?.worker) {
-            return;  // a worker given up: whatever it still says is not wanted
-        }
-        if (typeof data.state === 'string') {
-            this.#state = data.state;
-        }
-        const call = this.#calls.get(data.id);
-        if (!call || !('progress' in data || 'error' in data || 'result' in data)) {
-            return;
-        }
-        if ('progress' in data) {
-            try {
-                call.onProgress?.(data.progress);
-            } catch (error) {
-                // The page could not take it (out of memory): the call has
-                // failed, and the work behind it is wanted no more.
-                this.#calls.delete(data.id);
-                call.reject(error);
-                this.#lose(worker, cancelled());
-            }
-            return;
-        }
-        this.#calls.delete(data.id);
-        if ('error' in data) {
-            call.reject(new WordedFailure(data.error));
-            if (data.broken) {
-                this.#lose(worker, cancelled());
-            }
-        } else {
-            call.resolve(data.result);
-        }
     }
 
     /**
@@ -307,14 +240,38 @@ export class CoreWorker {
         const wasOpen = this.#current.isOpen;
         this.#current = null;
         worker.terminate();
-        for (const [id, call] of this.#calls) {
+        for (const call of this.#waiting) {
             if (call.worker === worker) {
-                this.#calls.delete(id);
-                call.reject(failure);
+                call.fail(failure);
             }
         }
         if (wasOpen) {
             this.#worker();
         }
     }
+}
+
+/**
+ * The core in a worker that create starts (running worker.js), opened with
+ * open on every worker.
+ * @param {() => Worker} create
+ * @param {{ seed: string, messages: PageMessages }} open
+ * @returns {CoreWorker}
+ */
+export function connectCore(create, open) {
+    const bridge = new Bridge(create, open);
+    const ready = () => bridge.ready();
+    return /** @type {CoreWorker} */ (new Proxy({}, {
+        get(_, name) {
+            if (name === 'ready') {
+                return ready;
+            }
+            // Not a call: nor a promise, which await would take it for.
+            if (typeof name !== 'string' || name === 'then') {
+                return undefined;
+            }
+            return (/** @type {unknown} */ request, /** @type {CallOptions<CallName>} */ options) =>
+                bridge.call(/** @type {CallName} */ (name), request, options);
+        },
+    }));
 }

@@ -1,9 +1,7 @@
-// The page's worker: the core's workbook off the page's thread
-// (core-service.js answers the calls of worker-client.js).
+// The page's worker: the core's workbook off the page's thread, its methods
+// (core-service.js) called from worker-client.js through comlink.
 import createHoromiCore from './horomi-core.mjs';
+import { expose } from './comlink.mjs';
 import { CoreService } from './core-service.js';
 
-const service = new CoreService(() => createHoromiCore(),
-    (message, transfer) => postMessage(message, { transfer }));
-
-onmessage = (event) => service.handle(event.data);
+expose(new CoreService(() => createHoromiCore()));

@@ -685,12 +685,13 @@ class P6NothingLost(PracticeCase):
 
 FAIL_NEXT = """
 // The worker's next call of a method fails there: it is sent with no
-// arguments, so the worker throws, says so and is started afresh.
+// arguments (comlink's call of that name), so the worker throws, says so and
+// is started afresh.
 const method = arguments[0], post = Worker.prototype.postMessage;
 Worker.prototype.postMessage = function (message, ...rest) {
-  if (message && message.method === method) {
+  if (message && message.type === 'APPLY' && message.path && message.path[0] === method) {
     Worker.prototype.postMessage = post;
-    message = { ...message, args: null };
+    message = { ...message, argumentList: [] };
   }
   return post.call(this, message, ...rest);
 };

@@ -11,6 +11,7 @@ import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { loadHoromiCore } from '../core/node-loader.mjs';
+import { siteModules } from './site-modules.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const page = join(root, 'web/page');
@@ -54,8 +55,11 @@ function moduleGraph(entry) {
             return;
         }
         seen.add(name);
+        if (siteModules.has(name)) {
+            return;  // npm's, which imports nothing of ours
+        }
         const text = readFileSync(join(page, name), 'utf8');
-        for (const [, imported] of text.matchAll(/^import [^;]* from '\.\/([\w-]+\.js)';$/gm)) {
+        for (const [, imported] of text.matchAll(/^import [^;]* from '\.\/([\w-]+\.m?js)';$/gm)) {
             visit(imported);
         }
     };
@@ -255,7 +259,7 @@ function listFiles(folder) {
 }
 
 // Files of an earlier build that this one no longer writes are not served.
-for (const stale of ['pictures', 'icons']) {
+for (const stale of ['pictures', 'icons', 'licenses']) {
     rmSync(join(out, stale), { recursive: true, force: true });
 }
 for (const name of readdirSync(out).filter(isPageFile)) {
@@ -263,6 +267,12 @@ for (const name of readdirSync(out).filter(isPageFile)) {
 }
 for (const name of readdirSync(page).filter((name) => isPageFile(name) && name !== 'sw.js')) {
     copyFileSync(join(page, name), join(out, name));
+}
+// npm's modules, without the line that names a source map the site lacks,
+// and their licences.
+for (const [name, { file, licence }] of siteModules) {
+    write(name, readFileSync(file, 'utf8').replace(/^\/\/# sourceMappingURL=.*\n?/m, ''));
+    write(`licenses/${name.replace(/\.m?js$/, '')}.txt`, readFileSync(licence));
 }
 // The practice view's and the class's results view's modules, a folder each.
 for (const folder of ['practice', 'class']) {
@@ -292,7 +302,8 @@ version.update(template);
 // The class's results view's scripts and its module are fetched when that
 // view first opens, never by the first visit; the worker keeps them then.
 // Its style sheet is small and the page names it, so it is kept at once.
-const later = (/** @type {string} */ name) => /^class\/.*\.js$|^horomi-class\./.test(name);
+// So are the licences of npm's modules: read by whoever asks for them.
+const later = (/** @type {string} */ name) => /^class\/.*\.js$|^horomi-class\.|^licenses\//.test(name);
 write('sw.js', template
     .replace("'@VERSION@'", JSON.stringify(version.digest('hex').slice(0, 16)))
     .replace("['@FILES@']", JSON.stringify(['./', ...files.filter((name) => name !== 'index.html' && !later(name)),

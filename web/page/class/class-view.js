@@ -3,6 +3,7 @@
 // the reader of the teacher's module), a photo, a typed code or a result
 // link; the core reads each into its table, in this view's own worker. Every
 // text from outside reaches the page as text only (textContent, value).
+import { transfer, wrap } from '../comlink.mjs';
 import { askToKeep, keepClass, loadClass } from './class-store.js';
 
 /** @typedef {import('../horomi-class.mjs').ClassView} ClassView */
@@ -55,45 +56,33 @@ function download(text, name, type) {
     setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
-// The calls to the view's worker, one promise each.
-class ClassWorker {
-    #worker = new Worker(new URL('./class-worker.js', import.meta.url), { type: 'module' });
-    #next = 1;
-    /** @type {Map<number, { resolve: (v: any) => void, reject: (e: Error) => void }>} */
-    #waiting = new Map();
+/** @typedef {import('./class-worker.js').ClassService} ClassService */
+/**
+ * The worker's calls: ClassService's methods, each a promise that rejects
+ * once the worker stopped.
+ * @typedef {{ [K in keyof ClassService]: ClassService[K] }} ClassWorker
+ */
 
-    constructor() {
-        this.#worker.addEventListener('message', (event) => {
-            const { id, answer, error } = event.data;
-            const waiting = this.#waiting.get(id);
-            this.#waiting.delete(id);
-            if (error !== undefined) {
-                waiting?.reject(new Error(error));
-            } else {
-                waiting?.resolve(answer);
+/** @returns {ClassWorker} */
+function startClassWorker() {
+    const worker = new Worker(new URL('./class-worker.js', import.meta.url), { type: 'module' });
+    /** @type {import('../comlink.mjs').Remote<ClassService>} */
+    const remote = wrap(worker);
+    /** @type {Promise<never>} */
+    const stopped = new Promise((_, reject) => {
+        worker.addEventListener('error', () => reject(new Error('the class worker stopped')), { once: true });
+    });
+    stopped.catch(() => {});  // said by the calls it ends
+    return /** @type {ClassWorker} */ (new Proxy({}, {
+        get(_, name) {
+            if (typeof name !== 'string' || name === 'then') {
+                return undefined;  // not a call, nor a promise
             }
-        });
-        this.#worker.addEventListener('error', () => {
-            for (const waiting of this.#waiting.values()) {
-                waiting.reject(new Error('the class worker stopped'));
-            }
-            this.#waiting.clear();
-        });
-    }
-
-    /**
-     * @param {string} kind
-     * @param {object} [fields]
-     * @param {Transferable[]} [transfer]
-     * @returns {Promise<any>}
-     */
-    call(kind, fields = {}, transfer = []) {
-        const id = this.#next++;
-        return new Promise((resolve, reject) => {
-            this.#waiting.set(id, { resolve, reject });
-            this.#worker.postMessage({ id, kind, ...fields }, transfer);
-        });
-    }
+            const method = /** @type {(...args: unknown[]) => Promise<unknown>} */ (
+                /** @type {unknown} */ (remote[/** @type {keyof ClassService} */ (name)]));
+            return (/** @type {unknown[]} */ ...args) => Promise.race([method(...args), stopped]);
+        },
+    }));
 }
 
 // A short sound for each code read: high for a result added, low for one
@@ -164,7 +153,7 @@ async function browserDetector() {
 }
 
 export class ClassResultsView {
-    #worker = new ClassWorker();
+    #worker = startClassWorker();
     #chime = new Chime();
     /** @type {Record<string, string>} */
     #words = {};
@@ -213,12 +202,12 @@ export class ClassResultsView {
         askToKeep();
         const kept = await loadClass();
         const file = kept !== null && kept !== 'broken' ? kept.file : '';
-        let answer = await this.#worker.call('start', { file });
+        let answer = await this.#worker.start({ file });
         this.#words = answer.words;
         let broken = kept === 'broken';
         if (!answer.loaded) {
             broken = true;
-            answer = await this.#worker.call('start', { file: '' });
+            answer = await this.#worker.start({ file: '' });
         }
         this.#rows = kept !== null && kept !== 'broken' && !broken ? kept.rows : 0;
         this.#build();
@@ -252,7 +241,7 @@ export class ClassResultsView {
      */
     async read(text) {
         await this.#started;
-        const answer = await this.#worker.call('read', { text });
+        const answer = await this.#worker.read({ text });
         /** @type {ClassRead} */
         const read = answer.read;
         const good = read.outcome === 'added' || read.outcome === 'replaced';
@@ -450,13 +439,13 @@ export class ClassResultsView {
      * @param {string} name
      */
     async #setName(seat, name) {
-        this.#show(await this.#worker.call('name', { seat, name }));
+        this.#show(await this.#worker.name({ seat, name }));
         await this.#keep();
     }
 
     /** @param {File} file */
     async #importNames(file) {
-        const answer = await this.#worker.call('names', { text: await file.text() });
+        const answer = await this.#worker.names({ text: await file.text() });
         this.#show(answer);
         this.#say(answer.message, 'good');
         await this.#keep();
@@ -464,7 +453,7 @@ export class ClassResultsView {
 
     /** @param {File} file */
     async #loadFile(file) {
-        const answer = await this.#worker.call('load', { text: file.size > (1 << 20) ? '' : await file.text() });
+        const answer = await this.#worker.load({ text: file.size > (1 << 20) ? '' : await file.text() });
         if (!answer.loaded) {
             this.#say(this.#words.classFileBroken, 'bad');
             return;
@@ -477,7 +466,7 @@ export class ClassResultsView {
     }
 
     async #export() {
-        const { csv } = await this.#worker.call('csv');
+        const { csv } = await this.#worker.csv();
         // The core's CSV begins with a BOM, for a spreadsheet to read it as
         // UTF-8; the module's text decoder drops it on the way here.
         download(csv.startsWith('\uFEFF') ? csv : `\uFEFF${csv}`, `${this.#words.viewCaption}.csv`, 'text/csv;charset=utf-8');
@@ -508,7 +497,7 @@ export class ClassResultsView {
     async #printMissed(seat) {
         try {
             /** @type {{ sheet: ClassSheet }} */
-            const { sheet } = await this.#worker.call('missed', { seat });
+            const { sheet } = await this.#worker.missed({ seat });
             if (!sheet.ok) {
                 this.#chime.play('bad');
                 this.#say(sheet.message, 'bad');
@@ -574,8 +563,8 @@ export class ClassResultsView {
             }
         }
         const image = pixelsOf(source, width, height, side, this.#canvas);
-        const { text } = await this.#worker.call('scan', { pixels: image.data, width: image.width,
-            height: image.height }, [image.data.buffer]);
+        const { text } = await this.#worker.scan(transfer({ pixels: image.data, width: image.width,
+            height: image.height }, [image.data.buffer]));
         return text;
     }
 

@@ -1,119 +1,91 @@
-// The worker's side against a scripted core: what a press sends, in order,
-// and which failures say that the core may be unusable.
+// The worker's side against a scripted core: what a press hands the page, in
+// order, which failures say that the core may be unusable, and calls taken
+// one at a time.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { CoreService } from '../core-service.js';
+import { messages, scriptedCore } from './scripted-core.mjs';
 
-const messages = { outOfMemory: 'oom.', picturesNotLoaded: 'pics.', workStopped: 'stopped.', unexpected: 'unexpected.' };
-
-// A core whose workbook made `pages` pages of one item each; pageItems fails
-// from page `failAt` on.
-function scriptedCore({ pages = 3, failAt = Infinity, goodState = 'good' } = {}) {
-    const workbooks = [];
-    class Workbook {
-        constructor(seed) {
-            this.seed = seed;
-            this.restored = null;
-            workbooks.push(this);
-        }
-        restoreState(state) {
-            this.restored = state;
-            return state === goodState;
-        }
-        saveState() {
-            return `state of ${this.seed}`;
-        }
-        press(button, countText, answerKeys, paper) {
-            return paper === 'A4'
-                ? { ok: true, message: '', pages, countText: '1' }
-                : { ok: false, message: `用紙 ${paper} はありません.`, pages: 0, countText: '1' };
-        }
-        pageItems(first, count) {
-            if (first >= failAt) {
-                return { items: new Int32Array(0), message: 'oom.' };
-            }
-            return { items: Int32Array.from({ length: count * 6 }, (_, i) => (i % 6 === 0 ? 1 : first)), message: '' };
-        }
-        pdf() {
-            return { bytes: new Uint8Array(0), message: '印刷するシートがありません.' };
-        }
-        markPractice() {
-            return null;  // a sheet it makes no marks of
-        }
-        delete() {
-            this.deleted = true;
-        }
-    }
-    const core = {
-        Workbook,
-        readSheetCount: (text) => Number(text) || 0,
-        stepCountText: (text, delta) => String(Number(text) + delta),
-    };
-    return { core, workbooks };
-}
-
-async function serve(options, ...calls) {
+// A service over a scripted core, opened with `state` unless that is null;
+// `said` holds what it handed the page: progress and saved states.
+async function serve(options = {}, state = '') {
     const { core, workbooks } = scriptedCore(options);
-    const sent = [];
-    const service = new CoreService(async () => core, (message, transfer) => sent.push({ message, transfer }));
-    for (const call of calls) {
-        await service.handle(call);
+    const said = [];
+    const service = new CoreService(async () => core);
+    if (state !== null) {
+        await service.open({ seed: '7', state, messages }, (saved) => said.push({ state: saved }));
     }
-    return { sent, workbooks };
+    return { service, said, workbooks };
 }
 
-const open = (state = '') => ({ id: 1, method: 'open', args: { seed: '7', state, messages } });
-const press = (paper = 'A4') => ({
-    id: 2, method: 'press', args: { button: 0, countText: '2', answerKeys: true, paper, chunkPages: 2 },
-});
+const pressRequest = (paper = 'A4') => ({ button: 0, countText: '2', answerKeys: true, paper, chunkPages: 2 });
 
-test('a press plans, saves the state, and sends its pages in chunks before its answer', async () => {
-    const { sent } = await serve({ pages: 3 }, open(), press());
-    const kinds = sent.map(({ message }) => message.progress?.kind ?? Object.keys(message).filter((k) => k !== 'id')[0]);
-    assert.deepEqual(kinds, ['result', 'planned', 'state', 'pressed', 'pages', 'pages', 'result']);
-    assert.equal(sent[1].message.progress.pages, 4, 'two sheets with their keys');
-    assert.equal(sent[2].message.state, 'state of 7');
-    const chunks = sent.filter(({ message }) => message.progress?.kind === 'pages');
-    assert.deepEqual(chunks.map(({ message }) => message.progress.items.length), [12, 6]);
-    assert.ok(chunks.every(({ message, transfer }) => transfer[0] === message.progress.items.buffer),
-        'each chunk handed over, not copied');
+test('a press plans, saves the state, and hands over its pages in chunks before its answer', async () => {
+    const { service, said } = await serve({ pages: 3 });
+    const answer = await service.press(pressRequest(), (progress) => said.push(progress));
+    assert.deepEqual(said.map((s) => s.kind ?? 'state'), ['planned', 'state', 'pressed', 'pages', 'pages']);
+    assert.equal(said[0].pages, 4, 'two sheets with their keys');
+    assert.equal(said[1].state, 'state of 7 after 1 presses');
+    assert.deepEqual(said.filter((s) => s.kind === 'pages').map((s) => s.items.length), [12, 6]);
+    assert.deepEqual(answer, { ok: true, message: '', pages: 3, countText: '1' });
 });
 
 test('a refused press is an answer, not a failure', async () => {
-    const { sent } = await serve({}, open(), press('A3'));
-    const last = sent.at(-1).message;
-    assert.deepEqual(last, { id: 2, result: { ok: false, message: '用紙 A3 はありません.', pages: 0, countText: '1' } });
+    const { service } = await serve();
+    assert.deepEqual(await service.press(pressRequest('A3')),
+        { ok: false, message: '用紙 A3 はありません.', pages: 0, countText: '1' });
 });
 
 test('failures: worded by the core or by the page, and whether the core may be unusable after them', async (t) => {
+    const sheet = { rows: 1, columns: 1, slots: [[1, 11, 1, 11, 1, 13]] };
     const cases = [
-        ['the core refuses a PDF', {}, [open(), { id: 3, method: 'pdf', args: { paper: 'A4' } }],
-            { error: '印刷するシートがありません.', broken: false }],
-        ['a chunk the core cannot read', { pages: 3, failAt: 2 }, [open(), press()], { error: 'oom.', broken: true }],
-        ['a call before open', {}, [press()], { error: '', broken: true }],
-        ['a sheet the core makes no marks of', {}, [open(), { id: 5, method: 'markPractice',
-            args: { sheet: { rows: 1, columns: 1, slots: [[1, 11, 1, 11, 1, 13]] }, written: [{ kind: 'empty' }], elapsedMs: 0 } }],
-        { error: 'unexpected.', broken: true }],
-        ['a method there is none of', {}, [open(), { id: 4, method: 'toString', args: {} }], { error: 'stopped.', broken: true }],
+        ['the core refuses a PDF', {}, '', (s) => s.pdf('A4'), { failure: '印刷するシートがありません.', broken: false }],
+        ['a chunk the core cannot read', { pages: 3, failAt: 2 }, '', (s) => s.press(pressRequest()),
+            { failure: 'oom.', broken: true }],
+        ['a call before open', {}, null, (s) => s.press(pressRequest()), { failure: '', broken: true }],
+        ['a sheet the core makes no marks of', {}, '',
+            (s) => s.markPractice({ sheet, written: [{ kind: 'empty' }], elapsedMs: 0 }),
+            { failure: 'unexpected.', broken: true }],
+        ['a page callback that fails', {}, '', (s) => s.press(pressRequest(), () => Promise.reject(new RangeError('x'))),
+            { failure: 'oom.', broken: true }],
     ];
-    for (const [name, options, calls, expected] of cases) {
+    for (const [name, options, state, call, expected] of cases) {
         await t.test(name, async () => {
-            const { sent } = await serve(options, ...calls);
-            const { id, ...last } = sent.at(-1).message;
-            assert.deepEqual(last, expected);
-            assert.equal(id, calls.at(-1).id);
+            const { service } = await serve(options, state);
+            await assert.rejects(call(service), (error) => {
+                assert.deepEqual(error, expected);
+                return true;
+            });
         });
     }
 });
 
+test('calls run one at a time, in the order they came, a failed one not stopping the next', async () => {
+    const { service } = await serve();
+    const order = [];
+    let release;
+    const held = new Promise((resolve) => {
+        release = resolve;
+    });
+    const press = service.press(pressRequest(), (progress) => (progress.kind === 'planned' ? held : undefined))
+        .then(() => order.push('press'));
+    const refused = service.pdf('A4').catch(() => order.push('pdf refused'));
+    const step = service.stepCount({ text: '9', delta: 1 }).then((text) => order.push(text));
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    assert.deepEqual(order, [], 'nothing runs while the press waits for the page');
+    release();
+    await Promise.all([press, refused, step]);
+    assert.deepEqual(order, ['press', 'pdf refused', '10']);
+});
+
 test('open restores the saved state, and starts afresh from one that does not restore', async () => {
-    const good = await serve({}, open('good'));
+    const good = await serve({}, 'good');
     assert.equal(good.workbooks.length, 1);
     assert.equal(good.workbooks[0].restored, 'good');
-    const broken = await serve({}, open('broken'));
+    const broken = await serve({}, 'broken');
     assert.equal(broken.workbooks.length, 2);
     assert.equal(broken.workbooks[0].deleted, true);
     assert.equal(broken.workbooks[1].restored, null);
-    assert.deepEqual(broken.sent.at(-1).message, { id: 1, result: null });
+    assert.equal(await broken.service.stepCount({ text: '1', delta: 1 }), '2');
 });
