@@ -3,7 +3,8 @@
 # the site generator and the module's smoke check against the module's
 # interface (web/core/horomi-core.d.mts) and the browser's, by TypeScript's
 # checker over their JSDoc (web/tools/tsconfig.json); then the unit tests of
-# the page's pure parts, with Node's own test runner.
+# the page's pure parts and of the check of the modules' declarations
+# (web/tools/check-interface.mjs), with Node's own test runner.
 #
 # TypeScript is installed from npm into build/web-tools/ at the versions
 # web/tools/package-lock.json pins, each package checked against the hash the
@@ -29,4 +30,5 @@ fi
 
 "$tools/node_modules/.bin/tsc" -p "$root/web/tools/tsconfig.json"
 echo "check-page: the page's code agrees with the module's interface"
-node --test "$root"/web/page/tests/*.test.mjs "$root"/web/page/practice/tests/*.test.mjs
+node --test "$root"/web/page/tests/*.test.mjs "$root"/web/page/practice/tests/*.test.mjs \
+    "$root"/web/tools/tests/*.test.mjs

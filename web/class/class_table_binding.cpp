@@ -18,11 +18,19 @@
 #include "messages/wording.h"
 #include "printing/error.h"
 #include "web/core/class_words_binding.h"
+#include "web/core/values.h"
 
 namespace horomi {
 namespace {
 
 using emscripten::val;
+
+struct ViewShape {
+    static constexpr const char* kType = "ClassView";
+};
+struct SheetShape {
+    static constexpr const char* kType = "ClassSheet";
+};
 
 // The teacher's table in the module: every code, link, class file and
 // names file goes through the core's parsers here; the page shows only what
@@ -84,7 +92,7 @@ public:
     // The table as the page draws it: the column captions; one row per seat
     // with a name or a result, each cell null or {right, total, seconds};
     // the problems, the most missed first.
-    val view() const {
+    Shaped<ViewShape> view() const {
         const std::vector<ClassColumn> columns = m_results.columns();
         val captions = val::array();
         for (const ClassColumn& column : columns) {
@@ -131,7 +139,7 @@ public:
     // missed, as the press prints missed problems: {ok, message, rows,
     // columns, slots: six numbers a slot}. Not ok, with the message to
     // show, when there is nothing to print.
-    val missedSheet(std::int32_t seat) const {
+    Shaped<SheetShape> missedSheet(std::int32_t seat) const {
         val answer = val::object();
         try {
             const ClassSheet sheet =
@@ -180,6 +188,9 @@ private:
 EMSCRIPTEN_BINDINGS(horomi_class_table) {
     using emscripten::function;
     using emscripten::value_object;
+    registerCommonShapes();
+    registerShape<ViewShape>();
+    registerShape<SheetShape>();
     value_object<ClassTable::Read>("ClassRead")
         .field("outcome", &ClassTable::Read::outcome)
         .field("message", &ClassTable::Read::message)

@@ -15,6 +15,7 @@
 #include "ImageView.h"
 #include "Result.h"
 #include "qrcode/QRReader.h"
+#include "web/core/values.h"
 
 namespace horomi {
 namespace {
@@ -26,7 +27,11 @@ constexpr int kLargestSide = 4096;
 // The text of the first QR code in an RGBA picture of width x height pixels
 // (a canvas's ImageData), or "" when there is none or the picture is not
 // one: a size out of range, or fewer bytes than the size says.
-std::string readQrCode(const emscripten::val& rgba, int width, int height) {
+struct PixelsShape {
+    static constexpr const char* kType = "Uint8ClampedArray | Uint8Array";
+};
+
+std::string readQrCode(const Shaped<PixelsShape>& rgba, int width, int height) {
     if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) {
         return {};
     }
@@ -60,6 +65,9 @@ std::string readQrCode(const emscripten::val& rgba, int width, int height) {
 
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(horomi_qr_reader) { emscripten::function("readQrCode", &readQrCode); }
+EMSCRIPTEN_BINDINGS(horomi_qr_reader) {
+    horomi::registerShape<PixelsShape>();
+    emscripten::function("readQrCode", &readQrCode);
+}
 
 }  // namespace horomi

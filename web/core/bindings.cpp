@@ -47,6 +47,19 @@ using emscripten::val;
 
 // ---- the records the module hands out (their fields are bound below) ----
 
+struct ButtonsShape {
+    static constexpr const char* kType = "Button[]";
+};
+struct ControlsShape {
+    static constexpr const char* kType = "Control[]";
+};
+struct PapersShape {
+    static constexpr const char* kType = "Paper[]";
+};
+struct NumbersShape {
+    static constexpr const char* kType = "number[]";
+};
+
 struct FontView {
     std::string face;  // "tahoma" or "pgothic"
     std::int32_t pixelSize;
@@ -114,21 +127,21 @@ struct PageMessages {
 struct Controls {
     ClientView client;
     std::string title;
-    val buttons = val::undefined();  // ButtonView[]
-    val labels = val::undefined();   // ControlView[]
+    Shaped<ButtonsShape> buttons;
+    Shaped<ControlsShape> labels;
     CountBoxView countBox;
-    val checkBoxes = val::undefined();  // ControlView[]
+    Shaped<ControlsShape> checkBoxes;
     ControlView practiceBox;
     ControlView classButton;
     DecorationView decoration;
-    val papers = val::undefined();  // PaperView[]
+    Shaped<PapersShape> papers;
     std::string defaultPaper;
     PageMessages messages;
-    val pictures = val::undefined();  // number[]
+    Shaped<NumbersShape> pictures;
 };
 
 struct CountTextRules {
-    val ascii = val::undefined();  // { [character]: its ASCII character }
+    WordTable ascii;  // each character that reads as an ASCII one, and that character
     std::string accepted;
 };
 
@@ -140,26 +153,16 @@ struct PressAnswer {
 };
 
 struct PagesAnswer {
-    val items = val::undefined();  // Int32Array
+    Int32Values items;
     std::string message;
 };
 
 struct PdfAnswer {
-    val bytes = val::undefined();  // Uint8Array
+    ByteValues bytes;
     std::string message;
 };
 
 // ---- helpers ----
-
-val uint8Array(std::span<const std::byte> bytes) {
-    val array = val::global("Uint8Array").new_(bytes.size());
-    if (!bytes.empty()) {
-        array.call<void>("set",
-                         val(emscripten::typed_memory_view(
-                             bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data()))));
-    }
-    return array;
-}
 
 // The pictures, decoded and encoded once for every workbook of the module.
 const PdfPictureSet& pictures() {
@@ -345,14 +348,14 @@ CountTextRules countTextRules() {
     return {ascii, accepted};
 }
 
-val pictureBytes(std::int32_t id) {
+ByteValues pictureBytes(std::int32_t id) {
     if (!sheetPictureIndex(static_cast<PictureId>(id))) {
         return uint8Array({});
     }
     return uint8Array(pictures().glyphs().picture(static_cast<PictureId>(id)).encoded());
 }
 
-val windowPictureBytes(const std::string& name) { return uint8Array(assets::find(name)); }
+ByteValues windowPictureBytes(const std::string& name) { return uint8Array(assets::find(name)); }
 
 std::string normalize(const std::string& text) { return normalizeCountText(text); }
 std::int32_t readCount(const std::string& text) { return readSheetCount(text); }
@@ -459,8 +462,8 @@ public:
         }
     }
 
-    PracticeSheetAnswer practiceSheet(const val& slots, std::int32_t rows, std::int32_t columns,
-                                      const std::string& paperKey) const {
+    PracticeSheetAnswer practiceSheet(const SlotList& slots, std::int32_t rows,
+                                      std::int32_t columns, const std::string& paperKey) const {
         try {
             return practiceSheetView(slots, rows, columns, pictures().glyphs(), paperOf(paperKey));
         } catch (...) {
@@ -468,8 +471,8 @@ public:
         }
     }
 
-    val markPractice(const val& slots, std::int32_t rows, std::int32_t columns, const val& written,
-                     double elapsedMs) const {
+    MarksOrNull markPractice(const SlotList& slots, std::int32_t rows, std::int32_t columns,
+                             const WrittenList& written, double elapsedMs) const {
         try {
             return markPracticeOf(slots, rows, columns, written, elapsedMs, pictures().glyphs());
         } catch (...) {
@@ -479,7 +482,7 @@ public:
 
     // The missed problems of a marked sheet, with their key, as the pages
     // of a press: pageItems and pdf read them.
-    PressAnswer printMissed(const val& slots, std::int32_t rows, std::int32_t columns,
+    PressAnswer printMissed(const SlotList& slots, std::int32_t rows, std::int32_t columns,
                             const std::string& paperKey) {
         m_pages.reset();
         try {
@@ -515,6 +518,11 @@ private:
 EMSCRIPTEN_BINDINGS(horomi_core) {
     using namespace emscripten;
     using namespace horomi;
+    registerCommonShapes();
+    registerShape<ButtonsShape>();
+    registerShape<ControlsShape>();
+    registerShape<PapersShape>();
+    registerShape<NumbersShape>();
     value_object<FontView>("Font")
         .field("face", &FontView::face)
         .field("pixelSize", &FontView::pixelSize)
@@ -555,7 +563,7 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
         .field("top", &DecorationView::top)
         .field("width", &DecorationView::width)
         .field("height", &DecorationView::height);
-    value_object<AreaView>("Area")
+    value_object<AreaView>("Place")
         .field("left", &AreaView::left)
         .field("top", &AreaView::top)
         .field("width", &AreaView::width)

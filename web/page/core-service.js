@@ -19,8 +19,8 @@ import { WordedFailure, failureText } from './failure.js';
 /** @type {PageMessages} */
 const kNoWords = { outOfMemory: '', picturesNotLoaded: '', workStopped: '', unexpected: '' };
 
-/** @typedef {import('./worker-client.js').PracticeSheet} PracticeSheet */
-/** @typedef {import('./worker-client.js').PracticeMarks} PracticeMarks */
+/** @typedef {import('./horomi-core.mjs').PracticeSheet} PracticeSheet */
+/** @typedef {import('./horomi-core.mjs').PracticeMarks} PracticeMarks */
 
 /**
  * The pages of an answer, as progress: planned, pressed, then the pictures
@@ -39,37 +39,6 @@ function sendPages(workbook, answer, chunkPages, reply) {
         }
         reply.progress({ kind: 'pages', items }, [items.buffer]);
     }
-}
-
-/**
- * Slots of six numbers each, flat for the core.
- * @param {number[][]} slots
- */
-function flatSlots(slots) {
-    return Int32Array.from(slots.flat());
-}
-
-/**
- * The core's practice sheet as the page keeps it: its slots as lists.
- * @param {import('./horomi-core.mjs').PracticeSheet} sheet
- * @returns {PracticeSheet}
- */
-function pageSheet({ rows, columns, slots, items, areas }) {
-    const lists = [];
-    for (let at = 0; at + 6 <= slots.length; at += 6) {
-        lists.push([...slots.subarray(at, at + 6)]);
-    }
-    return { rows, columns, slots: lists, items, areas };
-}
-
-const kWrittenKinds = { empty: 0, number: 1, unreadable: 2 };
-
-/**
- * What was written for each problem, as pairs of kind and number for the core.
- * @param {{ kind: 'empty' | 'number' | 'unreadable', number?: number }[]} written
- */
-function writtenPairs(written) {
-    return Int32Array.from(written.flatMap((w) => [kWrittenKinds[w.kind] ?? 0, w.number ?? 0]));
 }
 
 /** @type {Record<string, (opened: Opened, args: any, reply: Reply) => unknown>} */
@@ -101,7 +70,7 @@ const methods = {
         if (!answer.ok) {
             return { message: answer.message, countText: answer.countText, sheets: [] };
         }
-        return { countText: answer.countText, sheets: answer.sheets.map(pageSheet) };
+        return { countText: answer.countText, sheets: answer.sheets };
     },
 
     /**
@@ -110,8 +79,8 @@ const methods = {
      * @returns {PracticeSheet | null}
      */
     practiceSheet({ workbook }, { slots, rows, columns, paper }) {
-        const { ok, sheet } = workbook.practiceSheet(flatSlots(slots), rows, columns, paper);
-        return ok && sheet ? pageSheet(sheet) : null;
+        const { ok, sheet } = workbook.practiceSheet(slots, rows, columns, paper);
+        return ok ? sheet : null;
     },
 
     /**
@@ -122,23 +91,21 @@ const methods = {
         const xy = Float32Array.from(strokes.flat());
         const sizes = Uint32Array.from(strokes.map((stroke) => stroke.length / 2));
         const { kind, number } = core.readInk(areaWidth, areaHeight, xy, sizes);
-        // Ink with no point the reader can use is not a number either.
-        return kind === 'number' ? { kind, number } : { kind: 'unreadable' };
+        return kind === 'number' ? { kind, number } : { kind };
     },
 
     /**
      * @param {Opened} opened
      * @param {{ sheet: { rows: number, columns: number, slots: number[][] },
-     *     written: { kind: 'empty' | 'number' | 'unreadable', number?: number }[], elapsedMs: number }} request
+     *     written: import('./horomi-core.mjs').WrittenAnswer[], elapsedMs: number }} request
      * @returns {PracticeMarks}
      */
     markPractice({ workbook }, { sheet, written, elapsedMs }) {
-        const marks = workbook.markPractice(flatSlots(sheet.slots), sheet.rows, sheet.columns, writtenPairs(written),
-            elapsedMs);
+        const marks = workbook.markPractice(sheet.slots, sheet.rows, sheet.columns, written, elapsedMs);
         if (!marks) {
             throw new Error('the core made no marks of the sheet');  // worded by handle as unexpected
         }
-        return { ...marks, missed: pageSheet({ ...sheet, slots: marks.missed, items: new Int32Array(0), areas: [] }).slots };
+        return marks;
     },
 
     /**
@@ -148,8 +115,8 @@ const methods = {
      * @param {import('./worker-client.js').ResultRequest} request
      */
     resultCode({ core }, { sheet, written, button, seat, elapsedMs, date }) {
-        return core.resultCodeOf(flatSlots(sheet.slots), sheet.rows, sheet.columns, writtenPairs(written),
-            button, seat, elapsedMs, date.year, date.month, date.day);
+        return core.resultCodeOf(sheet.slots, sheet.rows, sheet.columns, written, button, seat, elapsedMs,
+            date.year, date.month, date.day);
     },
 
     /**
@@ -160,7 +127,7 @@ const methods = {
      */
     printMissed({ workbook }, { slots, rows, columns, paper, chunkPages }, reply) {
         reply.progress({ kind: 'planned', pages: 2 });
-        const answer = workbook.printMissed(flatSlots(slots), rows, columns, paper);
+        const answer = workbook.printMissed(slots, rows, columns, paper);
         sendPages(workbook, answer, chunkPages, reply);
         return answer;
     },
