@@ -79,6 +79,7 @@ export function wirePage(site, core, ready) {
         core, presses, view, messageBox,
         messages: site.messages,
         words: site.practiceWords,
+        answerRules: site.answerRules,
         pupilWords: site.pupilWords,
         papers: site.papers,
         buttons: commands.filter((b) => b.dataset.kind !== 'printerSettings')

@@ -131,6 +131,7 @@ function siteData() {
         pictures: controls.pictures,
         countText: core.countTextRules(),
         practiceWords: core.practiceWords(),
+        answerRules: core.answerRules(),
         pupilWords: core.pupilWords(),
     }).replace(/</g, '\\u003c');  // never ends the script element it stands in
 }
