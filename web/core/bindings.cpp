@@ -35,6 +35,7 @@
 #include "printing/error.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
+#include "printing/print_worksheets.h"
 #include "problems/random_source.h"
 #include "problems/seeded_clock.h"
 #include "web/core/practice_binding.h"
@@ -363,6 +364,13 @@ std::string stepCount(const std::string& text, std::int32_t delta) {
     return stepCountText(text, delta);
 }
 
+// The pages a press of the count box's text prints, answer sheets included,
+// for the progress to count to before the press is made.
+double plannedPages(const std::string& countText, bool answerKeys) {
+    return static_cast<double>(
+        jobsOfSheets(std::max<std::int32_t>(0, readSheetCount(countText)), answerKeys));
+}
+
 // The clock a workbook's random source reads: decimal text is a seed.
 std::optional<std::uint64_t> seedOf(std::string_view text) {
     if (text.empty() || text.size() > 20) {
@@ -620,6 +628,7 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
     function("normalizeCountText", &normalize);
     function("readSheetCount", &readCount);
     function("stepCountText", &stepCount);
+    function("plannedPages", &plannedPages);
     class_<WorkbookBinding>("Workbook")
         .constructor<const std::string&>()
         .function("press", &WorkbookBinding::press)

@@ -255,6 +255,8 @@ export interface HoromiCore {
     normalizeCountText(text: string): string;
     readSheetCount(text: string): number;
     stepCountText(text: string, delta: number): string;
+    /** The pages a press of countText's sheets prints, answer sheets included. */
+    plannedPages(countText: string, answerKeys: boolean): number;
     /**
      * Reads an answer area's ink: its size, every point (x, y in turn) and
      * the points of each stroke, in drawing order.

@@ -49,8 +49,7 @@ const methods = {
      * @param {Reply} reply
      */
     press({ core, workbook }, { button, countText, answerKeys, paper, chunkPages }, reply) {
-        const sheets = Math.max(0, core.readSheetCount(countText));
-        reply.progress({ kind: 'planned', pages: answerKeys ? 2 * sheets : sheets });
+        reply.progress({ kind: 'planned', pages: core.plannedPages(countText, answerKeys) });
         const answer = workbook.press(button, countText, answerKeys, paper);
         reply.state(workbook.saveState());
         sendPages(workbook, answer, chunkPages, reply);
@@ -125,8 +124,8 @@ const methods = {
      * @param {{ slots: number[][], rows: number, columns: number, paper: string, chunkPages: number }} request
      * @param {Reply} reply
      */
-    printMissed({ workbook }, { slots, rows, columns, paper, chunkPages }, reply) {
-        reply.progress({ kind: 'planned', pages: 2 });
+    printMissed({ core, workbook }, { slots, rows, columns, paper, chunkPages }, reply) {
+        reply.progress({ kind: 'planned', pages: core.plannedPages('1', true) });  // one sheet and its key
         const answer = workbook.printMissed(slots, rows, columns, paper);
         sendPages(workbook, answer, chunkPages, reply);
         return answer;
