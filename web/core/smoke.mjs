@@ -8,6 +8,7 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 
+import { fillWord } from '../page/practice/words.js';
 import { loadHoromiCore } from './node-loader.mjs';
 
 const folder = resolve(process.argv[2] ?? 'build/web');
@@ -114,6 +115,8 @@ console.log(`smoke: press of 100 mixed-80 sheets with keys ${pressMs.toFixed(0)}
         const read = core.readResultCode(made.link);
         check('a result code read back', read.ok && read.seat === 12 && read.right === 1 &&
             read.total === 2 && read.seconds === 65);
+        check('the page fills a text of numbers as the core does',
+            read.message === fillWord(core.classWords().codeRead, 12));
         const damaged = core.readResultCode(`${made.code.slice(0, -1)}${made.code.endsWith('0') ? '1' : '0'}`);
         check('a damaged code refused', !damaged.ok && damaged.message === core.classWords().codeDamaged);
     }
