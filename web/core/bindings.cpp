@@ -30,6 +30,7 @@
 #include "commands/command_table.h"
 #include "messages/class_words.h"
 #include "messages/practice_words.h"
+#include "messages/print_words.h"
 #include "messages/report_text.h"
 #include "messages/wording.h"
 #include "printing/error.h"
@@ -364,6 +365,9 @@ std::string stepCount(const std::string& text, std::int32_t delta) {
     return stepCountText(text, delta);
 }
 
+// The words of printing's dialogs by the names the page knows them by.
+WordTable printWordTable() { return wordTableOf(printWords()); }
+
 // The pages a press of the count box's text prints, answer sheets included,
 // for the progress to count to before the press is made.
 double plannedPages(const std::string& countText, bool answerKeys) {
@@ -629,6 +633,7 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
     function("readSheetCount", &readCount);
     function("stepCountText", &stepCount);
     function("plannedPages", &plannedPages);
+    function("printWords", &printWordTable);
     class_<WorkbookBinding>("Workbook")
         .constructor<const std::string&>()
         .function("press", &WorkbookBinding::press)

@@ -1,10 +1,5 @@
 #pragma once
 
-#include <span>
-#include <string>
-
-#include <emscripten/val.h>
-
 #include "messages/class_words.h"
 #include "web/core/values.h"
 
@@ -13,16 +8,8 @@ namespace horomi {
 // The words of a class's results, by the names the page knows them by: the
 // pupil's side has them from the core's module, the teacher's view from
 // its own.
-inline WordTable wordsOf(std::span<const ClassWordRow> rows) {
-    emscripten::val words = emscripten::val::object();
-    for (const ClassWordRow& row : rows) {
-        words.set(std::string(row.key), std::string(row.text));
-    }
-    return words;
-}
-
-inline WordTable classWordsOf() { return wordsOf(classWords()); }
+inline WordTable classWordsOf() { return wordTableOf(classWords()); }
 // Those the pupil reads, for the practice view.
-inline WordTable pupilWordsOf() { return wordsOf(pupilClassWords()); }
+inline WordTable pupilWordsOf() { return wordTableOf(pupilClassWords()); }
 
 }  // namespace horomi

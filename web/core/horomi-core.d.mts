@@ -263,6 +263,8 @@ export interface HoromiCore {
      */
     readInk(areaWidth: number, areaHeight: number, xy: Float32Array, strokeSizes: Uint32Array): InkReading;
     answerRules(): AnswerRules;
+    /** The words of the progress and of the look before printing, by the names the page knows them by. */
+    printWords(): Record<string, string>;
     /** The practice view's words, by the names the page knows them by. */
     practiceWords(): Record<string, string>;
     /**

@@ -129,13 +129,7 @@ AnswerRules answerRules() {
 }
 
 // The practice view's words by the names the page knows them by.
-WordTable practiceWordTable() {
-    val words = val::object();
-    for (const PracticeWordRow& row : practiceWords()) {
-        words.set(std::string(row.key), std::string(row.text));
-    }
-    return words;
-}
+WordTable practiceWordTable() { return wordTableOf(practiceWords()); }
 
 // A whole number as JavaScript holds it, or none.
 std::optional<std::int32_t> wholeNumber(const val& v) {

@@ -8,7 +8,7 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 
-import { fillWord } from '../page/practice/words.js';
+import { fillWord } from '../page/words.js';
 import { loadHoromiCore } from './node-loader.mjs';
 
 const folder = resolve(process.argv[2] ?? 'build/web');

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,17 @@ inline void registerCommonShapes() {
     registerShape<Uint8ArrayShape>();
     registerShape<WordTableShape>();
     registerShape<SlotsShape>();
+}
+
+// A word table of the core (rows of key and text) by the names the page
+// knows its words by.
+template <class Rows>
+WordTable wordTableOf(const Rows& rows) {
+    emscripten::val words = emscripten::val::object();
+    for (const auto& row : rows) {
+        words.set(std::string(row.key), std::string(row.text));
+    }
+    return words;
 }
 
 // A JavaScript array of the items, each as embind converts it.

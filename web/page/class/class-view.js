@@ -3,7 +3,7 @@
 // the reader of the teacher's module), a photo, a typed code or a result
 // link; the core reads each into its table, in this view's own worker. Every
 // text from outside reaches the page as text only (textContent, value).
-import { fillWord } from '../practice/words.js';
+import { fillWord } from '../words.js';
 import { askToKeep, keepClass, loadClass } from './class-store.js';
 
 /** @typedef {import('../horomi-class.mjs').ClassView} ClassView */
