@@ -25,13 +25,6 @@ namespace {
 
 using emscripten::val;
 
-struct ViewShape {
-    static constexpr const char* kType = "ClassView";
-};
-struct SheetShape {
-    static constexpr const char* kType = "ClassSheet";
-};
-
 // The teacher's table in the module: every code, link, class file and
 // names file goes through the core's parsers here; the page shows only what
 // comes back, as text.
@@ -92,7 +85,7 @@ public:
     // The table as the page draws it: the column captions; one row per seat
     // with a name or a result, each cell null or {right, total, seconds};
     // the problems, the most missed first.
-    Shaped<ViewShape> view() const {
+    Shaped<"ClassView"> view() const {
         const std::vector<ClassColumn> columns = m_results.columns();
         val captions = val::array();
         for (const ClassColumn& column : columns) {
@@ -139,7 +132,7 @@ public:
     // missed, as the press prints missed problems: {ok, message, rows,
     // columns, slots: six numbers a slot}. Not ok, with the message to
     // show, when there is nothing to print.
-    Shaped<SheetShape> missedSheet(std::int32_t seat) const {
+    Shaped<"ClassSheet"> missedSheet(std::int32_t seat) const {
         val answer = val::object();
         try {
             const ClassSheet sheet =
@@ -188,9 +181,6 @@ private:
 EMSCRIPTEN_BINDINGS(horomi_class_table) {
     using emscripten::function;
     using emscripten::value_object;
-    registerCommonShapes();
-    registerShape<ViewShape>();
-    registerShape<SheetShape>();
     value_object<ClassTable::Read>("ClassRead")
         .field("outcome", &ClassTable::Read::outcome)
         .field("message", &ClassTable::Read::message)

@@ -27,11 +27,9 @@ constexpr int kLargestSide = 4096;
 // The text of the first QR code in an RGBA picture of width x height pixels
 // (a canvas's ImageData), or "" when there is none or the picture is not
 // one: a size out of range, or fewer bytes than the size says.
-struct PixelsShape {
-    static constexpr const char* kType = "Uint8ClampedArray | Uint8Array";
-};
 
-std::string readQrCode(const Shaped<PixelsShape>& rgba, int width, int height) {
+std::string readQrCode(const Shaped<"Uint8ClampedArray | Uint8Array">& rgba, int width,
+                       int height) {
     if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) {
         return {};
     }
@@ -65,9 +63,6 @@ std::string readQrCode(const Shaped<PixelsShape>& rgba, int width, int height) {
 
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(horomi_qr_reader) {
-    horomi::registerShape<PixelsShape>();
-    emscripten::function("readQrCode", &readQrCode);
-}
+EMSCRIPTEN_BINDINGS(horomi_qr_reader) { emscripten::function("readQrCode", &readQrCode); }
 
 }  // namespace horomi

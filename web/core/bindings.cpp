@@ -49,19 +49,6 @@ using emscripten::val;
 
 // ---- the records the module hands out (their fields are bound below) ----
 
-struct ButtonsShape {
-    static constexpr const char* kType = "Button[]";
-};
-struct ControlsShape {
-    static constexpr const char* kType = "Control[]";
-};
-struct PapersShape {
-    static constexpr const char* kType = "Paper[]";
-};
-struct NumbersShape {
-    static constexpr const char* kType = "number[]";
-};
-
 struct FontView {
     std::string face;  // "tahoma" or "pgothic"
     std::int32_t pixelSize;
@@ -129,17 +116,17 @@ struct PageMessages {
 struct Controls {
     ClientView client;
     std::string title;
-    Shaped<ButtonsShape> buttons;
-    Shaped<ControlsShape> labels;
+    Shaped<"Button[]"> buttons;
+    Shaped<"Control[]"> labels;
     CountBoxView countBox;
-    Shaped<ControlsShape> checkBoxes;
+    Shaped<"Control[]"> checkBoxes;
     ControlView practiceBox;
     ControlView classButton;
     DecorationView decoration;
-    Shaped<PapersShape> papers;
+    Shaped<"Paper[]"> papers;
     std::string defaultPaper;
     PageMessages messages;
-    Shaped<NumbersShape> pictures;
+    Shaped<"number[]"> pictures;
 };
 
 struct CountTextRules {
@@ -530,11 +517,6 @@ private:
 EMSCRIPTEN_BINDINGS(horomi_core) {
     using namespace emscripten;
     using namespace horomi;
-    registerCommonShapes();
-    registerShape<ButtonsShape>();
-    registerShape<ControlsShape>();
-    registerShape<PapersShape>();
-    registerShape<NumbersShape>();
     value_object<FontView>("Font")
         .field("face", &FontView::face)
         .field("pixelSize", &FontView::pixelSize)

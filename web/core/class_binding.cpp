@@ -32,15 +32,11 @@ struct ResultCodeView {
     ByteValues qrModules;  // qrSize x qrSize, 1 dark, row by row
 };
 
-struct CodeOrNullShape {
-    static constexpr const char* kType = "ResultCode | null";
-};
-
 // The code of a marked sheet, or null when it is no result a code holds.
-Shaped<CodeOrNullShape> resultCodeOf(const SlotList& slots, std::int32_t rows, std::int32_t columns,
-                                     const WrittenList& written, std::int32_t button,
-                                     std::int32_t seat, double elapsedMs, std::int32_t year,
-                                     std::int32_t month, std::int32_t day) {
+Shaped<"ResultCode | null"> resultCodeOf(const SlotList& slots, std::int32_t rows,
+                                         std::int32_t columns, const WrittenList& written,
+                                         std::int32_t button, std::int32_t seat, double elapsedMs,
+                                         std::int32_t year, std::int32_t month, std::int32_t day) {
     const std::optional<std::int32_t> dayNumber = dayOfDate(year, month, day);
     const std::optional<std::vector<ProblemRecord>> kept = slotsFromValues(slots);
     const std::optional<PupilResult> result =
@@ -104,7 +100,6 @@ ReadCodeView readResultCode(const std::string& text) {
 EMSCRIPTEN_BINDINGS(horomi_class_results) {
     using emscripten::function;
     using emscripten::value_object;
-    registerShape<CodeOrNullShape>();
     value_object<ResultCodeView>("ResultCode")
         .field("code", &ResultCodeView::code)
         .field("grouped", &ResultCodeView::grouped)

@@ -26,29 +26,16 @@ struct AreaBox {
     std::int32_t left, top, right, bottom;
 };
 
-struct AreasShape {
-    static constexpr const char* kType = "PracticeArea[]";
-};
-struct MarksShape {
-    static constexpr const char* kType = "('right' | 'wrong')[]";
-};
-struct PointsShape {
-    static constexpr const char* kType = "Float32Array";
-};
-struct StrokeSizesShape {
-    static constexpr const char* kType = "Uint32Array";
-};
-
 struct SheetView {
     std::int32_t rows;
     std::int32_t columns;
     SlotList slots;
     Int32Values items;  // n, then n x (picture, left, top, width, height)
-    Shaped<AreasShape> areas;
+    Shaped<"PracticeArea[]"> areas;
 };
 
 struct MarksView {
-    Shaped<MarksShape> marks;
+    Shaped<"('right' | 'wrong')[]"> marks;
     std::int32_t right;
     std::int32_t total;
     bool allRight;
@@ -105,8 +92,8 @@ const handwriting::Recognizer& recognizer() {
 // An area's ink: its size in page units, every point (x, y in turn) and
 // the points of each stroke. The page asks only about an area with ink, so
 // ink in which the reader finds nothing to read is not a number either.
-InkReading readInk(double areaWidth, double areaHeight, const Shaped<PointsShape>& xy,
-                   const Shaped<StrokeSizesShape>& strokeSizes) {
+InkReading readInk(double areaWidth, double areaHeight, const Shaped<"Float32Array">& xy,
+                   const Shaped<"Uint32Array">& strokeSizes) {
     handwriting::Ink ink;
     ink.areaWidth = static_cast<float>(areaWidth);
     ink.areaHeight = static_cast<float>(areaHeight);
@@ -252,12 +239,6 @@ void printMissedOf(const SlotList& slots, std::int32_t rows, std::int32_t column
 EMSCRIPTEN_BINDINGS(horomi_practice) {
     using namespace emscripten;
     using namespace horomi;
-    for (auto shape :
-         {registerShape<AreasShape>, registerShape<SheetsShape>, registerShape<SheetOrNullShape>,
-          registerShape<MarksShape>, registerShape<MarksOrNullShape>, registerShape<PointsShape>,
-          registerShape<StrokeSizesShape>, registerShape<WrittenShape>}) {
-        shape();
-    }
     value_object<AreaBox>("PracticeArea")
         .field("left", &AreaBox::left)
         .field("top", &AreaBox::top)

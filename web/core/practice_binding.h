@@ -23,22 +23,10 @@
 
 namespace horomi {
 
-struct SheetsShape {
-    static constexpr const char* kType = "PracticeSheet[]";
-};
-struct SheetOrNullShape {
-    static constexpr const char* kType = "PracticeSheet | null";
-};
-struct MarksOrNullShape {
-    static constexpr const char* kType = "PracticeMarks | null";
-};
-struct WrittenShape {
-    static constexpr const char* kType = "WrittenAnswer[]";
-};
-using MarksOrNull = Shaped<MarksOrNullShape>;
+using MarksOrNull = Shaped<"PracticeMarks | null">;
 // What was written in each area, in reading order: {kind, number}, kind
 // "empty", "number" or "unreadable".
-using WrittenList = Shaped<WrittenShape>;
+using WrittenList = Shaped<"WrittenAnswer[]">;
 
 // The number of each slot: num, op, num, op, num, =.
 inline constexpr std::size_t kSlotNumbers = 6;
@@ -47,12 +35,12 @@ struct PracticePressAnswer {
     bool ok = false;
     std::string message;  // why the press failed, for the message box
     std::string countText;
-    Shaped<SheetsShape> sheets = emscripten::val::array();
+    Shaped<"PracticeSheet[]"> sheets = emscripten::val::array();
 };
 
 struct PracticeSheetAnswer {
     bool ok = false;  // false: the slots are no sheet the core makes
-    Shaped<SheetOrNullShape> sheet = emscripten::val::null();
+    Shaped<"PracticeSheet | null"> sheet = emscripten::val::null();
 };
 
 // The slots as the page keeps them; none when one is not six whole numbers.

@@ -8,6 +8,7 @@
 // of its interface (web/core/bound-interface.mjs reads them, and the test
 // command compares them with the declarations the page is checked against).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,48 +21,37 @@
 
 namespace horomi {
 
-// A val whose shape the TypeScript Shape::kType spells. Each shape is
-// registered once in a module (registerShape below).
-template <class Shape>
+// The text of a TypeScript type, as a template argument.
+template <std::size_t N>
+struct TypeScript {
+    // NOLINTNEXTLINE(google-explicit-constructor): written as the literal it is
+    constexpr TypeScript(const char (&text)[N]) { std::copy_n(text, N, chars); }
+    char chars[N]{};
+};
+
+// A val of the TypeScript type Type: Shaped<"Button[]">. Embind knows it as
+// a type of that name, registered once in a module before its first call,
+// by the first binding that hands it over or takes it.
+template <TypeScript Type>
 class Shaped : public emscripten::val {
 public:
     Shaped() : val(val::undefined()) {}
     // NOLINTNEXTLINE(google-explicit-constructor): made from a val as a val is
     Shaped(emscripten::val value) : val(std::move(value)) {}
+
+    static inline const bool registered = [] {
+        emscripten::internal::_embind_register_emval(emscripten::internal::TypeID<Shaped>::get(),
+                                                     Type.chars);
+        return true;
+    }();
 };
 
-template <class Shape>
-void registerShape() {
-    emscripten::internal::_embind_register_emval(emscripten::internal::TypeID<Shaped<Shape>>::get(),
-                                                 Shape::kType);
-}
-
-// The shapes both modules hand out, registered by registerCommonShapes().
-struct Int32ArrayShape {
-    static constexpr const char* kType = "Int32Array<ArrayBuffer>";
-};
-struct Uint8ArrayShape {
-    static constexpr const char* kType = "Uint8Array<ArrayBuffer>";
-};
-struct WordTableShape {
-    static constexpr const char* kType = "Record<string, string>";
-};
-struct SlotsShape {
-    static constexpr const char* kType = "number[][]";
-};
-using Int32Values = Shaped<Int32ArrayShape>;
-using ByteValues = Shaped<Uint8ArrayShape>;
-using WordTable = Shaped<WordTableShape>;
+using Int32Values = Shaped<"Int32Array<ArrayBuffer>">;
+using ByteValues = Shaped<"Uint8Array<ArrayBuffer>">;
+using WordTable = Shaped<"Record<string, string>">;
 // Problems as the page keeps them: six numbers each (num, op, num, op,
 // num, =), an empty slot all zeros.
-using SlotList = Shaped<SlotsShape>;
-
-inline void registerCommonShapes() {
-    registerShape<Int32ArrayShape>();
-    registerShape<Uint8ArrayShape>();
-    registerShape<WordTableShape>();
-    registerShape<SlotsShape>();
-}
+using SlotList = Shaped<"number[][]">;
 
 // A word table of the core (rows of key and text) by the names the page
 // knows its words by.
@@ -108,14 +98,16 @@ inline ByteValues uint8Array(std::span<const std::byte> bytes) {
 namespace emscripten::internal {
 
 // A shaped value crosses as a val does.
-template <class Shape>
-struct BindingType<horomi::Shaped<Shape>> {
+template <horomi::TypeScript Type>
+struct BindingType<horomi::Shaped<Type>> {
     using WireType = EM_VAL;
-    static WireType toWireType(const horomi::Shaped<Shape>& value) {
+    static WireType toWireType(const horomi::Shaped<Type>& value) {
+        static_cast<void>(horomi::Shaped<Type>::registered);
         return BindingType<val>::toWireType(value);
     }
-    static horomi::Shaped<Shape> fromWireType(WireType handle) {
-        return horomi::Shaped<Shape>(BindingType<val>::fromWireType(handle));
+    static horomi::Shaped<Type> fromWireType(WireType handle) {
+        static_cast<void>(horomi::Shaped<Type>::registered);
+        return horomi::Shaped<Type>(BindingType<val>::fromWireType(handle));
     }
 };
 
