@@ -1,10 +1,9 @@
 #include "messages/print_words.h"
 
 #include <array>
-#include <cstddef>
 
 #include "messages/fill_numbers.h"
-#include "messages/word_order.h"
+#include "messages/word_table.h"
 
 namespace horomi {
 namespace {
@@ -33,9 +32,7 @@ static_assert(kWords.back().word == PageOf, "a word without a row");
 
 std::span<const PrintWordRow> printWords() { return kWords; }
 
-std::string_view printWord(PrintWord word) {
-    return kWords.at(static_cast<std::size_t>(word)).text;
-}
+std::string_view printWord(PrintWord word) { return wordText(kWords, word); }
 
 std::string fillPrintWord(PrintWord word, std::int64_t number, std::int64_t count) {
     return fillNumbers(printWord(word), number, count);

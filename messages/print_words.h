@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "messages/word_table.h"
+
 namespace horomi {
 
 // The words of printing that both front-ends show: the progress of a press
@@ -26,11 +28,7 @@ enum class PrintWord : std::uint8_t {
 };
 
 // A print word, and the name the page knows it by ("sheetsDone").
-struct PrintWordRow {
-    PrintWord word;
-    std::string_view key;
-    std::string_view text;
-};
+using PrintWordRow = WordRow<PrintWord>;
 
 // Every print word, in the order of PrintWord.
 std::span<const PrintWordRow> printWords();
