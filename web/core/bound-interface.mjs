@@ -109,17 +109,23 @@ export async function boundInterface(jsFile, wasmFile) {
             methods.push({ classId, name: text(name), ids: ids(count, at) }),
     };
 
-    await create({
+    /** @type {(error: unknown) => void} */
+    let failed = () => {};
+    const failure = new Promise((_, reject) => {
+        failed = reject;
+    });
+    await Promise.race([failure, create({
         wasmBinary: bytes,
         /**
          * @param {Record<string, Record<string, unknown>>} imports
          * @param {(instance: WebAssembly.Instance) => void} receive
          */
         instantiateWasm(imports, receive) {
-            for (const table of Object.values(imports)) {
+            // The module's tables of imports may be one object under two names.
+            for (const table of new Set(Object.values(imports))) {
                 for (const [key, value] of Object.entries(table)) {
                     const note = typeof value === 'function' ? takeDown[value.name] : undefined;
-                    if (note && value) {
+                    if (note) {
                         const registration = /** @type {(...args: number[]) => unknown} */ (value);
                         table[key] = (/** @type {number[]} */ ...args) => {
                             note(...args);
@@ -132,10 +138,10 @@ export async function boundInterface(jsFile, wasmFile) {
                 memory = /** @type {WebAssembly.Memory} */ (Object.values(instance.exports)
                     .find((e) => e instanceof WebAssembly.Memory));
                 receive(instance);
-            });
+            }, failed);
             return {};
         },
-    });
+    })]);
     if (functions.length === 0 && records.size === 0) {
         throw new Error(`${jsFile}: no registration was seen; is it an embind module?`);
     }
