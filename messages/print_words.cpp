@@ -6,7 +6,9 @@
 #include "messages/word_table.h"
 
 namespace horomi {
-namespace {
+// A namespace of its own: a unity build puts this file beside the other
+// word tables, whose names are alike.
+namespace print_table {
 
 using enum PrintWord;
 
@@ -28,11 +30,11 @@ constexpr std::array kWords = {
 static_assert(rowsInWordOrder(kWords), "one row per word, in the order of PrintWord");
 static_assert(kWords.back().word == PageOf, "a word without a row");
 
-}  // namespace
+}  // namespace print_table
 
-std::span<const PrintWordRow> printWords() { return kWords; }
+std::span<const PrintWordRow> printWords() { return print_table::kWords; }
 
-std::string_view printWord(PrintWord word) { return wordText(kWords, word); }
+std::string_view printWord(PrintWord word) { return wordText(print_table::kWords, word); }
 
 std::string fillPrintWord(PrintWord word, std::int64_t number, std::int64_t count) {
     return fillNumbers(printWord(word), number, count);
