@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -23,16 +24,16 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "api/window_layout.h"
 #include "app/qt_glue.h"
+#include "messages/print_words.h"
 #include "platform/painter_printer.h"
 #include "printing/error.h"
 
 namespace horomi {
 
 QString PdfFileDialog::ask(QWidget* parent) {
-    QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("PDFに保存"), QString(),
-                                                QStringLiteral("PDF (*.pdf)"));
+    QString name = QFileDialog::getSaveFileName(parent, toQString(printWord(PrintWord::SavePdf)),
+                                                QString(), QStringLiteral("PDF (*.pdf)"));
     if (!name.isEmpty() && !name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
         name += QStringLiteral(".pdf");
     }
@@ -153,8 +154,8 @@ private:
 
 namespace {
 
-QPushButton* addButton(QHBoxLayout* row, const char* name, const char* caption) {
-    auto* button = new QPushButton(QString::fromUtf8(caption));
+QPushButton* addButton(QHBoxLayout* row, const char* name, std::string_view caption) {
+    auto* button = new QPushButton(toQString(caption));
     button->setObjectName(QString::fromUtf8(name));
     button->setAutoDefault(false);
     button->setAccessibleName(button->text());
@@ -168,12 +169,12 @@ PreviewDialog::PreviewDialog(const PageRecorder& pages, std::function<void()> sa
                              QWidget* parent)
     : QDialog(parent), m_pages(&pages) {
     setObjectName(QStringLiteral("PreviewDialog"));
-    setWindowTitle(toQString(kApplicationTitle) + QStringLiteral(" - 印刷前の確認"));
+    setWindowTitle(toQString(printWord(PrintWord::PreviewTitle)));
     setModal(true);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("PreviewArea"));
-    m_scroll->setAccessibleName(QStringLiteral("印刷するシート"));
+    m_scroll->setAccessibleName(toQString(printWord(PrintWord::PreviewArea)));
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_page = new PreviewPage(pages, m_scroll);
@@ -183,21 +184,21 @@ PreviewDialog::PreviewDialog(const PageRecorder& pages, std::function<void()> sa
     m_scroll->viewport()->installEventFilter(this);
 
     auto* controls = new QHBoxLayout;
-    m_previous = addButton(controls, "PreviousPageButton", "前へ");
+    m_previous = addButton(controls, "PreviousPageButton", printWord(PrintWord::PreviousPage));
     m_pageLabel = new QLabel;
     m_pageLabel->setObjectName(QStringLiteral("PageLabel"));
-    m_pageLabel->setAccessibleName(QStringLiteral("ページ"));
+    m_pageLabel->setAccessibleName(toQString(printWord(PrintWord::PageLabel)));
     m_pageLabel->setAlignment(Qt::AlignCenter);
     m_pageLabel->setMinimumWidth(90);
     controls->addWidget(m_pageLabel);
-    m_next = addButton(controls, "NextPageButton", "次へ");
+    m_next = addButton(controls, "NextPageButton", printWord(PrintWord::NextPage));
     controls->addSpacing(16);
     QPushButton* fit = addButton(controls, "FitButton", "全体を表示");
     QPushButton* zoom = addButton(controls, "ZoomButton", "拡大");
     controls->addStretch();
-    QPushButton* print = addButton(controls, "PrintButton", "印刷");
-    QPushButton* pdf = addButton(controls, "SavePdfButton", "PDFに保存");
-    QPushButton* close = addButton(controls, "CloseButton", "閉じる");
+    QPushButton* print = addButton(controls, "PrintButton", printWord(PrintWord::Print));
+    QPushButton* pdf = addButton(controls, "SavePdfButton", printWord(PrintWord::SavePdf));
+    QPushButton* close = addButton(controls, "CloseButton", printWord(PrintWord::Close));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_scroll, 1);
@@ -276,7 +277,8 @@ void PreviewDialog::setZoom(double zoom) {
 
 void PreviewDialog::updatePage() {
     const int count = static_cast<int>(m_pages->pageCount());
-    m_pageLabel->setText(QStringLiteral("%1 / %2").arg(count == 0 ? 0 : m_current + 1).arg(count));
+    m_pageLabel->setText(
+        toQString(fillPrintWord(PrintWord::PageOf, count == 0 ? 0 : m_current + 1, count)));
     m_previous->setEnabled(m_current > 0);
     m_next->setEnabled(m_current + 1 < count);
     double scale = m_zoom;

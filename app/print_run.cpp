@@ -14,6 +14,7 @@
 #include "app/qt_glue.h"
 #include "app/sheets_delivered_note.h"
 #include "app/wait_off_thread.h"
+#include "messages/print_words.h"
 #include "platform/sheet_printer.h"
 #include "printing/cancellable_printer.h"
 #include "printing/error.h"
@@ -99,9 +100,9 @@ void PrintRun::showDialog() {
     }
     m_dialog = std::make_unique<QProgressDialog>(m_window);
     m_dialog->setWindowTitle(toQString(kApplicationTitle));
-    m_dialog->setCancelButtonText(QStringLiteral("キャンセル"));
+    m_dialog->setCancelButtonText(toQString(printWord(PrintWord::Cancel)));
     if (auto* bar = m_dialog->findChild<QProgressBar*>()) {
-        bar->setAccessibleName(QStringLiteral("印刷した枚数"));
+        bar->setAccessibleName(toQString(printWord(PrintWord::SheetsPrinted)));
     }
     m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setAutoClose(false);
@@ -126,7 +127,8 @@ void PrintRun::updateDialog() {
     const int done = std::min(m_progress.done.load(), planned);
     m_dialog->setMaximum(planned);
     m_dialog->setValue(done);
-    const QString count = QStringLiteral("%1 / %2 枚").arg(done).arg(m_progress.planned.load());
+    const QString count =
+        toQString(fillPrintWord(PrintWord::SheetsDone, done, m_progress.planned.load()));
     m_dialog->setLabelText(m_progress.waitingForRoom.load()
                                ? QStringLiteral("プリンタの順番待ち（%1）").arg(count)
                                : count);

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "messages/fill_numbers.h"
-#include "messages/word_order.h"
+#include "messages/word_table.h"
 
 namespace horomi {
 // A namespace of its own: a unity build puts this file beside the
@@ -88,9 +88,7 @@ std::span<const ClassWordRow> pupilClassWords() {
     return classWords().first(static_cast<std::size_t>(kLastPupilWord) + 1);
 }
 
-std::string_view classWord(ClassWord word) {
-    return class_table::kWords.at(static_cast<std::size_t>(word)).text;
-}
+std::string_view classWord(ClassWord word) { return wordText(class_table::kWords, word); }
 
 std::string fillClassWord(ClassWord word, std::int64_t number, std::int64_t count) {
     return fillNumbers(classWord(word), number, count);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "messages/word_table.h"
+
 namespace horomi {
 
 // The words of a class's results: the pupil's side of the practice view
@@ -65,11 +67,7 @@ enum class ClassWord : std::uint8_t {
     ColumnDay,     // the day of a column: month {number}, day {count}
 };
 
-struct ClassWordRow {
-    ClassWord word;
-    std::string_view key;
-    std::string_view text;
-};
+using ClassWordRow = WordRow<ClassWord>;
 
 // Every class word, in the order of ClassWord.
 std::span<const ClassWordRow> classWords();

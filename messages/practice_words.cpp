@@ -1,10 +1,9 @@
 #include "messages/practice_words.h"
 
 #include <array>
-#include <cstddef>
 
 #include "messages/fill_numbers.h"
-#include "messages/word_order.h"
+#include "messages/word_table.h"
 
 namespace horomi {
 namespace {
@@ -52,9 +51,7 @@ static_assert(kWords.back().word == PartOf, "a word without a row");
 
 std::span<const PracticeWordRow> practiceWords() { return kWords; }
 
-std::string_view practiceWord(PracticeWord word) {
-    return kWords.at(static_cast<std::size_t>(word)).text;
-}
+std::string_view practiceWord(PracticeWord word) { return wordText(kWords, word); }
 
 std::string fillWord(PracticeWord word, std::int64_t number, std::int64_t count) {
     return fillNumbers(practiceWord(word), number, count);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "messages/word_table.h"
+
 namespace horomi {
 
 // The words of the practice view, where a pupil solves a sheet on screen.
@@ -41,11 +43,7 @@ enum class PracticeWord : std::uint8_t {
 
 // A practice word, and the name the page knows it by ("markSheet"). The page
 // puts the numbers into a text of numbers as fillWord does.
-struct PracticeWordRow {
-    PracticeWord word;
-    std::string_view key;
-    std::string_view text;
-};
+using PracticeWordRow = WordRow<PracticeWord>;
 
 // Every practice word, in the order of PracticeWord.
 std::span<const PracticeWordRow> practiceWords();

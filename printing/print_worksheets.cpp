@@ -249,7 +249,7 @@ std::int32_t sheetsToPrint(const ProblemList& list, SheetSettings settings) {
     const WorksheetLayout layout = computeWorksheetLayout(1, 1, settings.rows, settings.columns);
     std::int32_t sheets = 0;
     forEachSheet(layout, list, settings, [&sheets](std::int64_t) { ++sheets; });
-    return settings.answerKeys ? 2 * sheets : sheets;
+    return static_cast<std::int32_t>(jobsOfSheets(sheets, settings.answerKeys));
 }
 
 void printWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList& list,

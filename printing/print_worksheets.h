@@ -90,4 +90,10 @@ void printWorksheets(Printer& printer, const GlyphSet& glyphs, const ProblemList
 // sheets included.
 std::int32_t sheetsToPrint(const ProblemList& list, SheetSettings settings);
 
+// The jobs of a run of `sheets` worksheets: each followed by its answer
+// sheet when answerKeys.
+constexpr std::int64_t jobsOfSheets(std::int64_t sheets, bool answerKeys) {
+    return answerKeys ? 2 * sheets : sheets;
+}
+
 }  // namespace horomi

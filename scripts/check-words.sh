@@ -5,7 +5,8 @@
 #
 # The words the user reads are in messages/wording.cpp (and the practice
 # view's in messages/practice_words.cpp, a class's results' in
-# messages/class_words.cpp); the layers report a cause with its
+# messages/class_words.cpp, printing's dialogs' in
+# messages/print_words.cpp); the layers report a cause with its
 # facts. Captions have tables of their own and stay where
 # they are: the buttons' (commands/command_table.*) and the window's labels
 # and papers shared with the browser (api/window_layout.h, api/papers.h).
@@ -22,7 +23,8 @@ cd "$root"
 files=()
 while IFS= read -r -d '' file; do
     case $file in
-        messages/wording.cpp | messages/practice_words.cpp | messages/class_words.cpp) ;;
+        messages/wording.cpp | messages/practice_words.cpp | messages/class_words.cpp | \
+            messages/print_words.cpp) ;;
         commands/command_table.* | api/window_layout.h | api/papers.h) ;;
         */tests/* | */testing/*) ;;
         problems/* | messages/* | printing/* | commands/* | api/* | platform/* | web/core/*)

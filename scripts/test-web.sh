@@ -6,7 +6,9 @@
 # build tree DIR instead, as the test command does), serves build/web/ on a free port of 127.0.0.1 from a private
 # server, runs the browser tests, the practice view's and the class's
 # results view's in Debian's headless Chromium, then in WebKitGTK (the engine of Safari) under a
-# private X server, then shows the page to Firefox ESR. Everything it
+# private X server, then shows the page to Firefox ESR. Before the browsers,
+# the modules' declarations are checked against what the modules bind
+# (web/tools/check-interface.mjs). Everything it
 # starts is stopped when it ends, and the whole run is bounded in time.
 #   scripts/test-web.sh [-k PATTERN]   PATTERN: run only the test cases whose
 #                                      names hold it (python's unittest -k)
@@ -18,6 +20,12 @@ python=/usr/bin/python3  # Debian's, which has python3-selenium and python3-fitz
 scripts/install-deps.sh
 scripts/check-page.sh
 scripts/build-web.sh
+# The declarations the page was checked against say what the modules bind.
+for module in "horomi-core web/core/horomi-core.d.mts HoromiCore" \
+    "horomi-class web/class/horomi-class.d.mts HoromiClass"; do
+    # shellcheck disable=SC2086  # the module's name, declarations and interface
+    node --no-experimental-fetch web/tools/check-interface.mjs build/web $module
+done
 
 tools=${HOROMI_WEB_TOOLS:-}
 if [ -z "$tools" ]; then

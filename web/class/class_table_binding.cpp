@@ -18,6 +18,7 @@
 #include "messages/wording.h"
 #include "printing/error.h"
 #include "web/core/class_words_binding.h"
+#include "web/core/values.h"
 
 namespace horomi {
 namespace {
@@ -84,7 +85,7 @@ public:
     // The table as the page draws it: the column captions; one row per seat
     // with a name or a result, each cell null or {right, total, seconds};
     // the problems, the most missed first.
-    val view() const {
+    Shaped<"ClassView"> view() const {
         const std::vector<ClassColumn> columns = m_results.columns();
         val captions = val::array();
         for (const ClassColumn& column : columns) {
@@ -131,7 +132,7 @@ public:
     // missed, as the press prints missed problems: {ok, message, rows,
     // columns, slots: six numbers a slot}. Not ok, with the message to
     // show, when there is nothing to print.
-    val missedSheet(std::int32_t seat) const {
+    Shaped<"ClassSheet"> missedSheet(std::int32_t seat) const {
         val answer = val::object();
         try {
             const ClassSheet sheet =

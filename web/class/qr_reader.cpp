@@ -15,6 +15,7 @@
 #include "ImageView.h"
 #include "Result.h"
 #include "qrcode/QRReader.h"
+#include "web/core/values.h"
 
 namespace horomi {
 namespace {
@@ -26,7 +27,9 @@ constexpr int kLargestSide = 4096;
 // The text of the first QR code in an RGBA picture of width x height pixels
 // (a canvas's ImageData), or "" when there is none or the picture is not
 // one: a size out of range, or fewer bytes than the size says.
-std::string readQrCode(const emscripten::val& rgba, int width, int height) {
+
+std::string readQrCode(const Shaped<"Uint8ClampedArray | Uint8Array">& rgba, int width,
+                       int height) {
     if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) {
         return {};
     }

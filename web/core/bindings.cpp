@@ -30,11 +30,13 @@
 #include "commands/command_table.h"
 #include "messages/class_words.h"
 #include "messages/practice_words.h"
+#include "messages/print_words.h"
 #include "messages/report_text.h"
 #include "messages/wording.h"
 #include "printing/error.h"
 #include "printing/glyph_set.h"
 #include "printing/pdf_pictures.h"
+#include "printing/print_worksheets.h"
 #include "problems/random_source.h"
 #include "problems/splitmix64_seeds.h"
 #include "web/core/practice_binding.h"
@@ -114,21 +116,21 @@ struct PageMessages {
 struct Controls {
     ClientView client;
     std::string title;
-    val buttons = val::undefined();  // ButtonView[]
-    val labels = val::undefined();   // ControlView[]
+    Shaped<"Button[]"> buttons;
+    Shaped<"Control[]"> labels;
     CountBoxView countBox;
-    val checkBoxes = val::undefined();  // ControlView[]
+    Shaped<"Control[]"> checkBoxes;
     ControlView practiceBox;
     ControlView classButton;
     DecorationView decoration;
-    val papers = val::undefined();  // PaperView[]
+    Shaped<"Paper[]"> papers;
     std::string defaultPaper;
     PageMessages messages;
-    val pictures = val::undefined();  // number[]
+    Shaped<"number[]"> pictures;
 };
 
 struct CountTextRules {
-    val ascii = val::undefined();  // { [character]: its ASCII character }
+    WordTable ascii;  // each character that reads as an ASCII one, and that character
     std::string accepted;
 };
 
@@ -140,26 +142,16 @@ struct PressAnswer {
 };
 
 struct PagesAnswer {
-    val items = val::undefined();  // Int32Array
+    Int32Values items;
     std::string message;
 };
 
 struct PdfAnswer {
-    val bytes = val::undefined();  // Uint8Array
+    ByteValues bytes;
     std::string message;
 };
 
 // ---- helpers ----
-
-val uint8Array(std::span<const std::byte> bytes) {
-    val array = val::global("Uint8Array").new_(bytes.size());
-    if (!bytes.empty()) {
-        array.call<void>("set",
-                         val(emscripten::typed_memory_view(
-                             bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data()))));
-    }
-    return array;
-}
 
 // The pictures, decoded and encoded once for every workbook of the module.
 const PdfPictureSet& pictures() {
@@ -345,19 +337,29 @@ CountTextRules countTextRules() {
     return {ascii, accepted};
 }
 
-val pictureBytes(std::int32_t id) {
+ByteValues pictureBytes(std::int32_t id) {
     if (!sheetPictureIndex(static_cast<PictureId>(id))) {
         return uint8Array({});
     }
     return uint8Array(pictures().glyphs().picture(static_cast<PictureId>(id)).encoded());
 }
 
-val windowPictureBytes(const std::string& name) { return uint8Array(assets::find(name)); }
+ByteValues windowPictureBytes(const std::string& name) { return uint8Array(assets::find(name)); }
 
 std::string normalize(const std::string& text) { return normalizeCountText(text); }
 std::int32_t readCount(const std::string& text) { return readSheetCount(text); }
 std::string stepCount(const std::string& text, std::int32_t delta) {
     return stepCountText(text, delta);
+}
+
+// The words of printing's dialogs by the names the page knows them by.
+WordTable printWordTable() { return wordTableOf(printWords()); }
+
+// The pages a press of the count box's text prints, answer sheets included,
+// for the progress to count to before the press is made.
+double plannedPages(const std::string& countText, bool answerKeys) {
+    return static_cast<double>(
+        jobsOfSheets(std::max<std::int32_t>(0, readSheetCount(countText)), answerKeys));
 }
 
 // The seeds a workbook's random source is reseeded from: decimal text is a seed.
@@ -459,8 +461,8 @@ public:
         }
     }
 
-    PracticeSheetAnswer practiceSheet(const val& slots, std::int32_t rows, std::int32_t columns,
-                                      const std::string& paperKey) const {
+    PracticeSheetAnswer practiceSheet(const SlotList& slots, std::int32_t rows,
+                                      std::int32_t columns, const std::string& paperKey) const {
         try {
             return practiceSheetView(slots, rows, columns, pictures().glyphs(), paperOf(paperKey));
         } catch (...) {
@@ -468,8 +470,8 @@ public:
         }
     }
 
-    val markPractice(const val& slots, std::int32_t rows, std::int32_t columns, const val& written,
-                     double elapsedMs) const {
+    MarksOrNull markPractice(const SlotList& slots, std::int32_t rows, std::int32_t columns,
+                             const WrittenList& written, double elapsedMs) const {
         try {
             return markPracticeOf(slots, rows, columns, written, elapsedMs, pictures().glyphs());
         } catch (...) {
@@ -479,7 +481,7 @@ public:
 
     // The missed problems of a marked sheet, with their key, as the pages
     // of a press: pageItems and pdf read them.
-    PressAnswer printMissed(const val& slots, std::int32_t rows, std::int32_t columns,
+    PressAnswer printMissed(const SlotList& slots, std::int32_t rows, std::int32_t columns,
                             const std::string& paperKey) {
         m_pages.reset();
         try {
@@ -555,7 +557,7 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
         .field("top", &DecorationView::top)
         .field("width", &DecorationView::width)
         .field("height", &DecorationView::height);
-    value_object<AreaView>("Area")
+    value_object<AreaView>("Place")
         .field("left", &AreaView::left)
         .field("top", &AreaView::top)
         .field("width", &AreaView::width)
@@ -612,6 +614,8 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
     function("normalizeCountText", &normalize);
     function("readSheetCount", &readCount);
     function("stepCountText", &stepCount);
+    function("plannedPages", &plannedPages);
+    function("printWords", &printWordTable);
     class_<WorkbookBinding>("Workbook")
         .constructor<const std::string&>()
         .function("press", &WorkbookBinding::press)

@@ -2,6 +2,7 @@
 // and link, and the reading of a code on the teacher's side
 // (horomi-core.d.mts).
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "messages/class_words.h"
 #include "web/core/class_words_binding.h"
 #include "web/core/practice_binding.h"
+#include "web/core/values.h"
 
 namespace horomi {
 namespace {
@@ -23,31 +25,35 @@ namespace {
 using emscripten::val;
 
 struct ResultCodeView {
-    std::string code;                  // the letters, as the QR code holds them
-    std::string grouped;               // as shown under the QR code
-    std::string link;                  // the `#` part of a link
-    std::int32_t qrSize;               // modules a side
-    val qrModules = val::undefined();  // Uint8Array, qrSize x qrSize, 1 dark, row by row
+    std::string code;      // the letters, as the QR code holds them
+    std::string grouped;   // as shown under the QR code
+    std::string link;      // the `#` part of a link
+    std::int32_t qrSize;   // modules a side
+    ByteValues qrModules;  // qrSize x qrSize, 1 dark, row by row
 };
 
 // The code of a marked sheet, or null when it is no result a code holds.
-val resultCodeOf(const val& slots, std::int32_t rows, std::int32_t columns, const val& written,
-                 std::int32_t button, std::int32_t seat, double elapsedMs, std::int32_t year,
-                 std::int32_t month, std::int32_t day) {
+Shaped<"ResultCode | null"> resultCodeOf(const SlotList& slots, std::int32_t rows,
+                                         std::int32_t columns, const WrittenList& written,
+                                         std::int32_t button, std::int32_t seat, double elapsedMs,
+                                         std::int32_t year, std::int32_t month, std::int32_t day) {
     const std::optional<std::int32_t> dayNumber = dayOfDate(year, month, day);
+    const std::optional<std::vector<ProblemRecord>> kept = slotsFromValues(slots);
     const std::optional<PupilResult> result =
-        dayNumber ? resultOfSlots(slotsFromValues(slots), rows, columns, answersFromValues(written),
-                                  button, seat, static_cast<std::int64_t>(elapsedMs), *dayNumber)
-                  : std::nullopt;
+        dayNumber && kept ? resultOfSlots(*kept, rows, columns, answersFromValues(written), button,
+                                          seat, static_cast<std::int64_t>(elapsedMs), *dayNumber)
+                          : std::nullopt;
     if (!result) {
         return val::null();
     }
     const std::string code = resultCode(*result);
     const QrModules qr = qrCodeOf(code);
-    std::vector<std::uint8_t> modules(qr.dark.begin(), qr.dark.end());
-    val array = val::global("Uint8Array").new_(modules.size());
-    array.call<void>("set", val(emscripten::typed_memory_view(modules.size(), modules.data())));
-    return val(ResultCodeView{code, groupedResultCode(code), resultLink(*result), qr.size, array});
+    std::vector<std::byte> modules;
+    for (const auto dark : qr.dark) {
+        modules.push_back(static_cast<std::byte>(dark ? 1 : 0));
+    }
+    return val(ResultCodeView{code, groupedResultCode(code), resultLink(*result), qr.size,
+                              uint8Array(modules)});
 }
 
 struct ReadCodeView {

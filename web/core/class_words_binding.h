@@ -1,27 +1,15 @@
 #pragma once
 
-#include <span>
-#include <string>
-
-#include <emscripten/val.h>
-
 #include "messages/class_words.h"
+#include "web/core/values.h"
 
 namespace horomi {
 
 // The words of a class's results, by the names the page knows them by: the
 // pupil's side has them from the core's module, the teacher's view from
 // its own.
-inline emscripten::val wordsOf(std::span<const ClassWordRow> rows) {
-    emscripten::val words = emscripten::val::object();
-    for (const ClassWordRow& row : rows) {
-        words.set(std::string(row.key), std::string(row.text));
-    }
-    return words;
-}
-
-inline emscripten::val classWordsOf() { return wordsOf(classWords()); }
+inline WordTable classWordsOf() { return wordTableOf(classWords()); }
 // Those the pupil reads, for the practice view.
-inline emscripten::val pupilWordsOf() { return wordsOf(pupilClassWords()); }
+inline WordTable pupilWordsOf() { return wordTableOf(pupilClassWords()); }
 
 }  // namespace horomi

@@ -1,6 +1,8 @@
 // The interface of horomi-core.mjs, the module web/core/bindings.cpp makes:
 // every function and record it binds, as the page, its worker and the site
-// generator call them. scripts/test-web.sh checks their code against it.
+// generator call them. scripts/check-page.sh checks their code against it,
+// and scripts/test-web.sh checks it against what the built module binds
+// (web/tools/check-interface.mjs), type by type.
 
 export interface Font {
     face: 'tahoma' | 'pgothic';
@@ -65,8 +67,15 @@ export interface PageMessages {
     unexpected: string;
 }
 
+export interface Client {
+    width: number;
+    height: number;
+    /** "#rrggbb" */
+    colour: string;
+}
+
 export interface Controls {
-    client: { width: number; height: number; colour: string };
+    client: Client;
     title: string;
     buttons: Button[];
     labels: Control[];
@@ -130,7 +139,7 @@ export interface PracticeSheet {
     rows: number;
     columns: number;
     /** The slots row by row, six numbers each (num, op, num, op, num, =); an empty slot all zeros. */
-    slots: Int32Array<ArrayBuffer>;
+    slots: number[][];
     /** The sheet's pictures as PagesAnswer gives one page: n, then n × (picture, left, top, width, height). */
     items: Int32Array<ArrayBuffer>;
     /** Each problem's answer area, in reading order. */
@@ -162,13 +171,28 @@ export interface PracticeMarks {
     /** "かかった じかん 3ぷん12びょう" */
     timeText: string;
     /** The problems marked wrong, as slots of a sheet of the same grid. */
-    missed: Int32Array<ArrayBuffer>;
+    missed: number[][];
 }
 
+/** What an area's ink reads as: ink in which no number is read is unreadable. */
 export interface InkReading {
-    kind: 'empty' | 'number' | 'unreadable';
-    /** 0..99 for a number, else -1. */
+    kind: 'number' | 'unreadable';
+    /** The number read, else -1. */
     number: number;
+}
+
+/** What was written in one answer area, as markPractice and resultCodeOf take it. */
+export interface WrittenAnswer {
+    kind: 'empty' | 'number' | 'unreadable';
+    /** For a number: a number outside 0..largestAnswer is marked as unreadable. */
+    number?: number;
+}
+
+/** What the page keeps of an area's ink, and the largest answer a pupil writes. */
+export interface AnswerRules {
+    maxStrokes: number;
+    maxPoints: number;
+    largestAnswer: number;
 }
 
 /** One page's workbook: the state between presses and the pages of the last. */
@@ -179,16 +203,13 @@ export interface Workbook {
     pdf(paper: string): PdfAnswer;
     /** A press for the practice view: its sheets, made as a printed press makes them. */
     practicePress(button: number, countText: string, paper: string): PracticePressAnswer;
-    /** The sheet of kept slots on a grid, laid out on paper. */
-    practiceSheet(slots: Int32Array, rows: number, columns: number, paper: string): PracticeSheetAnswer;
-    /**
-     * The marks of the answers written on the sheet of slots: per area its kind
-     * (0 empty, 1 a number, 2 unreadable) and number. Null for slots of no sheet.
-     */
-    markPractice(slots: Int32Array, rows: number, columns: number, written: Int32Array,
+    /** The sheet of kept slots on a grid, laid out on paper; not ok for slots of no sheet. */
+    practiceSheet(slots: number[][], rows: number, columns: number, paper: string): PracticeSheetAnswer;
+    /** The marks of the answers written on the sheet of slots, an answer per area. Null for slots of no sheet. */
+    markPractice(slots: number[][], rows: number, columns: number, written: WrittenAnswer[],
         elapsedMs: number): PracticeMarks | null;
     /** Missed problems with their key, as the pages of a press (pageItems, pdf). */
-    printMissed(slots: Int32Array, rows: number, columns: number, paper: string): PressAnswer;
+    printMissed(slots: number[][], rows: number, columns: number, paper: string): PressAnswer;
     saveState(): string;
     /** False, and the workbook unchanged, for text that is not a saved state. */
     restoreState(state: string): boolean;
@@ -207,7 +228,7 @@ export interface ResultCode {
     /** The QR code's modules a side. */
     qrSize: number;
     /** qrSize x qrSize modules row by row, 1 dark; the quiet zone is the drawer's. */
-    qrModules: Uint8Array;
+    qrModules: Uint8Array<ArrayBuffer>;
 }
 
 /** A code read on the teacher's side: typed, scanned or from a link. */
@@ -234,11 +255,16 @@ export interface HoromiCore {
     normalizeCountText(text: string): string;
     readSheetCount(text: string): number;
     stepCountText(text: string, delta: number): string;
+    /** The pages a press of countText's sheets prints, answer sheets included. */
+    plannedPages(countText: string, answerKeys: boolean): number;
     /**
      * Reads an answer area's ink: its size, every point (x, y in turn) and
      * the points of each stroke, in drawing order.
      */
     readInk(areaWidth: number, areaHeight: number, xy: Float32Array, strokeSizes: Uint32Array): InkReading;
+    answerRules(): AnswerRules;
+    /** The words of the progress and of the look before printing, by the names the page knows them by. */
+    printWords(): Record<string, string>;
     /** The practice view's words, by the names the page knows them by. */
     practiceWords(): Record<string, string>;
     /**
@@ -246,7 +272,7 @@ export interface HoromiCore {
      * them; button kNoButton 63 for a sheet no button made; seat 1..45; the
      * pupil's local date), or null when it is no result a code holds.
      */
-    resultCodeOf(slots: Int32Array, rows: number, columns: number, written: Int32Array,
+    resultCodeOf(slots: number[][], rows: number, columns: number, written: WrittenAnswer[],
         button: number, seat: number, elapsedMs: number, year: number, month: number,
         day: number): ResultCode | null;
     /** Reads a code as typed or scanned, or a link's `#` part. */

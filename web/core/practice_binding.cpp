@@ -1,6 +1,8 @@
 #include "web/core/practice_binding.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,8 +22,6 @@ namespace {
 
 using emscripten::val;
 
-constexpr std::size_t kSlotValues = 6;
-
 struct AreaBox {
     std::int32_t left, top, right, bottom;
 };
@@ -29,30 +29,42 @@ struct AreaBox {
 struct SheetView {
     std::int32_t rows;
     std::int32_t columns;
-    val slots = val::undefined();  // Int32Array, six numbers a slot
-    val items = val::undefined();  // Int32Array: n, then n x (picture, left, top, width, height)
-    val areas = val::undefined();  // AreaBox[]
+    SlotList slots;
+    Int32Values items;  // n, then n x (picture, left, top, width, height)
+    Shaped<"PracticeArea[]"> areas;
 };
 
 struct MarksView {
-    val marks = val::undefined();  // ('right' | 'wrong')[]
+    Shaped<"('right' | 'wrong')[]"> marks;
     std::int32_t right;
     std::int32_t total;
     bool allRight;
     std::string scoreText;
     std::string timeText;
-    val missed = val::undefined();  // Int32Array, six numbers a slot
+    SlotList missed;
 };
 
 struct InkReading {
-    std::string kind;  // "empty", "number" or "unreadable"
+    std::string kind;  // "number" or "unreadable"
     std::int32_t number;
 };
 
-std::vector<std::int32_t> slotValues(std::span<const ProblemRecord> slots) {
-    std::vector<std::int32_t> out;
+// The limits of what the page keeps of an area and of what it lets be
+// typed, as the core reads and marks answers.
+struct AnswerRules {
+    std::int32_t maxStrokes;
+    std::int32_t maxPoints;
+    std::int32_t largestAnswer;
+};
+
+SlotList slotValues(std::span<const ProblemRecord> slots) {
+    val out = val::array();
     for (const ProblemRecord& r : slots) {
-        out.insert(out.end(), {r.num1, r.op1, r.num2, r.op2, r.num3, r.eq});
+        val slot = val::array();
+        for (const std::int32_t v : {r.num1, r.op1, r.num2, r.op2, r.num3, r.eq}) {
+            slot.call<void>("push", v);
+        }
+        out.call<void>("push", slot);
     }
     return out;
 }
@@ -68,8 +80,8 @@ val viewOf(const PracticeSheet& sheet) {
         areas.push_back(
             {p.answerArea.left, p.answerArea.top, p.answerArea.right, p.answerArea.bottom});
     }
-    return val(SheetView{sheet.rows, sheet.columns, int32Array(slotValues(slotsOf(sheet))),
-                         int32Array(items), arrayOf(areas)});
+    return val(SheetView{sheet.rows, sheet.columns, slotValues(slotsOf(sheet)), int32Array(items),
+                         arrayOf(areas)});
 }
 
 const handwriting::Recognizer& recognizer() {
@@ -77,9 +89,11 @@ const handwriting::Recognizer& recognizer() {
     return reader;
 }
 
-// An area's ink: its size in page units, every point (x, y in turn, a
-// Float32Array) and the points of each stroke (a Uint32Array).
-InkReading readInk(double areaWidth, double areaHeight, const val& xy, const val& strokeSizes) {
+// An area's ink: its size in page units, every point (x, y in turn) and
+// the points of each stroke. The page asks only about an area with ink, so
+// ink in which the reader finds nothing to read is not a number either.
+InkReading readInk(double areaWidth, double areaHeight, const Shaped<"Float32Array">& xy,
+                   const Shaped<"Uint32Array">& strokeSizes) {
     handwriting::Ink ink;
     ink.areaWidth = static_cast<float>(areaWidth);
     ink.areaHeight = static_cast<float>(areaHeight);
@@ -90,52 +104,80 @@ InkReading readInk(double areaWidth, double areaHeight, const val& xy, const val
         case handwriting::Reading::Number:
             return {"number", answer.number};
         case handwriting::Reading::Unreadable:
-            return {"unreadable", -1};
         case handwriting::Reading::Empty:
             break;
     }
-    return {"empty", -1};
+    return {"unreadable", -1};
+}
+
+AnswerRules answerRules() {
+    return {static_cast<std::int32_t>(handwriting::kMaxStrokes),
+            static_cast<std::int32_t>(handwriting::kMaxPoints), kLargestWrittenAnswer};
 }
 
 // The practice view's words by the names the page knows them by.
-val practiceWordTable() {
-    val words = val::object();
-    for (const PracticeWordRow& row : practiceWords()) {
-        words.set(std::string(row.key), std::string(row.text));
+WordTable practiceWordTable() { return wordTableOf(practiceWords()); }
+
+// A whole number as JavaScript holds it, or none.
+std::optional<std::int32_t> wholeNumber(const val& v) {
+    if (!v.isNumber()) {
+        return std::nullopt;
     }
-    return words;
+    const double d = v.as<double>();
+    if (!(d >= INT32_MIN && d <= INT32_MAX) ||
+        d != static_cast<double>(static_cast<std::int32_t>(d))) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(d);
 }
 
 }  // namespace
 
-// Slots of six numbers each; none past a whole slot.
-std::vector<ProblemRecord> slotsFromValues(const val& values) {
-    const std::vector<std::int32_t> v =
-        emscripten::convertJSArrayToNumberVector<std::int32_t>(values);
+std::optional<std::vector<ProblemRecord>> slotsFromValues(const SlotList& values) {
+    if (!values.isArray()) {
+        return std::nullopt;
+    }
+    const auto count = values["length"].as<std::size_t>();
     std::vector<ProblemRecord> slots;
-    for (std::size_t at = 0; at + kSlotValues <= v.size(); at += kSlotValues) {
-        slots.push_back({v[at], v[at + 1], v[at + 2], v[at + 3], v[at + 4], v[at + 5], 0});
+    for (std::size_t i = 0; i < count; ++i) {
+        const val slot = values[i];
+        if (!slot.isArray() || slot["length"].as<std::size_t>() != kSlotNumbers) {
+            return std::nullopt;
+        }
+        std::array<std::int32_t, kSlotNumbers> v{};
+        for (std::size_t k = 0; k < kSlotNumbers; ++k) {
+            const std::optional<std::int32_t> n = wholeNumber(slot[k]);
+            if (!n) {
+                return std::nullopt;
+            }
+            v[k] = *n;
+        }
+        slots.push_back({v[0], v[1], v[2], v[3], v[4], v[5], 0});
     }
     return slots;
 }
 
-WrittenAnswer writtenOf(std::int32_t kind, std::int32_t number) {
-    switch (kind) {
-        case 1:
-            return {WrittenAnswer::Kind::Number, number};
-        case 2:
-            return {WrittenAnswer::Kind::Unreadable, 0};
-        default:
-            return {};
-    }
-}
-
-std::vector<WrittenAnswer> answersFromValues(const val& written) {
-    const std::vector<std::int32_t> pairs =
-        emscripten::convertJSArrayToNumberVector<std::int32_t>(written);
+std::vector<WrittenAnswer> answersFromValues(const WrittenList& written) {
     std::vector<WrittenAnswer> answers;
-    for (std::size_t at = 0; at + 1 < pairs.size(); at += 2) {
-        answers.push_back(writtenOf(pairs[at], pairs[at + 1]));
+    if (!written.isArray()) {
+        return answers;
+    }
+    const auto count = written["length"].as<std::size_t>();
+    for (std::size_t i = 0; i < count; ++i) {
+        const val w = written[i];
+        const val kind = w.isNull() || w.isUndefined() ? val::undefined() : w["kind"];
+        const std::string name = kind.isString() ? kind.as<std::string>() : "";
+        if (name == "number") {
+            // A number no pupil writes is no answer the reader or the keys gave.
+            const std::optional<std::int32_t> n = wholeNumber(w["number"]);
+            answers.push_back(n && *n >= 0 && *n <= kLargestWrittenAnswer
+                                  ? WrittenAnswer{WrittenAnswer::Kind::Number, *n}
+                                  : WrittenAnswer{WrittenAnswer::Kind::Unreadable, 0});
+        } else if (name == "unreadable") {
+            answers.push_back({WrittenAnswer::Kind::Unreadable, 0});
+        } else {
+            answers.push_back({});
+        }
     }
     return answers;
 }
@@ -151,20 +193,23 @@ PracticePressAnswer practicePressOf(Workbook& workbook, std::int32_t button,
     return answer;
 }
 
-PracticeSheetAnswer practiceSheetView(const val& slots, std::int32_t rows, std::int32_t columns,
-                                      const GlyphSet& glyphs, const Paper& paper) {
+PracticeSheetAnswer practiceSheetView(const SlotList& slots, std::int32_t rows,
+                                      std::int32_t columns, const GlyphSet& glyphs,
+                                      const Paper& paper) {
+    const std::optional<std::vector<ProblemRecord>> kept = slotsFromValues(slots);
     const std::optional<PracticeSheet> sheet =
-        practiceSheetOf(slotsFromValues(slots), rows, columns, glyphs, paper);
+        kept ? practiceSheetOf(*kept, rows, columns, glyphs, paper) : std::nullopt;
     if (!sheet) {
         return {false, val::null()};
     }
     return {true, viewOf(*sheet)};
 }
 
-val markPracticeOf(const val& slots, std::int32_t rows, std::int32_t columns, const val& written,
-                   double elapsedMs, const GlyphSet& glyphs) {
+MarksOrNull markPracticeOf(const SlotList& slots, std::int32_t rows, std::int32_t columns,
+                           const WrittenList& written, double elapsedMs, const GlyphSet& glyphs) {
+    const std::optional<std::vector<ProblemRecord>> kept = slotsFromValues(slots);
     const std::optional<PracticeSheet> sheet =
-        practiceSheetOf(slotsFromValues(slots), rows, columns, glyphs, kDefaultPaper);
+        kept ? practiceSheetOf(*kept, rows, columns, glyphs, kDefaultPaper) : std::nullopt;
     if (!sheet) {
         return val::null();
     }
@@ -177,16 +222,16 @@ val markPracticeOf(const val& slots, std::int32_t rows, std::int32_t columns, co
     return val(MarksView{arrayOf(names), marks.right, marks.total, marks.allRight(),
                          scoreText(marks.right, marks.total),
                          timeTakenText(static_cast<std::int64_t>(elapsedMs)),
-                         int32Array(slotValues(missedProblems(*sheet, marks)))});
+                         slotValues(missedProblems(*sheet, marks))});
 }
 
-void printMissedOf(const val& slots, std::int32_t rows, std::int32_t columns,
+void printMissedOf(const SlotList& slots, std::int32_t rows, std::int32_t columns,
                    const GlyphSet& glyphs, Printer& printer) {
-    const std::vector<ProblemRecord> missed = slotsFromValues(slots);
-    if (!practiceSheetOf(missed, rows, columns, glyphs, kDefaultPaper)) {
+    const std::optional<std::vector<ProblemRecord>> missed = slotsFromValues(slots);
+    if (!missed || !practiceSheetOf(*missed, rows, columns, glyphs, kDefaultPaper)) {
         throw Error(Cause::NothingToPrint);
     }
-    printWithAnswers(missed, rows, columns, glyphs, printer);
+    printWithAnswers(*missed, rows, columns, glyphs, printer);
 }
 
 }  // namespace horomi
@@ -224,6 +269,11 @@ EMSCRIPTEN_BINDINGS(horomi_practice) {
     value_object<InkReading>("InkReading")
         .field("kind", &InkReading::kind)
         .field("number", &InkReading::number);
+    value_object<AnswerRules>("AnswerRules")
+        .field("maxStrokes", &AnswerRules::maxStrokes)
+        .field("maxPoints", &AnswerRules::maxPoints)
+        .field("largestAnswer", &AnswerRules::largestAnswer);
     function("readInk", &readInk);
+    function("answerRules", &answerRules);
     function("practiceWords", &practiceWordTable);
 }

@@ -8,6 +8,7 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 
+import { fillWord } from '../page/words.js';
 import { loadHoromiCore } from './node-loader.mjs';
 
 const folder = resolve(process.argv[2] ?? 'build/web');
@@ -104,8 +105,9 @@ console.log(`smoke: press of 100 mixed-80 sheets with keys ${pressMs.toFixed(0)}
     `horomi-core.wasm ${wasm.length} bytes`);
 // A result's code: made from a sheet's slots, read back, refused damaged.
 {
-    const slots = Int32Array.from([2, 11, 3, 11, 4, 13, 9, 12, 2, 12, 2, 13]);
-    const written = Int32Array.from([1, 9, 0, 0]);
+    const slots = [[2, 11, 3, 11, 4, 13], [9, 12, 2, 12, 2, 13]];
+    /** @type {import('./horomi-core.mjs').WrittenAnswer[]} */
+    const written = [{ kind: 'number', number: 9 }, { kind: 'empty' }];
     const made = core.resultCodeOf(slots, 10, 2, written, 3, 12, 65000, 2025, 6, 12);
     check('a result code', made !== null && /^[0-9A-Z]+$/.test(made.code) &&
         made.qrModules.length === made.qrSize * made.qrSize && made.link === `#result/${made.code}`);
@@ -113,10 +115,37 @@ console.log(`smoke: press of 100 mixed-80 sheets with keys ${pressMs.toFixed(0)}
         const read = core.readResultCode(made.link);
         check('a result code read back', read.ok && read.seat === 12 && read.right === 1 &&
             read.total === 2 && read.seconds === 65);
+        check('the page fills a text of numbers as the core does',
+            read.message === fillWord(core.classWords().codeRead, 12));
         const damaged = core.readResultCode(`${made.code.slice(0, -1)}${made.code.endsWith('0') ? '1' : '0'}`);
         check('a damaged code refused', !damaged.ok && damaged.message === core.classWords().codeDamaged);
     }
     check('no code of seat 46', core.resultCodeOf(slots, 10, 2, written, 3, 46, 0, 2025, 6, 12) === null);
+}
+
+// What the page hands over is the core's to judge: slots that are not six
+// whole numbers are no sheet, and ink with no point to read is unreadable.
+{
+    const book = new core.Workbook('7');
+    const sheet = [[2, 11, 3, 11, 4, 13], [9, 12, 2, 12, 2, 13]];
+    check('kept slots are a sheet', book.practiceSheet(sheet, 10, 2, 'A4').ok);
+    for (const [what, slots] of /** @type {[string, any][]} */ ([
+        ['five numbers', [[2, 11, 3, 11, 4], [9, 12, 2, 12, 2, 13]]],
+        ['a fraction', [[2, 11, 3.5, 11, 4, 13], [9, 12, 2, 12, 2, 13]]],
+        ['text', [['2', 11, 3, 11, 4, 13], [9, 12, 2, 12, 2, 13]]],
+        ['no list', 'slots'],
+    ])) {
+        check(`slots of ${what} are no sheet`, !book.practiceSheet(slots, 10, 2, 'A4').ok &&
+            book.markPractice(slots, 10, 2, [], 0) === null);
+    }
+    const marks = book.markPractice(sheet, 10, 2, [{ kind: 'number', number: 9 }, { kind: 'number', number: 2 }], 0);
+    check('a right answer is right', marks !== null && marks.marks.join() === 'right,wrong' &&
+        marks.missed.length === 1 && marks.missed[0].join() === sheet[1].join());
+    check('ink with no point to read is unreadable',
+        core.readInk(100, 100, Float32Array.of(NaN, NaN), Uint32Array.of(1)).kind === 'unreadable');
+    const rules = core.answerRules();
+    check('the rules of what is kept', rules.maxStrokes > 0 && rules.maxPoints > 0 && rules.largestAnswer === 99);
+    book.delete();
 }
 
 if (failures > 0) {

@@ -23,8 +23,8 @@ import { WordedFailure, failureText } from './failure.js';
 /** @type {PageMessages} */
 const kNoWords = { outOfMemory: '', picturesNotLoaded: '', workStopped: '', unexpected: '' };
 
-/** @typedef {import('./worker-client.js').PracticeSheet} PracticeSheet */
-/** @typedef {import('./worker-client.js').PracticeMarks} PracticeMarks */
+/** @typedef {import('./horomi-core.mjs').PracticeSheet} PracticeSheet */
+/** @typedef {import('./horomi-core.mjs').PracticeMarks} PracticeMarks */
 
 /**
  * A call's progress, handed to the page's callback without waiting for it,
@@ -70,37 +70,6 @@ function sendPages(workbook, answer, chunkPages, progress) {
         }
         progress.send(transfer({ kind: 'pages', items }, [items.buffer]));
     }
-}
-
-/**
- * Slots of six numbers each, flat for the core.
- * @param {number[][]} slots
- */
-function flatSlots(slots) {
-    return Int32Array.from(slots.flat());
-}
-
-/**
- * The core's practice sheet as the page keeps it: its slots as lists.
- * @param {import('./horomi-core.mjs').PracticeSheet} sheet
- * @returns {PracticeSheet}
- */
-function pageSheet({ rows, columns, slots, items, areas }) {
-    const lists = [];
-    for (let at = 0; at + 6 <= slots.length; at += 6) {
-        lists.push([...slots.subarray(at, at + 6)]);
-    }
-    return { rows, columns, slots: lists, items, areas };
-}
-
-const kWrittenKinds = { empty: 0, number: 1, unreadable: 2 };
-
-/**
- * What was written for each problem, as pairs of kind and number for the core.
- * @param {{ kind: 'empty' | 'number' | 'unreadable', number?: number }[]} written
- */
-function writtenPairs(written) {
-    return Int32Array.from(written.flatMap((w) => [kWrittenKinds[w.kind] ?? 0, w.number ?? 0]));
 }
 
 /**
@@ -170,8 +139,7 @@ export class CoreService {
     press({ button, countText, answerKeys, paper, chunkPages }, onProgress = () => undefined) {
         return this.#withWorkbook(async ({ core, workbook }) => {
             const progress = new Progress(onProgress);
-            const sheets = Math.max(0, core.readSheetCount(countText));
-            progress.send({ kind: 'planned', pages: answerKeys ? 2 * sheets : sheets });
+            progress.send({ kind: 'planned', pages: core.plannedPages(countText, answerKeys) });
             const answer = workbook.press(button, countText, answerKeys, paper);
             await this.#keepState(workbook.saveState());
             sendPages(workbook, answer, chunkPages, progress);
@@ -193,7 +161,7 @@ export class CoreService {
             if (!answer.ok) {
                 return { message: answer.message, countText: answer.countText, sheets: [] };
             }
-            return { countText: answer.countText, sheets: answer.sheets.map(pageSheet) };
+            return { countText: answer.countText, sheets: answer.sheets };
         });
     }
 
@@ -204,8 +172,8 @@ export class CoreService {
      */
     practiceSheet({ slots, rows, columns, paper }) {
         return this.#withWorkbook(({ workbook }) => {
-            const { ok, sheet } = workbook.practiceSheet(flatSlots(slots), rows, columns, paper);
-            return ok && sheet ? pageSheet(sheet) : null;
+            const { ok, sheet } = workbook.practiceSheet(slots, rows, columns, paper);
+            return ok ? sheet : null;
         });
     }
 
@@ -219,27 +187,22 @@ export class CoreService {
             const xy = Float32Array.from(strokes.flat());
             const sizes = Uint32Array.from(strokes.map((stroke) => stroke.length / 2));
             const { kind, number } = core.readInk(areaWidth, areaHeight, xy, sizes);
-            // Ink with no point the reader can use is not a number either.
-            return kind === 'number' ? { kind, number } : { kind: 'unreadable' };
+            return kind === 'number' ? { kind, number } : { kind };
         });
     }
 
     /**
      * @param {{ sheet: { rows: number, columns: number, slots: number[][] },
-     *     written: { kind: 'empty' | 'number' | 'unreadable', number?: number }[], elapsedMs: number }} request
+     *     written: import('./horomi-core.mjs').WrittenAnswer[], elapsedMs: number }} request
      * @returns {Promise<PracticeMarks>}
      */
     markPractice({ sheet, written, elapsedMs }) {
         return this.#withWorkbook(({ workbook }) => {
-            const marks = workbook.markPractice(flatSlots(sheet.slots), sheet.rows, sheet.columns,
-                writtenPairs(written), elapsedMs);
+            const marks = workbook.markPractice(sheet.slots, sheet.rows, sheet.columns, written, elapsedMs);
             if (!marks) {
                 throw new Error('the core made no marks of the sheet');  // worded as unexpected
             }
-            return {
-                ...marks,
-                missed: pageSheet({ ...sheet, slots: marks.missed, items: new Int32Array(0), areas: [] }).slots,
-            };
+            return marks;
         });
     }
 
@@ -250,8 +213,8 @@ export class CoreService {
      * @returns {Promise<import('./horomi-core.mjs').ResultCode | null>}
      */
     resultCode({ sheet, written, button, seat, elapsedMs, date }) {
-        return this.#withWorkbook(({ core }) => core.resultCodeOf(flatSlots(sheet.slots), sheet.rows,
-            sheet.columns, writtenPairs(written), button, seat, elapsedMs, date.year, date.month, date.day));
+        return this.#withWorkbook(({ core }) => core.resultCodeOf(sheet.slots, sheet.rows,
+            sheet.columns, written, button, seat, elapsedMs, date.year, date.month, date.day));
     }
 
     /**
@@ -262,10 +225,10 @@ export class CoreService {
      * @returns {Promise<import('./horomi-core.mjs').PressAnswer>}
      */
     printMissed({ slots, rows, columns, paper, chunkPages }, onProgress = () => undefined) {
-        return this.#withWorkbook(async ({ workbook }) => {
+        return this.#withWorkbook(async ({ core, workbook }) => {
             const progress = new Progress(onProgress);
-            progress.send({ kind: 'planned', pages: 2 });
-            const answer = workbook.printMissed(flatSlots(slots), rows, columns, paper);
+            progress.send({ kind: 'planned', pages: core.plannedPages('1', true) });  // one sheet and its key
+            const answer = workbook.printMissed(slots, rows, columns, paper);
             sendPages(workbook, answer, chunkPages, progress);
             await progress.taken();
             return answer;

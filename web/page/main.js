@@ -19,7 +19,9 @@ import { connectCore } from './worker-client.js';
  * @property {import('./horomi-core.mjs').PageMessages} messages
  * @property {number[]} pictures
  * @property {import('./horomi-core.mjs').CountTextRules} countText
+ * @property {Record<string, string>} printWords  the progress's and the look before printing's, by name
  * @property {Record<string, string>} practiceWords  the practice view's, by name
+ * @property {import('./horomi-core.mjs').AnswerRules} answerRules  what an answer area keeps and takes
  * @property {Record<string, string>} pupilWords  the pupil's of a class's results, by name
  */
 

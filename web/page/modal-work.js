@@ -3,6 +3,7 @@
 // キャンセル or Escape aborts the work's signal. At its end the control that
 // started it has the focus again, as on the desktop.
 import { pageState } from './page-state.js';
+import { fillWord } from './words.js';
 
 const kProgressDelayMs = 500;
 
@@ -39,12 +40,15 @@ export class ModalWork {
     #dialog;
     #text;
     #bar;
+    #sheetsDone;
 
     /**
      * @param {{ window: HTMLElement, dialog: HTMLDialogElement, text: HTMLElement,
-     *     bar: HTMLProgressElement, cancel: HTMLButtonElement }} parts
+     *     bar: HTMLProgressElement, cancel: HTMLButtonElement, sheetsDone: string }} parts
+     *     sheetsDone: the core's text of the progress, "{number} / {count} 枚"
      */
-    constructor({ window: area, dialog, text, bar, cancel }) {
+    constructor({ window: area, dialog, text, bar, cancel, sheetsDone }) {
+        this.#sheetsDone = sheetsDone;
         this.#window = area;
         this.#dialog = dialog;
         this.#text = text;
@@ -110,7 +114,7 @@ export class ModalWork {
     #showProgress(run) {
         const planned = Math.max(run.planned, 0);
         const done = Math.min(run.done, planned);
-        this.#text.textContent = `${done} / ${planned} 枚`;
+        this.#text.textContent = fillWord(this.#sheetsDone, done, planned);
         this.#bar.max = Math.max(planned, 1);
         this.#bar.value = done;
     }

@@ -43,6 +43,7 @@ export function wirePage(site, core, ready) {
         text: part('progress-text', HTMLElement),
         bar: part('progress-bar', HTMLProgressElement),
         cancel: part('progress-cancel', HTMLButtonElement),
+        sheetsDone: site.printWords.sheetsDone,
     });
     const messageBox = new MessageBox(part('message', HTMLDialogElement),
         part('message-text', HTMLElement), part('message-ok', HTMLButtonElement));
@@ -65,6 +66,7 @@ export function wirePage(site, core, ready) {
         dialog: part('preview', HTMLDialogElement),
         area: part('preview-area', HTMLElement),
         page: part('preview-page', HTMLElement),
+        pageOf: site.printWords.pageOf,
         previous: part('preview-previous', HTMLButtonElement),
         next: part('preview-next', HTMLButtonElement),
         print: part('preview-print', HTMLButtonElement),
@@ -79,6 +81,7 @@ export function wirePage(site, core, ready) {
         core, presses, view, messageBox,
         messages: site.messages,
         words: site.practiceWords,
+        answerRules: site.answerRules,
         pupilWords: site.pupilWords,
         papers: site.papers,
         buttons: commands.filter((b) => b.dataset.kind !== 'printerSettings')

@@ -2,6 +2,8 @@
 // time, k / N, 前へ and 次へ (and the arrow and page keys), 印刷, PDFに保存
 // and 閉じる.
 
+import { fillWord } from './words.js';
+
 /** @typedef {import('./print-view.js').PrintView} PrintView */
 
 export class Preview {
@@ -11,9 +13,9 @@ export class Preview {
 
     /**
      * @param {PrintView} view
-     * @param {{ dialog: HTMLDialogElement, area: HTMLElement, page: HTMLElement,
+     * @param {{ dialog: HTMLDialogElement, area: HTMLElement, page: HTMLElement, pageOf: string,
      *     previous: HTMLButtonElement, next: HTMLButtonElement, print: HTMLButtonElement,
-     *     pdf: HTMLButtonElement, close: HTMLButtonElement }} parts
+     *     pdf: HTMLButtonElement, close: HTMLButtonElement }} parts  pageOf: the core's "{number} / {count}"
      * @param {() => void} savePdf  what PDFに保存 does
      */
     constructor(view, parts, savePdf) {
@@ -73,7 +75,7 @@ export class Preview {
         const fit = Math.min((area.clientWidth - 16) / (paper.widthMm * mmToPx),
             (area.clientHeight - 16) / (paper.heightMm * mmToPx));
         sheet.style.transform = `translateX(-50%) scale(${Math.max(0.05, fit)})`;
-        this.#parts.page.textContent = `${this.#page + 1} / ${view.pageCount}`;
+        this.#parts.page.textContent = fillWord(this.#parts.pageOf, this.#page + 1, view.pageCount);
         this.#parts.previous.disabled = this.#page === 0;
         this.#parts.next.disabled = this.#page + 1 >= view.pageCount;
     }

@@ -28,33 +28,16 @@ import { WordedFailure } from './failure.js';
  * @property {string} paper       a paper's key
  * @property {number} chunkPages  pages of pictures a progress message holds
  */
-/**
- * A sheet to solve on screen, as the page keeps it: its slots as lists of six
- * numbers, its pictures as one page of PagesAnswer.items, its answer areas.
- * @typedef {object} PracticeSheet
- * @property {number} rows
- * @property {number} columns
- * @property {number[][]} slots
- * @property {Int32Array} items
- * @property {import('./horomi-core.mjs').PracticeArea[]} areas
- */
-/**
- * @typedef {object} PracticeMarks
- * @property {('right' | 'wrong')[]} marks
- * @property {number} right
- * @property {number} total
- * @property {boolean} allRight
- * @property {string} scoreText
- * @property {string} timeText
- * @property {number[][]} missed  the missed problems' slots
- */
+/** @typedef {import('./horomi-core.mjs').PracticeSheet} PracticeSheet */
+/** @typedef {import('./horomi-core.mjs').PracticeMarks} PracticeMarks */
+/** @typedef {import('./horomi-core.mjs').WrittenAnswer} WrittenAnswer */
 /** @typedef {{ kind: 'number', number: number } | { kind: 'unreadable' }} InkReading */
 /**
  * A marked sheet for its result's code: button the index of the button that
  * made it (63 for none), seat the pupil's 出席番号, date the pupil's local day.
  * @typedef {object} ResultRequest
  * @property {{ rows: number, columns: number, slots: number[][] }} sheet
- * @property {{ kind: 'empty' | 'number' | 'unreadable', number?: number }[]} written
+ * @property {WrittenAnswer[]} written
  * @property {number} button
  * @property {number} seat
  * @property {number} elapsedMs

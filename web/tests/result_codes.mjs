@@ -11,7 +11,7 @@ const pupils = Number(pupilsText);
 // A sheet of 20 problems (a + b + c = on a grid of 10 rows and 2 columns).
 const slots = [];
 for (let i = 0; i < 20; i++) {
-    slots.push(1 + (i % 9), 11, 1 + ((i * 7) % 9), 11, 1 + (i % 4), 13);
+    slots.push([1 + (i % 9), 11, 1 + ((i * 7) % 9), 11, 1 + (i % 4), 13]);
 }
 const made = [];
 for (let seat = 1; seat <= pupils; seat++) {
@@ -24,9 +24,10 @@ for (let seat = 1; seat <= pupils; seat++) {
         if (!miss) {
             right++;
         }
-        written.push(...(miss ? (i === 0 ? [0, 0] : i === 1 ? [2, 0] : [1, answer + 1]) : [1, answer]));
+        written.push(miss ? (i === 0 ? { kind: 'empty' } : i === 1 ? { kind: 'unreadable' }
+            : { kind: 'number', number: answer + 1 }) : { kind: 'number', number: answer });
     }
-    const code = core.resultCodeOf(Int32Array.from(slots), 10, 2, Int32Array.from(written), 3, seat,
+    const code = core.resultCodeOf(slots, 10, 2, written, 3, seat,
         60000 + seat * 1500, 2025, 6, 12);
     if (code === null) {
         throw new Error(`no code for seat ${seat}`);

@@ -11,6 +11,7 @@ import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { loadHoromiCore } from '../core/node-loader.mjs';
+import { fillWord } from '../page/words.js';
 import { siteModules } from './site-modules.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -18,6 +19,7 @@ const page = join(root, 'web/page');
 const out = resolve(process.argv[2] ?? join(root, 'build/web'));
 const core = await loadHoromiCore(out);
 const controls = core.controls();
+const printWords = core.printWords();
 
 /** @typedef {import('../core/horomi-core.mjs').Place} Place */
 /** @typedef {import('../core/horomi-core.mjs').Font} Font */
@@ -134,7 +136,9 @@ function siteData() {
         messages: controls.messages,
         pictures: controls.pictures,
         countText: core.countTextRules(),
+        printWords,
         practiceWords: core.practiceWords(),
+        answerRules: core.answerRules(),
         pupilWords: core.pupilWords(),
     }).replace(/</g, '\\u003c');  // never ends the script element it stands in
 }
@@ -173,9 +177,9 @@ ${windowMarkup()}
 <div id="print-view" class="print-view" aria-hidden="true"></div>
 <dialog id="progress" class="box" aria-labelledby="progress-title" aria-describedby="progress-text">
   <h2 id="progress-title" class="caption">${escapeHtml(controls.title)}</h2>
-  <p id="progress-text" class="progress-text" role="status">0 / 0 枚</p>
-  <progress id="progress-bar" max="1" value="0" aria-label="印刷した枚数"></progress>
-  <div class="buttons"><button type="button" id="progress-cancel">キャンセル</button></div>
+  <p id="progress-text" class="progress-text" role="status">${escapeHtml(fillWord(printWords.sheetsDone, 0, 0))}</p>
+  <progress id="progress-bar" max="1" value="0" aria-label="${escapeHtml(printWords.sheetsPrinted)}"></progress>
+  <div class="buttons"><button type="button" id="progress-cancel">${escapeHtml(printWords.cancel)}</button></div>
 </dialog>
 <dialog id="message" class="box" role="alertdialog" aria-modal="true" aria-labelledby="message-title" aria-describedby="message-text">
   <h2 id="message-title" class="caption">${escapeHtml(controls.title)}</h2>
@@ -189,19 +193,20 @@ ${windowMarkup()}
 ${papers}
   </fieldset>
   <div class="buttons"><button type="button" id="printer-settings-ok">OK</button>
-  <button type="button" id="printer-settings-cancel">キャンセル</button></div>
+  <button type="button" id="printer-settings-cancel">${escapeHtml(printWords.cancel)}</button></div>
 </dialog>
 <dialog id="preview" class="preview" aria-labelledby="preview-title">
-  <h2 id="preview-title" class="caption">${escapeHtml(controls.title)} - 印刷前の確認</h2>
-  <div id="preview-area" class="preview-area" role="img" aria-label="印刷するシート"></div>
+  <h2 id="preview-title" class="caption">${escapeHtml(printWords.previewTitle)}</h2>
+  <div id="preview-area" class="preview-area" role="img" aria-label="${escapeHtml(printWords.previewArea)}"></div>
   <div class="preview-controls">
-    <button type="button" id="preview-previous">前へ</button>
-    <span id="preview-page" class="preview-page" aria-label="ページ" aria-live="polite">0 / 0</span>
-    <button type="button" id="preview-next">次へ</button>
+    <button type="button" id="preview-previous">${escapeHtml(printWords.previousPage)}</button>
+    <span id="preview-page" class="preview-page" aria-label="${escapeHtml(printWords.pageLabel)}" aria-live="polite">` +
+        `${escapeHtml(fillWord(printWords.pageOf, 0, 0))}</span>
+    <button type="button" id="preview-next">${escapeHtml(printWords.nextPage)}</button>
     <span class="spacer"></span>
-    <button type="button" id="preview-print">印刷</button>
-    <button type="button" id="preview-pdf">PDFに保存</button>
-    <button type="button" id="preview-close">閉じる</button>
+    <button type="button" id="preview-print">${escapeHtml(printWords.print)}</button>
+    <button type="button" id="preview-pdf">${escapeHtml(printWords.savePdf)}</button>
+    <button type="button" id="preview-close">${escapeHtml(printWords.close)}</button>
   </div>
 </dialog>
 </body>

@@ -4,6 +4,7 @@
 // link; the core reads each into its table, in this view's own worker. Every
 // text from outside reaches the page as text only (textContent, value).
 import { transfer, wrap } from '../comlink.mjs';
+import { fillWord } from '../words.js';
 import { askToKeep, keepClass, loadClass } from './class-store.js';
 
 /** @typedef {import('../horomi-class.mjs').ClassView} ClassView */
@@ -408,9 +409,9 @@ export class ClassResultsView {
             for (const cell of row?.cells ?? columns.map(() => null)) {
                 const td = element('td');
                 if (cell) {
-                    td.append(element('span', { class: 'score' }, fill(w.score, cell.right, cell.total)),
+                    td.append(element('span', { class: 'score' }, fillWord(w.score, cell.right, cell.total)),
                         element('span', { class: 'time' },
-                            fill(w.time, Math.floor(cell.seconds / 60), cell.seconds % 60)));
+                            fillWord(w.time, Math.floor(cell.seconds / 60), cell.seconds % 60)));
                 }
                 tr.append(td);
             }
@@ -626,14 +627,4 @@ export class ClassResultsView {
             await new Promise((resolve) => setTimeout(resolve, Math.max(0, kScanMs - (performance.now() - started))));
         }
     }
-}
-
-/**
- * A word's {number} and {count} put in.
- * @param {string} word
- * @param {number} number
- * @param {number} count
- */
-function fill(word, number, count) {
-    return word.replace('{number}', String(number)).replace('{count}', String(count));
 }

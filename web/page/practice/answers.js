@@ -7,11 +7,32 @@
 // typed, typing replaces the ink. The pupil's name, written in the sheet's
 // header, is ink kept with the sheet and never read.
 
-// The most one area keeps, so that a scribbling child cannot fill storage.
-export const kMaxStrokes = 40;
-export const kMaxPoints = 4000;
-export const kMaxTypedDigits = 2;
-// A name in kana takes more strokes than an answer.
+/** @typedef {import('../horomi-core.mjs').AnswerRules} AnswerRules */
+
+// The most one area keeps, so that a scribbling child cannot fill storage,
+// and the largest answer typed or read: the core's (AnswerRules, handed over
+// in the site data), taken once by useAnswerRules before any sheet is made.
+/** @type {AnswerRules | null} */
+let rules = null;
+
+/** @param {AnswerRules} coreRules */
+export function useAnswerRules(coreRules) {
+    rules = coreRules;
+}
+
+/** @returns {AnswerRules} */
+function answerRules() {
+    if (rules === null) {
+        throw new Error('the answers\' rules were not taken from the core');
+    }
+    return rules;
+}
+
+/** The digits of the largest answer, as many as may be typed. */
+const typedDigits = () => String(answerRules().largestAnswer).length;
+
+// A name in kana takes more strokes than an answer. It is never read, so
+// its room is the page's own.
 export const kMaxNameStrokes = 80;
 export const kMaxNamePoints = 8000;
 
@@ -75,7 +96,8 @@ export class SheetAnswers {
      */
     addStroke(area, points) {
         const a = this.areas[area];
-        if (!roomFor(a.strokes, points, kMaxStrokes, kMaxPoints)) {
+        const { maxStrokes, maxPoints } = answerRules();
+        if (!roomFor(a.strokes, points, maxStrokes, maxPoints)) {
             return false;
         }
         a.typed = '';
@@ -101,7 +123,7 @@ export class SheetAnswers {
         let typed;
         if (/^[0-9]$/.test(key)) {
             typed = a.strokes.length > 0 ? key : a.typed + key;
-            if (typed.length > kMaxTypedDigits) {
+            if (typed.length > typedDigits() || Number(typed) > answerRules().largestAnswer) {
                 return true;  // taken, and nothing changes
             }
         } else if (key === 'Backspace') {
@@ -268,6 +290,15 @@ function validStrokes(s, maxStrokes, maxPoints) {
 }
 
 /**
+ * Whether text is digits as typing leaves them: none, or an answer.
+ * @param {string} text
+ */
+function isTyped(text) {
+    return text === '' || (/^[0-9]+$/.test(text) && text.length <= typedDigits() &&
+        Number(text) <= answerRules().largestAnswer);
+}
+
+/**
  * @param {any} s
  * @returns {AreaAnswer | null}
  */
@@ -275,7 +306,8 @@ function readStoredArea(s) {
     if (s === null || typeof s !== 'object' || !Array.isArray(s.strokes) || typeof s.typed !== 'string') {
         return null;
     }
-    if (!validStrokes(s.strokes, kMaxStrokes, kMaxPoints) || !/^[0-9]{0,2}$/.test(s.typed) ||
+    const { maxStrokes, maxPoints } = answerRules();
+    if (!validStrokes(s.strokes, maxStrokes, maxPoints) || !isTyped(s.typed) ||
         (s.typed !== '' && s.strokes.length > 0)) {
         return null;
     }
@@ -303,7 +335,8 @@ function readStoredReading(r) {
     if (r && r.kind === Written.unreadable) {
         return { kind: Written.unreadable };
     }
-    if (r && r.kind === Written.number && Number.isInteger(r.number) && r.number >= 0 && r.number <= 99) {
+    if (r && r.kind === Written.number && Number.isInteger(r.number) && r.number >= 0 &&
+        r.number <= answerRules().largestAnswer) {
         return { kind: Written.number, number: r.number };
     }
     return undefined;

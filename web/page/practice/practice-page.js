@@ -3,6 +3,7 @@
 // its calls go to the core in the page's worker, and the missed problems
 // print through the page's own print path.
 import { failureText } from '../failure.js';
+import { useAnswerRules } from './answers.js';
 import { isPracticeLink, linkTable, parsePracticeLink, practiceLink } from './link.js';
 import { PracticeRun } from './run.js';
 import { askToPersist, loadPractice } from './stored.js';
@@ -24,6 +25,7 @@ import { PracticeView } from './view.js';
  * @property {MessageBox} messageBox
  * @property {PageMessages} messages
  * @property {Record<string, string>} words  the practice view's, from the core's table
+ * @property {import('../horomi-core.mjs').AnswerRules} answerRules  what an answer area keeps, from the core
  * @property {Record<string, string>} pupilWords  the pupil's of a class's results, from the core's table
  * @property {Paper[]} papers
  * @property {{ index: number, spoken: string }[]} buttons
@@ -43,6 +45,7 @@ export class PracticePage {
     constructor(parts) {
         this.#parts = parts;
         this.#links = linkTable(parts.buttons);
+        useAnswerRules(parts.answerRules);
         const { core, words } = parts;
         let storage;
         try {

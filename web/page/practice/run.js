@@ -2,15 +2,8 @@
 // on each, the time each took, and what is kept in storage meanwhile. No
 // drawing here: the view draws what this holds and passes input in.
 //
-// The core, through the worker, is `client`:
-//   practicePress(button, countText, paper)  → { sheets, countText } or { message }
-//   practiceSheet(slots, rows, columns, paper) → a sheet, or null when the core
-//                                               makes no sheet of them
-//   read(ink)                                → { kind: 'number', number } or { kind: 'unreadable' }
-//   mark(sheet, written, elapsedMs)          → { marks, right, total, allRight,
-//                                                scoreText, timeText, missed }
-// A sheet: { rows, columns, slots, items, areas: [{ left, top, right, bottom }] }
-// (items as the print view draws a page, areas in its page units).
+// The core, through the worker, is `client` (PracticeClient below), its
+// sheets and marks the module's own records (horomi-core.d.mts).
 
 import { SheetAnswers } from './answers.js';
 import { clearPractice, problemCount, savePractice } from './stored.js';
@@ -21,25 +14,11 @@ import { SheetStopwatch } from './sheet-stopwatch.js';
 /** @typedef {import('./stored.js').PracticeStorage} PracticeStorage */
 /** @typedef {import('./stored.js').KeptPractice} KeptPractice */
 /**
- * A sheet as the core makes it for the view.
- * @typedef {object} PracticeSheet
- * @property {number} rows
- * @property {number} columns
- * @property {number[][]} slots
- * @property {Int32Array} items
- * @property {{ left: number, top: number, right: number, bottom: number }[]} areas
- * @property {boolean} [again]  made of another's missed problems (もういちど), by no button
+ * A sheet as the core makes it for the view; again: made of another's missed
+ * problems (もういちど), by no button.
+ * @typedef {import('../horomi-core.mjs').PracticeSheet & { again?: boolean }} PracticeSheet
  */
-/**
- * @typedef {object} SheetMarks
- * @property {('right' | 'wrong')[]} marks
- * @property {number} right
- * @property {number} total
- * @property {boolean} allRight
- * @property {string} scoreText
- * @property {string} timeText
- * @property {number[][]} missed
- */
+/** @typedef {import('../horomi-core.mjs').PracticeMarks} SheetMarks */
 /** @typedef {{ sheets: PracticeSheet[], countText: string, message?: string }} PressAnswer */
 /**
  * @typedef {object} PracticeClient

@@ -10,11 +10,11 @@
 //   on.key(area, key)        a key in a focused area; returns true if taken
 //   on.part(index, count)    the part shown changed
 
+import { fillWord } from '../words.js';
 import { InkCapture } from './ink.js';
 import { AreaInk } from './ink-canvas.js';
 import { checkMark, circleMark, flowerMark } from './marks.js';
 import { headerOf, nextArea, partOf, planParts, shownOrder } from './paging.js';
-import { fillWord } from './words.js';
 
 /** @typedef {import('./run.js').PracticeSheet} PracticeSheet */
 /** @typedef {import('./answers.js').SheetAnswers} SheetAnswers */

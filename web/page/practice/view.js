@@ -11,10 +11,10 @@
 // counts the readings shown, and dataset.readMs is the time from the end of
 // the last pause to its number shown, for the tests and the benchmark.
 
+import { fillWord } from '../words.js';
 import { ReadPause } from './read-pause.js';
 import { SheetStage } from './sheet-stage.js';
 import { ShowTeacher } from './show-teacher.js';
-import { fillWord } from './words.js';
 
 /** @typedef {import('./run.js').PracticeRun} PracticeRun */
 /** @typedef {import('./sheet-stage.js').PracticeWords} PracticeWords */

@@ -48,7 +48,7 @@ export function scriptedCore({ pages = 3, failAt = Infinity, goodState = 'good' 
     }
     const core = {
         Workbook,
-        readSheetCount: (text) => Number(text) || 0,
+        plannedPages: (text, answerKeys) => (Number(text) || 0) * (answerKeys ? 2 : 1),
         stepCountText: (text, delta) => String(Number(text) + delta),
     };
     return { core, workbooks, chunks };

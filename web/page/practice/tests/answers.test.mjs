@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { kMaxNameStrokes, kMaxPoints, kMaxStrokes, SheetAnswers, Written } from '../answers.js';
+import { kMaxNameStrokes, SheetAnswers, Written } from '../answers.js';
+import { kTestRules } from './answer-rules.mjs';
 
 const seven = [0, 0, 40, 0, 20, 60];
 
@@ -49,12 +50,12 @@ test('answers: typed digits, and ink and typing replacing each other', () => {
 
 test('answers: an area takes no more ink than it keeps', () => {
     const a = new SheetAnswers(1);
-    for (let i = 0; i < kMaxStrokes; ++i) {
+    for (let i = 0; i < kTestRules.maxStrokes; ++i) {
         assert.equal(a.addStroke(0, [i, i]), true);
     }
     assert.equal(a.addStroke(0, [1, 1]), false);
     const b = new SheetAnswers(1);
-    assert.equal(b.addStroke(0, new Array(kMaxPoints * 2 + 2).fill(1)), false);
+    assert.equal(b.addStroke(0, new Array(kTestRules.maxPoints * 2 + 2).fill(1)), false);
     assert.ok(b.isBlank());
 });
 
@@ -103,7 +104,7 @@ const broken = [
     ['a reading of three digits', (k) => { k[0].reading = { kind: 'number', number: 100 }; return k; }],
     ['a reading of nothing written', (k) => { k[2].reading = { kind: 'unreadable' }; return k; }],
     ['a reading of another kind', (k) => { k[0].reading = { kind: 'guess' }; return k; }],
-    ['too many strokes', (k) => { k[0].strokes = new Array(kMaxStrokes + 1).fill([1, 1]); return k; }],
+    ['too many strokes', (k) => { k[0].strokes = new Array(kTestRules.maxStrokes + 1).fill([1, 1]); return k; }],
 ];
 
 for (const [name, breakKept] of broken) {

@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import './answer-rules.mjs';
 import { PracticeRun } from '../run.js';
 import { kPracticeKey, loadPractice } from '../stored.js';
 

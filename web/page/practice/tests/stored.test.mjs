@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import './answer-rules.mjs';
 import { SheetAnswers } from '../answers.js';
 import { askToPersist, clearPractice, kPracticeKey, loadPractice, savePractice } from '../stored.js';
 

@@ -1,5 +1,6 @@
-// The practice view's words come from the core's table (site data); a text
-// of numbers has {number} and {count} put in here.
+// The words of the practice view and of the class's results come from the
+// core's tables (site data); a text of numbers has {number} and {count} put
+// in here, as the core puts them into the texts it makes (fillNumbers).
 /**
  * @param {string} text
  * @param {number} number
