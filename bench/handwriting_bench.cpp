@@ -276,12 +276,19 @@ int main(int argc, char** argv) {
         testing::scribbles(20261219, perKind * static_cast<int>(kinds.size()));
     Tally unreadable;
     std::map<std::string_view, int> byKind;
+    // Scribbles are the slowest ink to read: every way of parting their
+    // strokes is tried.
+    std::vector<double> scribbleMs;
     for (const testing::Scribble& scribble : scribbles) {
+        const Stopwatch::time_point start = Stopwatch::now();
         const bool ok =
             recognizer.read(scribble.ink, testing::kLargestInArea).reading == Reading::Unreadable;
+        scribbleMs.push_back(
+            std::chrono::duration<double, std::milli>(Stopwatch::now() - start).count());
         unreadable.add(ok);
         byKind[scribble.kind] += ok;
     }
+    std::sort(scribbleMs.begin(), scribbleMs.end());
     row("scribbles, crossings-out and taps unreadable", unreadable, ">= 90 %");
     std::string kindFigures;
     for (const std::string_view kind : kinds) {
@@ -303,6 +310,8 @@ int main(int argc, char** argv) {
         std::printf("read of %-10s median %.3f ms, slowest %.3f ms\n", what, ms[ms.size() / 2],
                     ms.back());
     }
+    std::printf("read of %-10s median %.3f ms, slowest %.3f ms\n", "a scribble",
+                scribbleMs[scribbleMs.size() / 2], scribbleMs.back());
 
     // gzip adds a 10-byte header and an 8-byte trailer to zlib's deflate
     // stream, which has a 2-byte header and 4-byte trailer of its own.

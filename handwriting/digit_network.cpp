@@ -27,92 +27,112 @@ constexpr std::uint32_t kMaxWidth = 256;
 // The pixels of each channel that the first fully connected layer reads.
 constexpr std::uint32_t kLastPlane = 3 * 3;
 
-// out[o] = bias[o] + sum over i, ky, kx of w * in[i] at (y+ky-p, x+kx-p),
-// zero outside; then ReLU. Channels are side x side planes. The input is
-// first unfolded into one row of (i, ky, kx) per output pixel, and the
-// products are summed four channels by four pixels at a time, so that each
-// value read serves four sums.
-std::vector<float> convolve(const std::vector<float>& in, int side, int inChannels, int outChannels,
-                            int kernel, const std::vector<float>& weights,
-                            const std::vector<float>& biases) {
-    const auto n = static_cast<std::size_t>(side);
-    const auto k = static_cast<std::size_t>(kernel);
-    const auto pad = static_cast<std::ptrdiff_t>(k / 2);
-    const std::size_t plane = n * n;
-    const auto ins = static_cast<std::size_t>(inChannels);
-    const auto outs = static_cast<std::size_t>(outChannels);
-    const std::size_t rows = ins * k * k;
-    std::vector<float> unfolded(plane * rows, 0.0f);
-    for (std::size_t y = 0; y < n; ++y) {
-        for (std::size_t x = 0; x < n; ++x) {
-            float* row = unfolded.data() + (y * n + x) * rows;
-            for (std::size_t c = 0; c < ins; ++c) {
-                for (std::size_t ky = 0; ky < k; ++ky) {
-                    const std::ptrdiff_t sy = static_cast<std::ptrdiff_t>(y + ky) - pad;
-                    if (sy < 0 || sy >= side) {
-                        continue;
-                    }
-                    for (std::size_t kx = 0; kx < k; ++kx) {
-                        const std::ptrdiff_t sx = static_cast<std::ptrdiff_t>(x + kx) - pad;
-                        if (sx >= 0 && sx < side) {
-                            row[(c * k + ky) * k + kx] =
-                                in[c * plane + static_cast<std::size_t>(sy) * n +
-                                   static_cast<std::size_t>(sx)];
-                        }
-                    }
-                }
-            }
-        }
-    }
-    const auto dot = [&](std::size_t o, std::size_t i) {
-        const float* w = weights.data() + o * rows;
-        const float* v = unfolded.data() + i * rows;
-        float sum = biases[o];
+// A convolution's products are summed for four output channels by
+// kPixelBlock pixels at a time: each weight read serves kPixelBlock sums and
+// each input value four, and the innermost loop runs over values that lie
+// side by side, which the compiler turns into vector instructions.
+constexpr std::size_t kOutBlock = 4;
+constexpr std::size_t kPixelBlock = 8;
+
+std::size_t blocksOf(std::size_t count, std::size_t block) { return (count + block - 1) / block; }
+
+// A convolution's weights, outs rows of `rows` (in x kernel x kernel), as
+// convolve() reads them: kOutBlock rows at a time, their weights for one
+// input value side by side, and zeros for rows beyond the last.
+std::vector<float> blockedWeights(const std::vector<float>& weights, std::size_t outs,
+                                  std::size_t rows) {
+    std::vector<float> blocked(blocksOf(outs, kOutBlock) * kOutBlock * rows, 0.0f);
+    for (std::size_t o = 0; o < outs; ++o) {
+        float* to = blocked.data() + (o / kOutBlock) * rows * kOutBlock + o % kOutBlock;
         for (std::size_t r = 0; r < rows; ++r) {
-            sum += w[r] * v[r];
+            to[r * kOutBlock] = weights[o * rows + r];
         }
-        return sum;
-    };
-    std::vector<float> out(plane * outs);
-    const std::size_t tiledOuts = outs - outs % 4;
-    const std::size_t tiledPlane = plane - plane % 4;
-    for (std::size_t o = 0; o < tiledOuts; o += 4) {
-        const float* w = weights.data() + o * rows;
-        for (std::size_t i = 0; i < tiledPlane; i += 4) {
-            const float* v = unfolded.data() + i * rows;
-            std::array<std::array<float, 4>, 4> sum{};
-            for (std::size_t j = 0; j < 4; ++j) {
-                sum[j].fill(biases[o + j]);
+    }
+    return blocked;
+}
+
+// out[o] = bias[o] + sum over i, ky, kx of w * in[i] at (y+ky-p, x+kx-p),
+// zero outside; then ReLU. Channels are side x side planes; `weights` are
+// blockedWeights(), `biases` one for each of their rows. Each sum adds its
+// products in the order of (i, ky, kx), as a plain loop would.
+std::vector<float> convolve(const std::vector<float>& in, std::size_t side, std::size_t ins,
+                            std::size_t outs, std::size_t kernel, const std::vector<float>& weights,
+                            const std::vector<float>& biases) {
+    const std::size_t n = side;
+    const std::size_t k = kernel;
+    const std::size_t pad = k / 2;
+    const std::size_t plane = n * n;
+    const std::size_t rows = ins * k * k;
+
+    // The input inside a border of zeros, so that every kernel position
+    // reads a value.
+    const std::size_t m = n + 2 * pad;
+    std::vector<float> padded(ins * m * m, 0.0f);
+    for (std::size_t c = 0; c < ins; ++c) {
+        for (std::size_t y = 0; y < n; ++y) {
+            const float* from = in.data() + c * plane + y * n;
+            std::copy(from, from + n, padded.data() + (c * m + y + pad) * m + pad);
+        }
+    }
+    // The values each output pixel reads, one row of (i, ky, kx) for each
+    // block of kPixelBlock pixels, its pixels side by side; the last block
+    // is filled up with zeros.
+    const std::size_t pixelBlocks = blocksOf(plane, kPixelBlock);
+    std::vector<float> unfolded(pixelBlocks * rows * kPixelBlock, 0.0f);
+    for (std::size_t p = 0; p < plane; ++p) {
+        const float* at = padded.data() + (p / n) * m + p % n;
+        float* to = unfolded.data() + (p / kPixelBlock) * rows * kPixelBlock + p % kPixelBlock;
+        for (std::size_t c = 0; c < ins; ++c) {
+            for (std::size_t ky = 0; ky < k; ++ky) {
+                for (std::size_t kx = 0; kx < k; ++kx) {
+                    *to = at[(c * m + ky) * m + kx];
+                    to += kPixelBlock;
+                }
             }
+        }
+    }
+
+    // The sums of whole blocks, kOutBlock rows of kPixelBlock each, in four
+    // arrays of their own so that the compiler keeps them in registers; the
+    // channels and pixels the blocks have beyond the layer's are dropped
+    // after.
+    const std::size_t stride = pixelBlocks * kPixelBlock;
+    const std::size_t outBlocks = blocksOf(outs, kOutBlock);
+    std::vector<float> sums(outBlocks * kOutBlock * stride);
+    for (std::size_t b = 0; b < pixelBlocks; ++b) {
+        const float* v = unfolded.data() + b * rows * kPixelBlock;
+        for (std::size_t o = 0; o < outBlocks * kOutBlock; o += kOutBlock) {
+            const float* w = weights.data() + o * rows;
+            std::array<float, kPixelBlock> sum0;
+            std::array<float, kPixelBlock> sum1;
+            std::array<float, kPixelBlock> sum2;
+            std::array<float, kPixelBlock> sum3;
+            sum0.fill(biases[o]);
+            sum1.fill(biases[o + 1]);
+            sum2.fill(biases[o + 2]);
+            sum3.fill(biases[o + 3]);
             for (std::size_t r = 0; r < rows; ++r) {
-                const std::array<float, 4> value = {v[r], v[rows + r], v[2 * rows + r],
-                                                    v[3 * rows + r]};
-                for (std::size_t j = 0; j < 4; ++j) {
-                    const float weight = w[j * rows + r];
-                    for (std::size_t q = 0; q < 4; ++q) {
-                        sum[j][q] += weight * value[q];
-                    }
+                const float* value = v + r * kPixelBlock;
+                const float* weight = w + r * kOutBlock;
+                for (std::size_t q = 0; q < kPixelBlock; ++q) {
+                    sum0[q] += weight[0] * value[q];
+                    sum1[q] += weight[1] * value[q];
+                    sum2[q] += weight[2] * value[q];
+                    sum3[q] += weight[3] * value[q];
                 }
             }
-            for (std::size_t j = 0; j < 4; ++j) {
-                for (std::size_t q = 0; q < 4; ++q) {
-                    out[(o + j) * plane + i + q] = sum[j][q];
-                }
-            }
-        }
-        for (std::size_t i = tiledPlane; i < plane; ++i) {
-            for (std::size_t j = 0; j < 4; ++j) {
-                *(out.data() + (o + j) * plane + i) = dot(o + j, i);
-            }
+            float* to = sums.data() + o * stride + b * kPixelBlock;
+            std::copy(sum0.begin(), sum0.end(), to);
+            std::copy(sum1.begin(), sum1.end(), to + stride);
+            std::copy(sum2.begin(), sum2.end(), to + 2 * stride);
+            std::copy(sum3.begin(), sum3.end(), to + 3 * stride);
         }
     }
-    for (std::size_t o = tiledOuts; o < outs; ++o) {
-        for (std::size_t i = 0; i < plane; ++i) {
-            *(out.data() + o * plane + i) = dot(o, i);
+    std::vector<float> out(outs * plane);
+    for (std::size_t o = 0; o < outs; ++o) {
+        for (std::size_t p = 0; p < plane; ++p) {
+            out[o * plane + p] = std::max(sums[o * stride + p], 0.0f);
         }
-    }
-    for (float& value : out) {
-        value = std::max(value, 0.0f);
     }
     return out;
 }
@@ -181,6 +201,10 @@ DigitNetwork::DigitNetwork(std::span<const std::byte> model) {
                                    static_cast<std::size_t>(shape.kernel * shape.kernel);
         reader.quantisedLayer(static_cast<std::size_t>(shape.out), perOut, layer.weights,
                               layer.biases);
+        if (shape.kernel > 1) {
+            layer.weights = blockedWeights(layer.weights, out, perOut);
+            layer.biases.resize(blocksOf(out, kOutBlock) * kOutBlock, 0.0f);
+        }
         m_layers.push_back(std::move(layer));
     }
     if (!reader.atEnd()) {
@@ -189,9 +213,10 @@ DigitNetwork::DigitNetwork(std::span<const std::byte> model) {
 }
 
 std::array<float, kClasses> DigitNetwork::classify(const DigitImage& image) const {
-    const auto conv = [&](const std::vector<float>& in, int side, std::size_t layer) {
+    const auto conv = [&](const std::vector<float>& in, std::size_t side, std::size_t layer) {
         const Layer& l = m_layers[layer];
-        return convolve(in, side, l.in, l.out, l.kernel, l.weights, l.biases);
+        return convolve(in, side, static_cast<std::size_t>(l.in), static_cast<std::size_t>(l.out),
+                        static_cast<std::size_t>(l.kernel), l.weights, l.biases);
     };
     std::vector<float> x(image.begin(), image.end());
     x = pool(conv(x, 28, 0), 28, m_layers[0].out);  // 14 x 14 each

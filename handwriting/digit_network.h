@@ -41,8 +41,9 @@ private:
         int out = 0;
         int in = 0;
         int kernel = 0;
-        std::vector<float> weights;  // out x in x kernel x kernel
-        std::vector<float> biases;   // out
+        // out x in x kernel x kernel; a convolution's blocked for its loops
+        std::vector<float> weights;
+        std::vector<float> biases;  // out, a convolution's filled up to its blocks
     };
     std::vector<Layer> m_layers;
 };

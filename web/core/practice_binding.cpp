@@ -69,12 +69,29 @@ SlotList slotValues(std::span<const ProblemRecord> slots) {
     return out;
 }
 
+// The reader, made once, and run once as it is made: a WebAssembly engine
+// compiles a function well only after it has run for a while, and a first
+// reading that ran before then took WebKit some 15 ms longer than the next.
+const handwriting::Recognizer& recognizer() {
+    static const handwriting::Recognizer reader = [] {
+        handwriting::Recognizer made;
+        // A bar beside a ring, which the reader parts into two digits.
+        (void)made.read(handwriting::Ink{
+            100, 100, {20, 10, 20, 90, 50, 10, 80, 10, 80, 90, 50, 90, 50, 10}, {2, 5}});
+        return made;
+    }();
+    return reader;
+}
+
 val viewOf(const PracticeSheet& sheet) {
     std::vector<std::int32_t> items{static_cast<std::int32_t>(sheet.items.size())};
     for (const PageItem& item : sheet.items) {
         items.insert(items.end(), {static_cast<std::int32_t>(item.picture), item.rect.left,
                                    item.rect.top, item.rect.width(), item.rect.height()});
     }
+    // The sheet's answers are read next: the reader gets ready now, while
+    // the view opens, not on the pupil's first answer.
+    (void)recognizer();
     std::vector<AreaBox> areas;
     for (const PracticeProblem& p : sheet.problems) {
         areas.push_back(
@@ -82,11 +99,6 @@ val viewOf(const PracticeSheet& sheet) {
     }
     return val(SheetView{sheet.rows, sheet.columns, slotValues(slotsOf(sheet)), int32Array(items),
                          arrayOf(areas)});
-}
-
-const handwriting::Recognizer& recognizer() {
-    static const handwriting::Recognizer reader;
-    return reader;
 }
 
 // An area's ink: its size in page units, every point (x, y in turn) and
