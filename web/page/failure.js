@@ -20,7 +20,10 @@ export class WordedFailure extends Error {
  * @returns {boolean}
  */
 export function isOutOfMemory(error) {
-    return error instanceof RangeError || /memory/i.test(String(error));
+    // A trap such as "memory access out of bounds" is a fault of ours, not
+    // a shortage: only what says it could not get memory counts.
+    return error instanceof RangeError ||
+        /out of memory|\bOOM\b|enlarge memory|allocate memory/i.test(String(error));
 }
 
 /**

@@ -11,6 +11,8 @@ test('what the user reads of a thrown error', (t) => {
         ['an allocation the engine refused', new RangeError('Array buffer allocation failed'), 'oom.'],
         ['the module\'s memory that cannot grow', new Error('Aborted(Cannot enlarge memory arrays)'), 'oom.'],
         ['a WebAssembly trap', new Error('RuntimeError: unreachable'), 'unexpected.'],
+        ['a trap that names memory', new Error('RuntimeError: memory access out of bounds'), 'unexpected.'],
+        ['the engine out of memory', new Error('Out of memory'), 'oom.'],
         ['something thrown that is no error', 'x', 'unexpected.'],
     ];
     for (const [name, error, text] of rows) {
