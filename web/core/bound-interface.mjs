@@ -56,8 +56,8 @@ export async function boundInterface(jsFile, wasmFile) {
     const bytes = await readFile(resolve(wasmFile));
     /** @type {WebAssembly.Memory | null} */
     let memory = null;
-    const u32 = (/** @type {number} */ at) => new DataView(/** @type {WebAssembly.Memory} */ (memory).buffer)
-        .getUint32(at, true);
+    const u32 = (/** @type {number} */ at) =>
+        new DataView(/** @type {WebAssembly.Memory} */ (memory).buffer).getUint32(at, true);
     const text = (/** @type {number} */ at) => {
         const heap = new Uint8Array(/** @type {WebAssembly.Memory} */ (memory).buffer);
         let end = at;
@@ -90,15 +90,30 @@ export async function boundInterface(jsFile, wasmFile) {
         __embind_register_bigint: (id, name) => names.set(id, primitiveType(text(name))),
         __embind_register_float: (id, name) => names.set(id, primitiveType(text(name))),
         __embind_register_std_string: (id, name) => names.set(id, primitiveType(text(name))),
-        __embind_register_std_wstring: (id, _size, name) => names.set(id, primitiveType(text(name))),
-        __embind_register_emval: (id, name) => names.set(id, primitiveType(text(name)) === kUntyped
-            ? kUntyped : text(name)),
+        __embind_register_std_wstring: (id, _size, name) =>
+            names.set(id, primitiveType(text(name))),
+        __embind_register_emval: (id, name) =>
+            names.set(id, primitiveType(text(name)) === kUntyped ? kUntyped : text(name)),
         __embind_register_memory_view: (id, _kind, name) => names.set(id, text(name)),
-        __embind_register_value_object: (id, name) => records.set(id, { name: text(name), fields: [] }),
+        __embind_register_value_object: (id, name) =>
+            records.set(id, { name: text(name), fields: [] }),
         __embind_register_value_object_field: (id, field, fieldType) =>
             records.get(id)?.fields.push({ name: text(field), id: fieldType }),
-        __embind_register_function: (name, count, at) => functions.push({ name: text(name), ids: ids(count, at) }),
-        __embind_register_class: (id, pointer, constPointer, _base, _a, _b, _c, _d, _e, _f, name) => {
+        __embind_register_function: (name, count, at) =>
+            functions.push({ name: text(name), ids: ids(count, at) }),
+        __embind_register_class: (
+            id,
+            pointer,
+            constPointer,
+            _base,
+            _a,
+            _b,
+            _c,
+            _d,
+            _e,
+            _f,
+            name,
+        ) => {
             for (const each of [id, pointer, constPointer]) {
                 classIds.set(each, text(name));
             }
@@ -114,40 +129,52 @@ export async function boundInterface(jsFile, wasmFile) {
     const failure = new Promise((_, reject) => {
         failed = reject;
     });
-    await Promise.race([failure, create({
-        wasmBinary: bytes,
-        /**
-         * @param {Record<string, Record<string, unknown>>} imports
-         * @param {(instance: WebAssembly.Instance) => void} receive
-         */
-        instantiateWasm(imports, receive) {
-            // The module's tables of imports may be one object under two names.
-            for (const table of new Set(Object.values(imports))) {
-                for (const [key, value] of Object.entries(table)) {
-                    const note = typeof value === 'function' ? takeDown[value.name] : undefined;
-                    if (note) {
-                        const registration = /** @type {(...args: number[]) => unknown} */ (value);
-                        table[key] = (/** @type {number[]} */ ...args) => {
-                            note(...args);
-                            return registration(...args);
-                        };
+    await Promise.race([
+        failure,
+        create({
+            wasmBinary: bytes,
+            /**
+             * @param {Record<string, Record<string, unknown>>} imports
+             * @param {(instance: WebAssembly.Instance) => void} receive
+             */
+            instantiateWasm(imports, receive) {
+                // The module's tables of imports may be one object under two names.
+                for (const table of new Set(Object.values(imports))) {
+                    for (const [key, value] of Object.entries(table)) {
+                        const note = typeof value === 'function' ? takeDown[value.name] : undefined;
+                        if (note) {
+                            const registration = /** @type {(...args: number[]) => unknown} */ (
+                                value
+                            );
+                            table[key] = (/** @type {number[]} */ ...args) => {
+                                note(...args);
+                                return registration(...args);
+                            };
+                        }
                     }
                 }
-            }
-            WebAssembly.instantiate(bytes, /** @type {WebAssembly.Imports} */ (imports)).then(({ instance }) => {
-                memory = /** @type {WebAssembly.Memory} */ (Object.values(instance.exports)
-                    .find((e) => e instanceof WebAssembly.Memory));
-                receive(instance);
-            }, failed);
-            return {};
-        },
-    })]);
+                WebAssembly.instantiate(bytes, /** @type {WebAssembly.Imports} */ (imports)).then(
+                    ({ instance }) => {
+                        memory = /** @type {WebAssembly.Memory} */ (
+                            Object.values(instance.exports).find(
+                                (e) => e instanceof WebAssembly.Memory,
+                            )
+                        );
+                        receive(instance);
+                    },
+                    failed,
+                );
+                return {};
+            },
+        }),
+    ]);
     if (functions.length === 0 && records.size === 0) {
         throw new Error(`${jsFile}: no registration was seen; is it an embind module?`);
     }
 
     /** @param {number} id */
-    const typeOf = (id) => names.get(id) ?? records.get(id)?.name ?? classIds.get(id) ?? `(type ${id})`;
+    const typeOf = (id) =>
+        names.get(id) ?? records.get(id)?.name ?? classIds.get(id) ?? `(type ${id})`;
     /** @param {number[]} list */
     const signature = (list) => ({ returns: typeOf(list[0]), args: list.slice(1).map(typeOf) });
     /** @type {BoundInterface} */

@@ -204,10 +204,20 @@ export interface Workbook {
     /** A press for the practice view: its sheets, made as a printed press makes them. */
     practicePress(button: number, countText: string, paper: string): PracticePressAnswer;
     /** The sheet of kept slots on a grid, laid out on paper; not ok for slots of no sheet. */
-    practiceSheet(slots: number[][], rows: number, columns: number, paper: string): PracticeSheetAnswer;
+    practiceSheet(
+        slots: number[][],
+        rows: number,
+        columns: number,
+        paper: string,
+    ): PracticeSheetAnswer;
     /** The marks of the answers written on the sheet of slots, an answer per area. Null for slots of no sheet. */
-    markPractice(slots: number[][], rows: number, columns: number, written: WrittenAnswer[],
-        elapsedMs: number): PracticeMarks | null;
+    markPractice(
+        slots: number[][],
+        rows: number,
+        columns: number,
+        written: WrittenAnswer[],
+        elapsedMs: number,
+    ): PracticeMarks | null;
     /** Missed problems with their key, as the pages of a press (pageItems, pdf). */
     printMissed(slots: number[][], rows: number, columns: number, paper: string): PressAnswer;
     saveState(): string;
@@ -261,7 +271,12 @@ export interface HoromiCore {
      * Reads an answer area's ink: its size, every point (x, y in turn) and
      * the points of each stroke, in drawing order.
      */
-    readInk(areaWidth: number, areaHeight: number, xy: Float32Array, strokeSizes: Uint32Array): InkReading;
+    readInk(
+        areaWidth: number,
+        areaHeight: number,
+        xy: Float32Array,
+        strokeSizes: Uint32Array,
+    ): InkReading;
     answerRules(): AnswerRules;
     /** The words of the progress and of the look before printing, by the names the page knows them by. */
     printWords(): Record<string, string>;
@@ -272,9 +287,18 @@ export interface HoromiCore {
      * them; button kNoButton 63 for a sheet no button made; seat 1..45; the
      * pupil's local date), or null when it is no result a code holds.
      */
-    resultCodeOf(slots: number[][], rows: number, columns: number, written: WrittenAnswer[],
-        button: number, seat: number, elapsedMs: number, year: number, month: number,
-        day: number): ResultCode | null;
+    resultCodeOf(
+        slots: number[][],
+        rows: number,
+        columns: number,
+        written: WrittenAnswer[],
+        button: number,
+        seat: number,
+        elapsedMs: number,
+        year: number,
+        month: number,
+        day: number,
+    ): ResultCode | null;
     /** Reads a code as typed or scanned, or a link's `#` part. */
     readResultCode(text: string): ReadCode;
     /** The words of a class's results, by the names the page knows them by. */

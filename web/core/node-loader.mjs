@@ -15,6 +15,7 @@ import { pathToFileURL } from 'node:url';
 export async function loadHoromiCore(folder) {
     const dir = resolve(folder);
     const { default: createHoromiCore } = await import(
-        pathToFileURL(`${dir}/horomi-core.mjs`).href);
+        pathToFileURL(`${dir}/horomi-core.mjs`).href
+    );
     return createHoromiCore({ wasmBinary: await readFile(`${dir}/horomi-core.wasm`) });
 }

@@ -61,9 +61,11 @@ export class Choices {
         } catch {
             // Unreadable storage: the defaults stand.
         }
-        const stored = readChoices(text,
+        const stored = readChoices(
+            text,
             { paper: defaultPaper, answerKeys: false, preview: false, practice: false },
-            (key) => this.#papers.has(key));
+            (key) => this.#papers.has(key),
+        );
         this.#paper = stored.paper;
         answerKeys.checked = stored.answerKeys;
         preview.checked = stored.preview;
@@ -116,10 +118,15 @@ export class Choices {
 
     #store() {
         try {
-            localStorage.setItem(kStoreKey, JSON.stringify({
-                paper: this.#paper, answerKeys: this.#answerKeys.checked, preview: this.#preview.checked,
-                practice: this.#practice.checked,
-            }));
+            localStorage.setItem(
+                kStoreKey,
+                JSON.stringify({
+                    paper: this.#paper,
+                    answerKeys: this.#answerKeys.checked,
+                    preview: this.#preview.checked,
+                    practice: this.#practice.checked,
+                }),
+            );
         } catch {
             // Storage refused (private mode, full): the choice lasts for this visit.
         }

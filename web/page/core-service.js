@@ -43,7 +43,7 @@ class Progress {
     /** @param {PressProgress} progress */
     send(progress) {
         const taken = Promise.resolve(this.#onProgress(progress));
-        taken.catch(() => {});  // said by taken()
+        taken.catch(() => {}); // said by taken()
         this.#sent.push(taken);
     }
 
@@ -64,7 +64,10 @@ class Progress {
 function sendPages(workbook, answer, chunkPages, progress) {
     progress.send({ kind: 'pressed', answer });
     for (let first = 0; answer.ok && first < answer.pages; first += chunkPages) {
-        const { items, message } = workbook.pageItems(first, Math.min(chunkPages, answer.pages - first));
+        const { items, message } = workbook.pageItems(
+            first,
+            Math.min(chunkPages, answer.pages - first),
+        );
         if (message) {
             throw new WordedFailure(message, { fatal: true });
         }
@@ -198,9 +201,15 @@ export class CoreService {
      */
     markPractice({ sheet, written, elapsedMs }) {
         return this.#withWorkbook(({ workbook }) => {
-            const marks = workbook.markPractice(sheet.slots, sheet.rows, sheet.columns, written, elapsedMs);
+            const marks = workbook.markPractice(
+                sheet.slots,
+                sheet.rows,
+                sheet.columns,
+                written,
+                elapsedMs,
+            );
             if (!marks) {
-                throw new Error('the core made no marks of the sheet');  // worded as unexpected
+                throw new Error('the core made no marks of the sheet'); // worded as unexpected
             }
             return marks;
         });
@@ -213,8 +222,20 @@ export class CoreService {
      * @returns {Promise<import('./horomi-core.mjs').ResultCode | null>}
      */
     resultCode({ sheet, written, button, seat, elapsedMs, date }) {
-        return this.#withWorkbook(({ core }) => core.resultCodeOf(sheet.slots, sheet.rows,
-            sheet.columns, written, button, seat, elapsedMs, date.year, date.month, date.day));
+        return this.#withWorkbook(({ core }) =>
+            core.resultCodeOf(
+                sheet.slots,
+                sheet.rows,
+                sheet.columns,
+                written,
+                button,
+                seat,
+                elapsedMs,
+                date.year,
+                date.month,
+                date.day,
+            ),
+        );
     }
 
     /**
@@ -227,7 +248,7 @@ export class CoreService {
     printMissed({ slots, rows, columns, paper, chunkPages }, onProgress = () => undefined) {
         return this.#withWorkbook(async ({ core, workbook }) => {
             const progress = new Progress(onProgress);
-            progress.send({ kind: 'planned', pages: core.plannedPages('1', true) });  // one sheet and its key
+            progress.send({ kind: 'planned', pages: core.plannedPages('1', true) }); // one sheet and its key
             const answer = workbook.printMissed(slots, rows, columns, paper);
             sendPages(workbook, answer, chunkPages, progress);
             await progress.taken();

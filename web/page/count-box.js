@@ -6,7 +6,12 @@ import { CountText } from './count-text.js';
 
 /** @typedef {import('./horomi-core.mjs').CountTextRules} CountTextRules */
 
-const kSteps = new Map([['ArrowUp', 1], ['PageUp', 1], ['ArrowDown', -1], ['PageDown', -1]]);
+const kSteps = new Map([
+    ['ArrowUp', 1],
+    ['PageUp', 1],
+    ['ArrowDown', -1],
+    ['PageDown', -1],
+]);
 
 export class CountBox {
     #input;
@@ -36,7 +41,11 @@ export class CountBox {
             }
         });
         input.addEventListener('compositionstart', () => {
-            this.#beforeComposition = { value: input.value, start: input.selectionStart, end: input.selectionEnd };
+            this.#beforeComposition = {
+                value: input.value,
+                start: input.selectionStart,
+                end: input.selectionEnd,
+            };
         });
         input.addEventListener('compositionend', (event) => {
             const before = this.#beforeComposition;

@@ -22,8 +22,10 @@ export class WordedFailure extends Error {
 export function isOutOfMemory(error) {
     // A trap such as "memory access out of bounds" is a fault of ours, not
     // a shortage: only what says it could not get memory counts.
-    return error instanceof RangeError ||
-        /out of memory|\bOOM\b|enlarge memory|allocate memory/i.test(String(error));
+    return (
+        error instanceof RangeError ||
+        /out of memory|\bOOM\b|enlarge memory|allocate memory/i.test(String(error))
+    );
 }
 
 /**
@@ -39,6 +41,6 @@ export function failureText(error, messages) {
     if (isOutOfMemory(error)) {
         return messages.outOfMemory;
     }
-    console.error(error);  // for whoever looks into it; the user reads ours
+    console.error(error); // for whoever looks into it; the user reads ours
     return messages.unexpected;
 }

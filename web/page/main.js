@@ -33,7 +33,7 @@ const core = connectCore(() => new Worker('worker.js', { type: 'module' }), {
     seed: new URLSearchParams(location.search).get('seed') ?? '',
     messages: site.messages,
 });
-const ready = core.ready();  // started now; page.js says how it went
+const ready = core.ready(); // started now; page.js says how it went
 ready.catch(() => {});
 
 const { wirePage } = await import('./page.js');

@@ -53,12 +53,16 @@ export class ModalWork {
         this.#dialog = dialog;
         this.#text = text;
         this.#bar = bar;
-        document.addEventListener('keydown', (event) => {
-            if (this.#run && event.key === 'Escape') {
-                event.preventDefault();
-                this.cancel();
-            }
-        }, true);
+        document.addEventListener(
+            'keydown',
+            (event) => {
+                if (this.#run && event.key === 'Escape') {
+                    event.preventDefault();
+                    this.cancel();
+                }
+            },
+            true,
+        );
         dialog.addEventListener('cancel', (event) => {
             event.preventDefault();
             this.cancel();
@@ -100,8 +104,11 @@ export class ModalWork {
         }
         this.#run = null;
         this.#window.inert = false;
-        if (run.focused instanceof HTMLElement && run.focused.isConnected &&
-            !document.querySelector('dialog[open]')) {
+        if (
+            run.focused instanceof HTMLElement &&
+            run.focused.isConnected &&
+            !document.querySelector('dialog[open]')
+        ) {
             run.focused.focus();
         }
     }

@@ -45,8 +45,11 @@ export function wirePage(site, core, ready) {
         cancel: part('progress-cancel', HTMLButtonElement),
         sheetsDone: site.printWords.sheetsDone,
     });
-    const messageBox = new MessageBox(part('message', HTMLDialogElement),
-        part('message-text', HTMLElement), part('message-ok', HTMLButtonElement));
+    const messageBox = new MessageBox(
+        part('message', HTMLDialogElement),
+        part('message-text', HTMLElement),
+        part('message-ok', HTMLButtonElement),
+    );
     const choices = new Choices({
         papers: site.papers,
         defaultPaper: site.defaultPaper,
@@ -57,37 +60,64 @@ export function wirePage(site, core, ready) {
         ok: part('printer-settings-ok', HTMLButtonElement),
         cancel: part('printer-settings-cancel', HTMLButtonElement),
     });
-    const countBox = new CountBox(part('count', HTMLInputElement),
+    const countBox = new CountBox(
+        part('count', HTMLInputElement),
         /** @type {NodeListOf<HTMLButtonElement>} */ (document.querySelectorAll('.spin button')),
-        site.countText, (text, delta) => core.stepCount({ text, delta }), () => work.busy);
+        site.countText,
+        (text, delta) => core.stepCount({ text, delta }),
+        () => work.busy,
+    );
     const view = new PrintView(part('print-view', HTMLElement));
     const pictures = new Pictures(site.pictures, site.messages.picturesNotLoaded);
-    const preview = new Preview(view, {
-        dialog: part('preview', HTMLDialogElement),
-        area: part('preview-area', HTMLElement),
-        page: part('preview-page', HTMLElement),
-        pageOf: site.printWords.pageOf,
-        previous: part('preview-previous', HTMLButtonElement),
-        next: part('preview-next', HTMLButtonElement),
-        print: part('preview-print', HTMLButtonElement),
-        pdf: part('preview-pdf', HTMLButtonElement),
-        close: part('preview-close', HTMLButtonElement),
-    }, () => presses.savePdf());
-    const presses = new Presses({ core, work, view, preview, countBox, choices, pictures, messageBox,
-        messages: site.messages });
-    const commands = [...document.querySelectorAll('button.command')]
-        .filter((button) => button instanceof HTMLButtonElement);
+    const preview = new Preview(
+        view,
+        {
+            dialog: part('preview', HTMLDialogElement),
+            area: part('preview-area', HTMLElement),
+            page: part('preview-page', HTMLElement),
+            pageOf: site.printWords.pageOf,
+            previous: part('preview-previous', HTMLButtonElement),
+            next: part('preview-next', HTMLButtonElement),
+            print: part('preview-print', HTMLButtonElement),
+            pdf: part('preview-pdf', HTMLButtonElement),
+            close: part('preview-close', HTMLButtonElement),
+        },
+        () => presses.savePdf(),
+    );
+    const presses = new Presses({
+        core,
+        work,
+        view,
+        preview,
+        countBox,
+        choices,
+        pictures,
+        messageBox,
+        messages: site.messages,
+    });
+    const commands = [...document.querySelectorAll('button.command')].filter(
+        (button) => button instanceof HTMLButtonElement,
+    );
     const practice = new PracticePage({
-        core, presses, view, messageBox,
+        core,
+        presses,
+        view,
+        messageBox,
         messages: site.messages,
         words: site.practiceWords,
         answerRules: site.answerRules,
         pupilWords: site.pupilWords,
         papers: site.papers,
-        buttons: commands.filter((b) => b.dataset.kind !== 'printerSettings')
-            .map((b) => ({ index: Number(b.dataset.index), spoken: b.getAttribute('aria-label') ?? '' })),
+        buttons: commands
+            .filter((b) => b.dataset.kind !== 'printerSettings')
+            .map((b) => ({
+                index: Number(b.dataset.index),
+                spoken: b.getAttribute('aria-label') ?? '',
+            })),
         paper: () => choices.paper,
-        setCount: (text) => { countBox.value = text; },
+        setCount: (text) => {
+            countBox.value = text;
+        },
         busy: () => work.busy || pageState.get() === 'loading',
     });
 
@@ -107,10 +137,12 @@ export function wirePage(site, core, ready) {
     // クラスのけっか, and a result link opened on the teacher's device: the
     // view and its module load only then.
     const classButton = part('ClassButton', HTMLButtonElement);
-    const showFailure = (/** @type {unknown} */ error) => messageBox.show(failureText(error, site.messages));
+    const showFailure = (/** @type {unknown} */ error) =>
+        messageBox.show(failureText(error, site.messages));
     /** @type {import('./class/class-view.js').ClassPrints} */
     const classPrints = {
-        printMissed: (slots, rows, columns) => presses.printMissed(slots, rows, columns, choices.paper),
+        printMissed: (slots, rows, columns) =>
+            presses.printMissed(slots, rows, columns, choices.paper),
         showFailure,
     };
     classButton.addEventListener('click', () => {
@@ -122,7 +154,9 @@ export function wirePage(site, core, ready) {
         if (location.hash.startsWith('#result/')) {
             const link = location.hash;
             history.replaceState(null, '', location.pathname + location.search);
-            openClassView(classPrints).then((classView) => classView.read(link)).catch(showFailure);
+            openClassView(classPrints)
+                .then((classView) => classView.read(link))
+                .catch(showFailure);
         }
     };
     window.addEventListener('hashchange', readResultLink);
@@ -130,8 +164,10 @@ export function wirePage(site, core, ready) {
     // The window fitted into the browser's.
     const stage = part('stage', HTMLElement);
     const fitWindow = () => {
-        const room = Math.min((window.innerWidth - 8) / windowArea.offsetWidth,
-            (window.innerHeight - 8) / windowArea.offsetHeight);
+        const room = Math.min(
+            (window.innerWidth - 8) / windowArea.offsetWidth,
+            (window.innerHeight - 8) / windowArea.offsetHeight,
+        );
         stage.style.setProperty('--scale', String(Math.max(0.1, Math.min(1, room))));
     };
     window.addEventListener('resize', fitWindow);
@@ -142,16 +178,19 @@ export function wirePage(site, core, ready) {
     // Ready once the core is: the pictures load meanwhile, and a press waits
     // for any it still lacks before its view counts as ready to print.
     pictures.load().catch(() => {});
-    ready.then(() => {
-        pageState.set('ready');
-        const first = document.querySelector('button.command');
-        if (document.activeElement === document.body && first instanceof HTMLElement) {
-            first.focus();
-        }
-        registerServiceWorker();
-        practice.start();
-        readResultLink();
-    }, (error) => messageBox.show(failureText(error, site.messages), 'loading'));
+    ready.then(
+        () => {
+            pageState.set('ready');
+            const first = document.querySelector('button.command');
+            if (document.activeElement === document.body && first instanceof HTMLElement) {
+                first.focus();
+            }
+            registerServiceWorker();
+            practice.start();
+            readResultLink();
+        },
+        (error) => messageBox.show(failureText(error, site.messages), 'loading'),
+    );
 }
 
 /** @type {Promise<import('./class/class-view.js').ClassResultsView> | null} */
@@ -161,8 +200,10 @@ let classView = null;
  * @param {import('./class/class-view.js').ClassPrints} prints
  */
 async function openClassView(prints) {
-    classView ??= import('./class/class-view.js').then(({ ClassResultsView }) =>
-        new ClassResultsView(() => document.getElementById('ClassButton')?.focus(), prints));
+    classView ??= import('./class/class-view.js').then(
+        ({ ClassResultsView }) =>
+            new ClassResultsView(() => document.getElementById('ClassButton')?.focus(), prints),
+    );
     const opened = await classView;
     await opened.open();
     return opened;

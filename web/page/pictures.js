@@ -29,10 +29,13 @@ export class Pictures {
                 image.src = `pictures/${id}.jpg`;
                 return image;
             });
-            this.#loading = Promise.all(images.map((image) => image.decode())).then(() => images, () => {
-                this.#loading = null;
-                throw new WordedFailure(this.#notLoaded);
-            });
+            this.#loading = Promise.all(images.map((image) => image.decode())).then(
+                () => images,
+                () => {
+                    this.#loading = null;
+                    throw new WordedFailure(this.#notLoaded);
+                },
+            );
         }
         return this.#loading;
     }

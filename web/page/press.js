@@ -54,13 +54,18 @@ export class Presses {
         // have left (a mixed press sets it back to 1, as the desktop's does).
         const countAfter = mixed ? '1' : countBox.asciiValue();
         const countText = countBox.value;
-        await this.#print(choices.paper, countAfter, (paper, options) => core.press({
-            button: index,
-            countText,
-            answerKeys: choices.answerKeys,
-            paper: paper.key,
-            chunkPages: kChunkPages,
-        }, options));
+        await this.#print(choices.paper, countAfter, (paper, options) =>
+            core.press(
+                {
+                    button: index,
+                    countText,
+                    answerKeys: choices.answerKeys,
+                    paper: paper.key,
+                    chunkPages: kChunkPages,
+                },
+                options,
+            ),
+        );
     }
 
     /**
@@ -73,9 +78,18 @@ export class Presses {
      */
     async printMissed(slots, rows, columns, paper) {
         const { core } = this.#parts;
-        await this.#print(paper, null, (on, options) => core.printMissed({
-            slots, rows, columns, paper: on.key, chunkPages: kChunkPages,
-        }, options));
+        await this.#print(paper, null, (on, options) =>
+            core.printMissed(
+                {
+                    slots,
+                    rows,
+                    columns,
+                    paper: on.key,
+                    chunkPages: kChunkPages,
+                },
+                options,
+            ),
+        );
     }
 
     /**
@@ -97,7 +111,8 @@ export class Presses {
         try {
             const answer = await call(paper, {
                 signal: run.signal,
-                onProgress: (progress) => this.#pressProgress(run, paper, progress, countAfter !== null),
+                onProgress: (progress) =>
+                    this.#pressProgress(run, paper, progress, countAfter !== null),
             });
             if (!answer.ok) {
                 this.#fail(run, answer.message);

@@ -72,8 +72,10 @@ export class Preview {
         const sheet = view.sheet(this.#page);
         area.replaceChildren(sheet);
         const mmToPx = 96 / 25.4;
-        const fit = Math.min((area.clientWidth - 16) / (paper.widthMm * mmToPx),
-            (area.clientHeight - 16) / (paper.heightMm * mmToPx));
+        const fit = Math.min(
+            (area.clientWidth - 16) / (paper.widthMm * mmToPx),
+            (area.clientHeight - 16) / (paper.heightMm * mmToPx),
+        );
         sheet.style.transform = `translateX(-50%) scale(${Math.max(0.05, fit)})`;
         this.#parts.page.textContent = fillWord(this.#parts.pageOf, this.#page + 1, view.pageCount);
         this.#parts.previous.disabled = this.#page === 0;

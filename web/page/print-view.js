@@ -30,9 +30,13 @@ function styleRules() {
             setPaper: (/** @type {string[]} */ rules) => paper.replaceSync(rules.join('\n')),
         };
     }
-    const own = /** @type {CSSStyleSheet} */ ([...document.styleSheets]
-        .find((sheet) => sheet.ownerNode instanceof Element &&
-            sheet.ownerNode.getAttribute('href') === 'style.css'));
+    const own = /** @type {CSSStyleSheet} */ (
+        [...document.styleSheets].find(
+            (sheet) =>
+                sheet.ownerNode instanceof Element &&
+                sheet.ownerNode.getAttribute('href') === 'style.css',
+        )
+    );
     let paperRules = 0;
     return {
         layers: own,
@@ -176,7 +180,8 @@ export class PrintView {
      * @returns {HTMLElement}
      */
     sheetOf(items, paper) {
-        const mm = this.#mm.resolution === paper.resolution ? this.#mm : new Millimetres(paper.resolution);
+        const mm =
+            this.#mm.resolution === paper.resolution ? this.#mm : new Millimetres(paper.resolution);
         const sheet = document.createElement('div');
         sheet.className = 'sheet';
         sheet.style.cssText = `width:${paper.widthMm}mm;height:calc(${paper.heightMm}mm - 1px)`;
@@ -216,8 +221,11 @@ export class PrintView {
             name = `layer-${this.#layerClasses.size}`;
             const images = new Array(count).fill(`url(pictures/${picture}.jpg)`).join(',');
             const layers = this.#rules.layers;
-            layers.insertRule(`.${name} { background-image: ${images};` +
-                ` background-size: ${mm.text(width)} ${mm.text(height)} }`, layers.cssRules.length);
+            layers.insertRule(
+                `.${name} { background-image: ${images};` +
+                    ` background-size: ${mm.text(width)} ${mm.text(height)} }`,
+                layers.cssRules.length,
+            );
             this.#layerClasses.set(key, name);
         }
         return name;

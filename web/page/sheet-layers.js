@@ -79,7 +79,9 @@ export function sheetLayers(items, paper, mm) {
             layer = { picture: items[at], width: items[at + 3], height: items[at + 4], places: [] };
             layers.set(key, layer);
         }
-        layer.places.push(`${mm.text(area.left + items[at + 1])} ${mm.text(area.top + items[at + 2])}`);
+        layer.places.push(
+            `${mm.text(area.left + items[at + 1])} ${mm.text(area.top + items[at + 2])}`,
+        );
     }
     return [...layers.values()];
 }

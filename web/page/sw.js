@@ -11,16 +11,29 @@ const kCache = `horomi-${kVersion}`;
 // The files are asked for again, but only revalidated: what the first visit
 // has just fetched comes back as "not modified" from the server, not twice.
 self.addEventListener('install', (event) => {
-    event.waitUntil(caches.open(kCache)
-        .then((cache) => cache.addAll(kFiles.map((file) => new Request(file, { cache: 'no-cache' }))))
-        .then(() => self.skipWaiting()));
+    event.waitUntil(
+        caches
+            .open(kCache)
+            .then((cache) =>
+                cache.addAll(kFiles.map((file) => new Request(file, { cache: 'no-cache' }))),
+            )
+            .then(() => self.skipWaiting()),
+    );
 });
 
 self.addEventListener('activate', (event) => {
-    event.waitUntil(caches.keys()
-        .then((names) => Promise.all(names.filter((name) => name.startsWith('horomi-') && name !== kCache)
-            .map((name) => caches.delete(name))))
-        .then(() => self.clients.claim()));
+    event.waitUntil(
+        caches
+            .keys()
+            .then((names) =>
+                Promise.all(
+                    names
+                        .filter((name) => name.startsWith('horomi-') && name !== kCache)
+                        .map((name) => caches.delete(name)),
+                ),
+            )
+            .then(() => self.clients.claim()),
+    );
 });
 
 // A file asked for with a query (the page's ?seed=) is the same file. Only
@@ -38,12 +51,23 @@ self.addEventListener('fetch', (event) => {
     if (request.method !== 'GET' || url.origin !== self.location.origin) {
         return;
     }
-    const later = kLater.includes(url.pathname.slice(new URL(self.registration.scope).pathname.length));
-    event.respondWith(fromCache(request).then((hit) => hit ?? fetch(request).then((response) => {
-        if (later && response.ok) {
-            const kept = response.clone();
-            caches.open(kCache).then((cache) => cache.put(request, kept)).catch(() => {});
-        }
-        return response;
-    })));
+    const later = kLater.includes(
+        url.pathname.slice(new URL(self.registration.scope).pathname.length),
+    );
+    event.respondWith(
+        fromCache(request).then(
+            (hit) =>
+                hit ??
+                fetch(request).then((response) => {
+                    if (later && response.ok) {
+                        const kept = response.clone();
+                        caches
+                            .open(kCache)
+                            .then((cache) => cache.put(request, kept))
+                            .catch(() => {});
+                    }
+                    return response;
+                }),
+        ),
+    );
 });

@@ -82,7 +82,12 @@ import { WordedFailure } from './failure.js';
  * @returns {error is CallFailure}
  */
 function isCallFailure(error) {
-    return typeof error === 'object' && error !== null && 'failure' in error && typeof error.failure === 'string';
+    return (
+        typeof error === 'object' &&
+        error !== null &&
+        'failure' in error &&
+        typeof error.failure === 'string'
+    );
 }
 
 class Bridge {
@@ -123,20 +128,27 @@ class Bridge {
         const { worker, remote } = this.#worker();
         // The request is the one the page's types gave the call of that name.
         const method = /** @type {(request: unknown, onProgress?: unknown) => Promise<unknown>} */ (
-            /** @type {unknown} */ (remote[name]));
-        return this.#send(worker, signal, (call) => method(request, onProgress && proxy((/** @type {any} */ progress) => {
-            if (!this.#waiting.has(call)) {
-                return;  // of a call already ended
-            }
-            try {
-                onProgress(progress);
-            } catch (error) {
-                // The page could not take it (out of memory): the call has
-                // failed, and the work behind it is wanted no more.
-                call.fail(error);
-                this.#lose(worker, cancelled());
-            }
-        })));
+            /** @type {unknown} */ (remote[name])
+        );
+        return this.#send(worker, signal, (call) =>
+            method(
+                request,
+                onProgress &&
+                    proxy((/** @type {any} */ progress) => {
+                        if (!this.#waiting.has(call)) {
+                            return; // of a call already ended
+                        }
+                        try {
+                            onProgress(progress);
+                        } catch (error) {
+                            // The page could not take it (out of memory): the call has
+                            // failed, and the work behind it is wanted no more.
+                            call.fail(error);
+                            this.#lose(worker, cancelled());
+                        }
+                    }),
+            ),
+        );
     }
 
     /** @returns {Current} */
@@ -148,19 +160,25 @@ class Bridge {
                 this.#lose(worker, new WordedFailure(this.#open.messages.workStopped));
             });
             /** @type {Current} */
-            const current = { worker, remote: wrap(worker), opened: Promise.resolve(), isOpen: false };
+            const current = {
+                worker,
+                remote: wrap(worker),
+                opened: Promise.resolve(),
+                isOpen: false,
+            };
             this.#current = current;
             const keepState = proxy((/** @type {string} */ state) => {
-                if (worker === this.#current?.worker) {  // not a worker given up
+                if (worker === this.#current?.worker) {
+                    // not a worker given up
                     this.#state = state;
                 }
             });
-            current.opened = this.#send(worker, undefined,
-                () => current.remote.open({ ...this.#open, state: this.#state }, keepState))
-                .then(() => {
-                    current.isOpen = true;
-                });
-            current.opened.catch(() => {});  // the calls behind it say so
+            current.opened = this.#send(worker, undefined, () =>
+                current.remote.open({ ...this.#open, state: this.#state }, keepState),
+            ).then(() => {
+                current.isOpen = true;
+            });
+            current.opened.catch(() => {}); // the calls behind it say so
         }
         return this.#current;
     }
@@ -195,17 +213,20 @@ class Bridge {
             };
             signal?.addEventListener('abort', abort, { once: true });
             this.#waiting.add(call);
-            send(call).then((value) => {
-                if (end()) {
-                    resolve(value);
-                }
-            }, (error) => {
-                const worded = isCallFailure(error);
-                call.fail(worded ? new WordedFailure(error.failure) : error);
-                if (!worded || error.broken) {
-                    this.#lose(worker, cancelled());
-                }
-            });
+            send(call).then(
+                (value) => {
+                    if (end()) {
+                        resolve(value);
+                    }
+                },
+                (error) => {
+                    const worded = isCallFailure(error);
+                    call.fail(worded ? new WordedFailure(error.failure) : error);
+                    if (!worded || error.broken) {
+                        this.#lose(worker, cancelled());
+                    }
+                },
+            );
         });
     }
 
@@ -244,17 +265,24 @@ class Bridge {
 export function connectCore(create, open) {
     const bridge = new Bridge(create, open);
     const ready = () => bridge.ready();
-    return /** @type {CoreWorker} */ (new Proxy({}, {
-        get(_, name) {
-            if (name === 'ready') {
-                return ready;
-            }
-            // Not a call: nor a promise, which await would take it for.
-            if (typeof name !== 'string' || name === 'then') {
-                return undefined;
-            }
-            return (/** @type {unknown} */ request, /** @type {CallOptions<CallName>} */ options) =>
-                bridge.call(/** @type {CallName} */ (name), request, options);
-        },
-    }));
+    return /** @type {CoreWorker} */ (
+        new Proxy(
+            {},
+            {
+                get(_, name) {
+                    if (name === 'ready') {
+                        return ready;
+                    }
+                    // Not a call: nor a promise, which await would take it for.
+                    if (typeof name !== 'string' || name === 'then') {
+                        return undefined;
+                    }
+                    return (
+                        /** @type {unknown} */ request,
+                        /** @type {CallOptions<CallName>} */ options,
+                    ) => bridge.call(/** @type {CallName} */ (name), request, options);
+                },
+            },
+        )
+    );
 }

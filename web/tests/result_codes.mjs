@@ -24,17 +24,42 @@ for (let seat = 1; seat <= pupils; seat++) {
         if (!miss) {
             right++;
         }
-        written.push(miss ? (i === 0 ? { kind: 'empty' } : i === 1 ? { kind: 'unreadable' }
-            : { kind: 'number', number: answer + 1 }) : { kind: 'number', number: answer });
+        written.push(
+            miss
+                ? i === 0
+                    ? { kind: 'empty' }
+                    : i === 1
+                      ? { kind: 'unreadable' }
+                      : { kind: 'number', number: answer + 1 }
+                : { kind: 'number', number: answer },
+        );
     }
-    const code = core.resultCodeOf(slots, 10, 2, written, 3, seat,
-        60000 + seat * 1500, 2025, 6, 12);
+    const code = core.resultCodeOf(
+        slots,
+        10,
+        2,
+        written,
+        3,
+        seat,
+        60000 + seat * 1500,
+        2025,
+        6,
+        12,
+    );
     if (code === null) {
         throw new Error(`no code for seat ${seat}`);
     }
-    made.push({ seat, code: code.code, grouped: code.grouped, link: code.link, qrSize: code.qrSize,
-        modules: Array.from(code.qrModules).join(''), right, total: 20,
-        seconds: Math.floor((60000 + seat * 1500) / 1000) });
+    made.push({
+        seat,
+        code: code.code,
+        grouped: code.grouped,
+        link: code.link,
+        qrSize: code.qrSize,
+        modules: Array.from(code.qrModules).join(''),
+        right,
+        total: 20,
+        seconds: Math.floor((60000 + seat * 1500) / 1000),
+    });
 }
 const first = made[0].code;
 const damaged = first.slice(0, 10) + (first[10] === 'A' ? 'B' : 'A') + first.slice(11);

@@ -39,14 +39,20 @@ const squeezed = (text) => text.replace(/\s+/g, '').replace(/;(?=\})/g, '');
  */
 export function interfaceDifferences(bound, declarationsFile, moduleName, ts) {
     const program = ts.createProgram([declarationsFile], {
-        strict: true, noEmit: true, target: ts.ScriptTarget.ES2022, lib: ['lib.es2022.d.ts'], types: [],
+        strict: true,
+        noEmit: true,
+        target: ts.ScriptTarget.ES2022,
+        lib: ['lib.es2022.d.ts'],
+        types: [],
     });
     const checker = program.getTypeChecker();
     const source = program.getSourceFile(declarationsFile);
     /** @type {string[]} */
     const differences = [];
     for (const d of ts.getPreEmitDiagnostics(program)) {
-        differences.push(`${declarationsFile}: ${ts.flattenDiagnosticMessageText(d.messageText, '\n')}`);
+        differences.push(
+            `${declarationsFile}: ${ts.flattenDiagnosticMessageText(d.messageText, '\n')}`,
+        );
     }
     /** @type {Map<string, any>} exported interfaces and type aliases by name */
     const declared = new Map();
@@ -67,8 +73,11 @@ export function interfaceDifferences(bound, declarationsFile, moduleName, ts) {
         if (!node || type.flags & ts.TypeFlags.Any) {
             return false;
         }
-        const plain = { number: checker.getNumberType(), string: checker.getStringType(),
-            boolean: checker.getBooleanType() }[boundType];
+        const plain = {
+            number: checker.getNumberType(),
+            string: checker.getStringType(),
+            boolean: checker.getBooleanType(),
+        }[boundType];
         if (plain) {
             return !(type.flags & ts.TypeFlags.Never) && checker.isTypeAssignableTo(type, plain);
         }
@@ -85,7 +94,9 @@ export function interfaceDifferences(bound, declarationsFile, moduleName, ts) {
      */
     const compare = (where, node, type, boundType) => {
         if (boundType === kUntyped) {
-            differences.push(`${where}: bound as an untyped emscripten::val; give it a Shaped type`);
+            differences.push(
+                `${where}: bound as an untyped emscripten::val; give it a Shaped type`,
+            );
         } else if (!agrees(node, type, boundType)) {
             const text = node ? node.getText(source) : checker.typeToString(type);
             differences.push(`${where}: bound as ${boundType}, declared as ${text}`);
@@ -100,15 +111,27 @@ export function interfaceDifferences(bound, declarationsFile, moduleName, ts) {
     const compareSignature = (where, signature, fn, isConstructor) => {
         const params = signature.getParameters();
         if (params.length !== fn.args.length) {
-            differences.push(`${where}: bound with ${fn.args.length} arguments, declared with ${params.length}`);
+            differences.push(
+                `${where}: bound with ${fn.args.length} arguments, declared with ${params.length}`,
+            );
             return;
         }
         params.forEach((/** @type {any} */ p, /** @type {number} */ i) => {
             const decl = p.valueDeclaration;
-            compare(`${where}(${p.name})`, decl?.type, checker.getTypeOfSymbolAtLocation(p, decl), fn.args[i]);
+            compare(
+                `${where}(${p.name})`,
+                decl?.type,
+                checker.getTypeOfSymbolAtLocation(p, decl),
+                fn.args[i],
+            );
         });
         if (!isConstructor) {
-            compare(`${where}()`, signature.getDeclaration()?.type, signature.getReturnType(), fn.returns);
+            compare(
+                `${where}()`,
+                signature.getDeclaration()?.type,
+                signature.getReturnType(),
+                fn.returns,
+            );
         }
     };
     /**
@@ -119,7 +142,9 @@ export function interfaceDifferences(bound, declarationsFile, moduleName, ts) {
     const membersOf = (name) => {
         const symbol = declared.get(name);
         const type = checker.getDeclaredTypeOfSymbol(symbol);
-        return new Map(checker.getPropertiesOfType(type).map((/** @type {any} */ p) => [p.name, p]));
+        return new Map(
+            checker.getPropertiesOfType(type).map((/** @type {any} */ p) => [p.name, p]),
+        );
     };
     /**
      * Names both sides have, and those only one has.
@@ -158,7 +183,9 @@ export function interfaceDifferences(bound, declarationsFile, moduleName, ts) {
         if (!klass) {
             const [signature, ...more] = type.getCallSignatures();
             if (!signature || more.length > 0) {
-                differences.push(`${where}: bound as a function, declared as ${checker.typeToString(type)}`);
+                differences.push(
+                    `${where}: bound as a function, declared as ${checker.typeToString(type)}`,
+                );
             } else {
                 compareSignature(where, signature, bound.functions[name], false);
             }
@@ -167,16 +194,25 @@ export function interfaceDifferences(bound, declarationsFile, moduleName, ts) {
         const [construct] = type.getConstructSignatures();
         const instance = construct?.getReturnType().getSymbol()?.name;
         if (!construct || instance !== name || !declared.has(name)) {
-            differences.push(`${where}: bound as a class, declared as ${checker.typeToString(type)}`);
+            differences.push(
+                `${where}: bound as a class, declared as ${checker.typeToString(type)}`,
+            );
             continue;
         }
         classInterfaces.add(name);
-        compareSignature(`new ${name}`, construct, { args: klass.constructor, returns: name }, true);
+        compareSignature(
+            `new ${name}`,
+            construct,
+            { args: klass.constructor, returns: name },
+            true,
+        );
         const methods = membersOf(name);
         const declaredMethods = [...methods.keys()].filter((m) => !kHandleMethods.has(m));
         for (const method of pair(name, Object.keys(klass.methods), declaredMethods)) {
             const symbol = methods.get(method);
-            const [signature] = checker.getTypeOfSymbolAtLocation(symbol, symbol.valueDeclaration).getCallSignatures();
+            const [signature] = checker
+                .getTypeOfSymbolAtLocation(symbol, symbol.valueDeclaration)
+                .getCallSignatures();
             if (!signature) {
                 differences.push(`${name}.${method}: bound as a method, declared as no function`);
             } else {
@@ -195,8 +231,12 @@ export function interfaceDifferences(bound, declarationsFile, moduleName, ts) {
         for (const field of pair(name, types.keys(), members.keys())) {
             const symbol = members.get(field);
             const decl = symbol.valueDeclaration;
-            compare(`${name}.${field}`, decl?.type, checker.getTypeOfSymbolAtLocation(symbol, decl),
-                /** @type {string} */ (types.get(field)));
+            compare(
+                `${name}.${field}`,
+                decl?.type,
+                checker.getTypeOfSymbolAtLocation(symbol, decl),
+                /** @type {string} */ (types.get(field)),
+            );
         }
     }
 
@@ -206,17 +246,25 @@ export function interfaceDifferences(bound, declarationsFile, moduleName, ts) {
     const texts = [
         ...Object.values(bound.records).flatMap((fields) => fields.map((f) => f.type)),
         ...Object.values(bound.functions).flatMap((f) => [f.returns, ...f.args]),
-        ...Object.values(bound.classes).flatMap((c) => [...c.constructor,
-            ...Object.values(c.methods).flatMap((f) => [f.returns, ...f.args])]),
+        ...Object.values(bound.classes).flatMap((c) => [
+            ...c.constructor,
+            ...Object.values(c.methods).flatMap((f) => [f.returns, ...f.args]),
+        ]),
     ];
-    const loader = source.statements.filter((/** @type {any} */ s) => ts.isFunctionDeclaration(s))
+    const loader = source.statements
+        .filter((/** @type {any} */ s) => ts.isFunctionDeclaration(s))
         .map((/** @type {any} */ s) => s.getText(source));
     /** @param {string} text */
     const nameAll = (text) => {
         for (const [word] of text.matchAll(/\b[A-Z]\w*/g)) {
             if (declared.has(word) && !named.has(word)) {
                 named.add(word);
-                nameAll(declared.get(word).declarations.map((/** @type {any} */ d) => d.getText(source)).join());
+                nameAll(
+                    declared
+                        .get(word)
+                        .declarations.map((/** @type {any} */ d) => d.getText(source))
+                        .join(),
+                );
             }
         }
     };
@@ -242,7 +290,12 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
         process.exit(2);
     }
     const bound = await boundInterface(join(folder, `${name}.mjs`), join(folder, `${name}.wasm`));
-    const differences = interfaceDifferences(bound, resolve(declarations), moduleName, loadTypeScript());
+    const differences = interfaceDifferences(
+        bound,
+        resolve(declarations),
+        moduleName,
+        loadTypeScript(),
+    );
     for (const d of differences) {
         console.error(`check-interface: ${d}`);
     }

@@ -24,7 +24,12 @@ const printWords = core.printWords();
 /** @typedef {import('../core/horomi-core.mjs').Place} Place */
 /** @typedef {import('../core/horomi-core.mjs').Font} Font */
 
-const kEscapes = new Map([['&', '&amp;'], ['<', '&lt;'], ['>', '&gt;'], ['"', '&quot;']]);
+const kEscapes = new Map([
+    ['&', '&amp;'],
+    ['<', '&lt;'],
+    ['>', '&gt;'],
+    ['"', '&quot;'],
+]);
 /** @param {string} text */
 const escapeHtml = (text) => text.replace(/[&<>"]/g, (c) => kEscapes.get(c) ?? c);
 /** @param {Place} c */
@@ -58,7 +63,7 @@ function moduleGraph(entry) {
         }
         seen.add(name);
         if (siteModules.has(name)) {
-            return;  // npm's, which imports nothing of ours
+            return; // npm's, which imports nothing of ours
         }
         const text = readFileSync(join(page, name), 'utf8');
         for (const [, imported] of text.matchAll(/^import [^;]* from '\.\/([\w-]+\.m?js)';$/gm)) {
@@ -81,14 +86,25 @@ function write(name, data) {
 
 // The window's places and faces, one rule per control.
 function layoutCss() {
-    const rules = [`.window{width:${controls.client.width}px;height:${controls.client.height}px;` +
-        `background:${controls.client.colour}}`];
+    const rules = [
+        `.window{width:${controls.client.width}px;height:${controls.client.height}px;` +
+            `background:${controls.client.colour}}`,
+    ];
     const fonts = new Map();
-    for (const c of [...controls.buttons, ...controls.labels, controls.countBox, ...controls.checkBoxes,
-        controls.practiceBox, controls.classButton]) {
+    for (const c of [
+        ...controls.buttons,
+        ...controls.labels,
+        controls.countBox,
+        ...controls.checkBoxes,
+        controls.practiceBox,
+        controls.classButton,
+    ]) {
         const { face, pixelSize, bold, colour } = c.font;
-        fonts.set(fontClass(c.font), `.${fontClass(c.font)}{font-family:var(--face-${face});` +
-            `font-size:${pixelSize}px;font-weight:${bold ? 'bold' : 'normal'}}`);
+        fonts.set(
+            fontClass(c.font),
+            `.${fontClass(c.font)}{font-family:var(--face-${face});` +
+                `font-size:${pixelSize}px;font-weight:${bold ? 'bold' : 'normal'}}`,
+        );
         rules.push(`#${c.name}{${box(c)};color:${colour}}`);
     }
     rules.push(`#${controls.decoration.name}{${box(controls.decoration)}}`);
@@ -100,31 +116,43 @@ function windowMarkup() {
     const lines = [`<img id="${d.name}" class="decoration" src="Image16.png" alt="">`];
     for (const l of controls.labels) {
         // The label beside the count box names it; it is tied to the box below.
-        const tag = l.caption === controls.countBox.label ? `label for="${controls.countBox.name}"` : 'div';
-        lines.push(`<${tag} id="${l.name}" class="label ${fontClass(l.font)}">` +
-            `${escapeHtml(l.caption)}</${tag.split(' ')[0]}>`);
+        const tag =
+            l.caption === controls.countBox.label ? `label for="${controls.countBox.name}"` : 'div';
+        lines.push(
+            `<${tag} id="${l.name}" class="label ${fontClass(l.font)}">` +
+                `${escapeHtml(l.caption)}</${tag.split(' ')[0]}>`,
+        );
     }
     for (const b of controls.buttons) {
-        const icon = b.kind === 'printerSettings' ? '<img class="icon" src="printer.png" alt="">' : '';
-        lines.push(`<button type="button" id="${b.name}" class="command ${b.face} ` +
-            `${fontClass(b.font)}" data-index="${b.index}" ` +
-            `data-kind="${b.kind}" aria-label="${escapeHtml(b.spoken)}">${icon}` +
-            `<span>${escapeHtml(b.caption)}</span></button>`);
+        const icon =
+            b.kind === 'printerSettings' ? '<img class="icon" src="printer.png" alt="">' : '';
+        lines.push(
+            `<button type="button" id="${b.name}" class="command ${b.face} ` +
+                `${fontClass(b.font)}" data-index="${b.index}" ` +
+                `data-kind="${b.kind}" aria-label="${escapeHtml(b.spoken)}">${icon}` +
+                `<span>${escapeHtml(b.caption)}</span></button>`,
+        );
     }
     const c = controls.countBox;
-    lines.push(`<div id="${c.name}" class="count ${fontClass(c.font)}">` +
-        `<input id="count" type="text" inputmode="numeric" autocomplete="off" spellcheck="false" ` +
-        `value="${escapeHtml(c.text)}" aria-label="${escapeHtml(c.label)}">` +
-        `<span class="spin" aria-hidden="true"><button type="button" tabindex="-1" data-step="1">▲</button>` +
-        `<button type="button" tabindex="-1" data-step="-1">▼</button></span></div>`);
+    lines.push(
+        `<div id="${c.name}" class="count ${fontClass(c.font)}">` +
+            `<input id="count" type="text" inputmode="numeric" autocomplete="off" spellcheck="false" ` +
+            `value="${escapeHtml(c.text)}" aria-label="${escapeHtml(c.label)}">` +
+            `<span class="spin" aria-hidden="true"><button type="button" tabindex="-1" data-step="1">▲</button>` +
+            `<button type="button" tabindex="-1" data-step="-1">▼</button></span></div>`,
+    );
     for (const b of [...controls.checkBoxes, controls.practiceBox]) {
-        lines.push(`<label id="${b.name}" class="check ${fontClass(b.font)}">` +
-            `<input type="checkbox" id="${b.name}Input" aria-label="${escapeHtml(b.caption)}">` +
-            `<span>${escapeHtml(b.caption)}</span></label>`);
+        lines.push(
+            `<label id="${b.name}" class="check ${fontClass(b.font)}">` +
+                `<input type="checkbox" id="${b.name}Input" aria-label="${escapeHtml(b.caption)}">` +
+                `<span>${escapeHtml(b.caption)}</span></label>`,
+        );
     }
     const k = controls.classButton;
-    lines.push(`<button type="button" id="${k.name}" class="class-open ${fontClass(k.font)}">` +
-        `${escapeHtml(k.caption)}</button>`);
+    lines.push(
+        `<button type="button" id="${k.name}" class="class-open ${fontClass(k.font)}">` +
+            `${escapeHtml(k.caption)}</button>`,
+    );
     return lines.map((l) => `  ${l}`).join('\n');
 }
 
@@ -140,14 +168,19 @@ function siteData() {
         practiceWords: core.practiceWords(),
         answerRules: core.answerRules(),
         pupilWords: core.pupilWords(),
-    }).replace(/</g, '\\u003c');  // never ends the script element it stands in
+    }).replace(/</g, '\\u003c'); // never ends the script element it stands in
 }
 
 function indexHtml() {
-    const papers = controls.papers.map((p, i) =>
-        `      <label><input type="radio" name="paper" value="${escapeHtml(p.key)}"${i === 0 ? ' checked' : ''}> ` +
-        `${escapeHtml(p.caption)}</label>`).join('\n');
-    return `<!doctype html>
+    const papers = controls.papers
+        .map(
+            (p, i) =>
+                `      <label><input type="radio" name="paper" value="${escapeHtml(p.key)}"${i === 0 ? ' checked' : ''}> ` +
+                `${escapeHtml(p.caption)}</label>`,
+        )
+        .join('\n');
+    return (
+        `<!doctype html>
 <html lang="ja">
 <head>
 <meta charset="utf-8">
@@ -165,7 +198,10 @@ function indexHtml() {
 <link rel="stylesheet" href="practice/show-teacher.css">
 <link rel="stylesheet" href="class/class.css">
 <script type="application/json" id="site-data">${siteData()}</script>
-${moduleGraph('main.js').slice(1).map((name) => `<link rel="modulepreload" href="${name}">`).join('\n')}
+${moduleGraph('main.js')
+    .slice(1)
+    .map((name) => `<link rel="modulepreload" href="${name}">`)
+    .join('\n')}
 <script type="module" src="main.js"></script>
 </head>
 <body data-state="loading">
@@ -211,7 +247,8 @@ ${papers}
 </dialog>
 </body>
 </html>
-`;
+`
+    );
 }
 
 // The icon at every size the drawing tool makes of it (tools/glyphs), the
@@ -232,24 +269,30 @@ function icons() {
 
 /** @param {number[]} iconSizes */
 function manifest(iconSizes) {
-    return JSON.stringify({
-        name: controls.title,
-        short_name: controls.title,
-        lang: 'ja',
-        dir: 'ltr',
-        display: 'standalone',
-        start_url: './',
-        scope: './',
-        id: './',
-        background_color: controls.client.colour,
-        theme_color: controls.client.colour,
-        icons: iconSizes.map((size) => ({
-            src: `icons/icon-${size}.png`,
-            sizes: `${size}x${size}`,
-            type: 'image/png',
-            purpose: 'any',
-        })),
-    }, null, 2) + '\n';
+    return (
+        JSON.stringify(
+            {
+                name: controls.title,
+                short_name: controls.title,
+                lang: 'ja',
+                dir: 'ltr',
+                display: 'standalone',
+                start_url: './',
+                scope: './',
+                id: './',
+                background_color: controls.client.colour,
+                theme_color: controls.client.colour,
+                icons: iconSizes.map((size) => ({
+                    src: `icons/icon-${size}.png`,
+                    sizes: `${size}x${size}`,
+                    type: 'image/png',
+                    purpose: 'any',
+                })),
+            },
+            null,
+            2,
+        ) + '\n'
+    );
 }
 
 /**
@@ -296,11 +339,16 @@ for (const id of controls.pictures) {
 }
 write('manifest.webmanifest', manifest(icons()));
 
-const files = listFiles(out).map((file) => relative(out, file).split('\\').join('/'))
-    .filter((name) => name !== 'sw.js').sort();
+const files = listFiles(out)
+    .map((file) => relative(out, file).split('\\').join('/'))
+    .filter((name) => name !== 'sw.js')
+    .sort();
 const version = createHash('sha256');
 for (const name of files) {
-    version.update(name).update('\0').update(readFileSync(join(out, name)));
+    version
+        .update(name)
+        .update('\0')
+        .update(readFileSync(join(out, name)));
 }
 const template = readFileSync(join(page, 'sw.js'), 'utf8');
 version.update(template);
@@ -308,10 +356,20 @@ version.update(template);
 // view first opens, never by the first visit; the worker keeps them then.
 // Its style sheet is small and the page names it, so it is kept at once.
 // So are the licences of npm's modules: read by whoever asks for them.
-const later = (/** @type {string} */ name) => /^class\/.*\.js$|^horomi-class\.|^licenses\//.test(name);
-write('sw.js', template
-    .replace("'@VERSION@'", JSON.stringify(version.digest('hex').slice(0, 16)))
-    .replace("['@FILES@']", JSON.stringify(['./', ...files.filter((name) => name !== 'index.html' && !later(name)),
-        'index.html']))
-    .replace("['@LATER@']", JSON.stringify(files.filter(later))));
+const later = (/** @type {string} */ name) =>
+    /^class\/.*\.js$|^horomi-class\.|^licenses\//.test(name);
+write(
+    'sw.js',
+    template
+        .replace("'@VERSION@'", JSON.stringify(version.digest('hex').slice(0, 16)))
+        .replace(
+            "['@FILES@']",
+            JSON.stringify([
+                './',
+                ...files.filter((name) => name !== 'index.html' && !later(name)),
+                'index.html',
+            ]),
+        )
+        .replace("['@LATER@']", JSON.stringify(files.filter(later))),
+);
 console.log(`make-site: ${files.length + 1} files in ${out}`);

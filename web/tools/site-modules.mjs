@@ -16,7 +16,13 @@ const installed = join(root, 'build/web-tools/node_modules');
  * @type {Map<string, { file: string, licence: string }>}
  */
 export const siteModules = new Map([
-    ['comlink.mjs', { file: join(installed, 'comlink/dist/esm/comlink.mjs'), licence: join(installed, 'comlink/LICENSE') }],
+    [
+        'comlink.mjs',
+        {
+            file: join(installed, 'comlink/dist/esm/comlink.mjs'),
+            licence: join(installed, 'comlink/LICENSE'),
+        },
+    ],
 ]);
 
 const pageFolder = pathToFileURL(join(root, 'web/page/')).href;
@@ -31,7 +37,9 @@ const pageFolder = pathToFileURL(join(root, 'web/page/')).href;
 export async function resolve(specifier, context, nextResolve) {
     if (context.parentURL && specifier.startsWith('.')) {
         const url = new URL(specifier, context.parentURL).href;
-        const file = url.startsWith(pageFolder) ? siteModules.get(url.slice(pageFolder.length))?.file : undefined;
+        const file = url.startsWith(pageFolder)
+            ? siteModules.get(url.slice(pageFolder.length))?.file
+            : undefined;
         if (file) {
             return { url: pathToFileURL(file).href, shortCircuit: true };
         }

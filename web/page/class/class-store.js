@@ -50,8 +50,14 @@ export async function loadClass() {
         if (kept === undefined) {
             return null;
         }
-        if (kept === null || typeof kept !== 'object' || typeof kept.file !== 'string' ||
-            !Number.isInteger(kept.rows) || kept.rows < 0 || kept.rows > 45) {
+        if (
+            kept === null ||
+            typeof kept !== 'object' ||
+            typeof kept.file !== 'string' ||
+            !Number.isInteger(kept.rows) ||
+            kept.rows < 0 ||
+            kept.rows > 45
+        ) {
             return 'broken';
         }
         return { file: kept.file, rows: kept.rows };

@@ -71,19 +71,28 @@ function startClassWorker() {
     const remote = wrap(worker);
     /** @type {Promise<never>} */
     const stopped = new Promise((_, reject) => {
-        worker.addEventListener('error', () => reject(new Error('the class worker stopped')), { once: true });
+        worker.addEventListener('error', () => reject(new Error('the class worker stopped')), {
+            once: true,
+        });
     });
-    stopped.catch(() => {});  // said by the calls it ends
-    return /** @type {ClassWorker} */ (new Proxy({}, {
-        get(_, name) {
-            if (typeof name !== 'string' || name === 'then') {
-                return undefined;  // not a call, nor a promise
-            }
-            const method = /** @type {(...args: unknown[]) => Promise<unknown>} */ (
-                /** @type {unknown} */ (remote[/** @type {keyof ClassService} */ (name)]));
-            return (/** @type {unknown[]} */ ...args) => Promise.race([method(...args), stopped]);
-        },
-    }));
+    stopped.catch(() => {}); // said by the calls it ends
+    return /** @type {ClassWorker} */ (
+        new Proxy(
+            {},
+            {
+                get(_, name) {
+                    if (typeof name !== 'string' || name === 'then') {
+                        return undefined; // not a call, nor a promise
+                    }
+                    const method = /** @type {(...args: unknown[]) => Promise<unknown>} */ (
+                        /** @type {unknown} */ (remote[/** @type {keyof ClassService} */ (name)])
+                    );
+                    return (/** @type {unknown[]} */ ...args) =>
+                        Promise.race([method(...args), stopped]);
+                },
+            },
+        )
+    );
 }
 
 // A short sound for each code read: high for a result added, low for one
@@ -134,7 +143,9 @@ function pixelsOf(source, width, height, side, canvas) {
     const scale = Math.min(1, side / Math.max(width, height));
     canvas.width = Math.max(1, Math.round(width * scale));
     canvas.height = Math.max(1, Math.round(height * scale));
-    const context = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d', { willReadFrequently: true }));
+    const context = /** @type {CanvasRenderingContext2D} */ (
+        canvas.getContext('2d', { willReadFrequently: true })
+    );
     context.drawImage(source, 0, 0, canvas.width, canvas.height);
     return context.getImageData(0, 0, canvas.width, canvas.height);
 }
@@ -182,7 +193,12 @@ export class ClassResultsView {
     #onClose;
     /** @type {HTMLButtonElement | null} */
     #cameraButton = null;
-    #rowsBox = element('input', { type: 'number', min: '0', max: String(kLargestRows), inputmode: 'numeric' });
+    #rowsBox = element('input', {
+        type: 'number',
+        min: '0',
+        max: String(kLargestRows),
+        inputmode: 'numeric',
+    });
     #printing = false;
     /** @type {ClassPrints} */
     #prints;
@@ -276,8 +292,12 @@ export class ClassResultsView {
             bar.append(b);
             return b;
         };
-        const fileInput = (/** @type {string} */ caption, /** @type {string} */ accept,
-            /** @type {(file: File) => void} */ act, capture = false) => {
+        const fileInput = (
+            /** @type {string} */ caption,
+            /** @type {string} */ accept,
+            /** @type {(file: File) => void} */ act,
+            capture = false,
+        ) => {
             const label = element('label', { class: 'class-file' });
             const input = element('input', { type: 'file', accept, 'aria-label': caption });
             if (capture) {
@@ -302,15 +322,25 @@ export class ClassResultsView {
             }
         });
         fileInput(w.photo, 'image/*', (file) => this.#readPhoto(file).catch(() => {}), true);
-        const typed = element('input', { type: 'text', class: 'class-code', 'aria-label': w.typedCode,
-            placeholder: w.typedCode, autocomplete: 'off', spellcheck: 'false', autocapitalize: 'characters' });
+        const typed = element('input', {
+            type: 'text',
+            class: 'class-code',
+            'aria-label': w.typedCode,
+            placeholder: w.typedCode,
+            autocomplete: 'off',
+            spellcheck: 'false',
+            autocapitalize: 'characters',
+        });
         const readTyped = () => {
             if (typed.value.trim() !== '') {
-                this.read(typed.value).then((read) => {
-                    if (read.outcome !== 'damaged' && read.outcome !== 'foreign') {
-                        typed.value = '';
-                    }
-                }, () => {});
+                this.read(typed.value).then(
+                    (read) => {
+                        if (read.outcome !== 'damaged' && read.outcome !== 'foreign') {
+                            typed.value = '';
+                        }
+                    },
+                    () => {},
+                );
             }
         };
         typed.addEventListener('keydown', (event) => {
@@ -324,24 +354,34 @@ export class ClassResultsView {
         this.#rowsBox.setAttribute('aria-label', w.rows);
         this.#rowsBox.addEventListener('change', () => {
             const rows = Math.round(Number(this.#rowsBox.value));
-            this.#rows = Number.isFinite(rows) ? Math.max(0, Math.min(kLargestRows, rows)) : this.#rows;
+            this.#rows = Number.isFinite(rows)
+                ? Math.max(0, Math.min(kLargestRows, rows))
+                : this.#rows;
             this.#draw();
             this.#keep().catch(() => {});
         });
         rowsLabel.append(element('span', {}, w.rows), this.#rowsBox);
         bar.append(rowsLabel);
-        fileInput(w.importNames, '.csv,.txt,text/csv,text/plain', (file) => this.#importNames(file).catch(() => {}));
+        fileInput(w.importNames, '.csv,.txt,text/csv,text/plain', (file) =>
+            this.#importNames(file).catch(() => {}),
+        );
         button(w.export, () => this.#export().catch(() => {}));
         button(w.print, () => this.#print());
         button(w.printMostMissed, () => this.#printMissed(0));
-        button(w.saveClass, () => download(this.#file, `${w.viewCaption}.txt`, 'text/plain;charset=utf-8'));
+        button(w.saveClass, () =>
+            download(this.#file, `${w.viewCaption}.txt`, 'text/plain;charset=utf-8'),
+        );
         fileInput(w.loadClass, '.txt,text/plain', (file) => this.#loadFile(file).catch(() => {}));
         button(w.close, () => this.close());
         this.#video.hidden = true;
         this.#video.muted = true;
         const print = element('div', { class: 'class-print' });
-        print.append(element('h2', { class: 'class-caption' }, w.viewCaption), this.#grid,
-            element('h3', { class: 'class-caption' }, w.tallies), this.#tallies);
+        print.append(
+            element('h2', { class: 'class-caption' }, w.viewCaption),
+            this.#grid,
+            element('h3', { class: 'class-caption' }, w.tallies),
+            this.#tallies,
+        );
         this.#root.append(bar, this.#status, this.#video, print);
         document.body.append(this.#root);
         window.addEventListener('afterprint', () => this.#endPrint());
@@ -380,8 +420,11 @@ export class ClassResultsView {
         const last = Math.max(this.#rows, ...rows.map((row) => row.seat), 0);
         this.#rowsBox.value = String(this.#rows);
         const head = element('tr');
-        head.append(element('th', { scope: 'col' }, w.seat), element('th', { scope: 'col' }, w.name),
-            ...columns.map((caption) => element('th', { scope: 'col' }, caption)));
+        head.append(
+            element('th', { scope: 'col' }, w.seat),
+            element('th', { scope: 'col' }, w.name),
+            ...columns.map((caption) => element('th', { scope: 'col' }, caption)),
+        );
         const body = element('tbody');
         const now = performance.now();
         for (let seat = 1; seat <= last; seat++) {
@@ -393,15 +436,27 @@ export class ClassResultsView {
                 tr.dataset.litAt = String(litAt);
                 setTimeout(() => tr.classList.remove('lit'), kLitMs - (now - litAt));
             }
-            const name = element('input', { type: 'text', class: 'class-name', 'aria-label': `${seat} ${w.name}`,
-                autocomplete: 'off', maxlength: '40' });
+            const name = element('input', {
+                type: 'text',
+                class: 'class-name',
+                'aria-label': `${seat} ${w.name}`,
+                autocomplete: 'off',
+                maxlength: '40',
+            });
             name.value = row?.name ?? '';
             name.addEventListener('change', () => this.#setName(seat, name.value).catch(() => {}));
             const nameCell = element('td');
             nameCell.append(name, element('span', { class: 'class-print-name' }, row?.name ?? ''));
             if (row?.cells.some((cell) => cell !== null)) {
-                const print = element('button', { type: 'button', class: 'class-row-print',
-                    'aria-label': `${seat} ${w.printPupilMissed}` }, w.printPupilMissed);
+                const print = element(
+                    'button',
+                    {
+                        type: 'button',
+                        class: 'class-row-print',
+                        'aria-label': `${seat} ${w.printPupilMissed}`,
+                    },
+                    w.printPupilMissed,
+                );
                 print.addEventListener('click', () => this.#printMissed(seat));
                 nameCell.append(print);
             }
@@ -409,9 +464,18 @@ export class ClassResultsView {
             for (const cell of row?.cells ?? columns.map(() => null)) {
                 const td = element('td');
                 if (cell) {
-                    td.append(element('span', { class: 'score' }, fillWord(w.score, cell.right, cell.total)),
-                        element('span', { class: 'time' },
-                            fillWord(w.time, Math.floor(cell.seconds / 60), cell.seconds % 60)));
+                    td.append(
+                        element(
+                            'span',
+                            { class: 'score' },
+                            fillWord(w.score, cell.right, cell.total),
+                        ),
+                        element(
+                            'span',
+                            { class: 'time' },
+                            fillWord(w.time, Math.floor(cell.seconds / 60), cell.seconds % 60),
+                        ),
+                    );
                 }
                 tr.append(td);
             }
@@ -421,13 +485,19 @@ export class ClassResultsView {
         thead.append(head);
         this.#grid.replaceChildren(thead, body);
         const tallyHead = element('tr');
-        tallyHead.append(element('th', { scope: 'col' }, w.problem), element('th', { scope: 'col' }, w.had),
-            element('th', { scope: 'col' }, w.missed));
+        tallyHead.append(
+            element('th', { scope: 'col' }, w.problem),
+            element('th', { scope: 'col' }, w.had),
+            element('th', { scope: 'col' }, w.missed),
+        );
         const tallyBody = element('tbody');
         for (const tally of tallies) {
             const tr = element('tr');
-            tr.append(element('td', {}, tally.problem), element('td', {}, String(tally.had)),
-                element('td', {}, String(tally.missed)));
+            tr.append(
+                element('td', {}, tally.problem),
+                element('td', {}, String(tally.had)),
+                element('td', {}, String(tally.missed)),
+            );
             tallyBody.append(tr);
         }
         const tallyThead = element('thead');
@@ -454,7 +524,9 @@ export class ClassResultsView {
 
     /** @param {File} file */
     async #loadFile(file) {
-        const answer = await this.#worker.load({ text: file.size > (1 << 20) ? '' : await file.text() });
+        const answer = await this.#worker.load({
+            text: file.size > 1 << 20 ? '' : await file.text(),
+        });
         if (!answer.loaded) {
             this.#say(this.#words.classFileBroken, 'bad');
             return;
@@ -470,7 +542,11 @@ export class ClassResultsView {
         const { csv } = await this.#worker.csv();
         // The core's CSV begins with a BOM, for a spreadsheet to read it as
         // UTF-8; the module's text decoder drops it on the way here.
-        download(csv.startsWith('\uFEFF') ? csv : `\uFEFF${csv}`, `${this.#words.viewCaption}.csv`, 'text/csv;charset=utf-8');
+        download(
+            csv.startsWith('\uFEFF') ? csv : `\uFEFF${csv}`,
+            `${this.#words.viewCaption}.csv`,
+            'text/csv;charset=utf-8',
+        );
     }
 
     // The table alone, on one A4 landscape page (class.css): its type shrinks
@@ -478,8 +554,15 @@ export class ClassResultsView {
     #print() {
         const rows = this.#grid.rows.length + Math.min(12, this.#tallies.rows.length);
         const columns = this.#table.columns.length + 2;
-        const size = Math.max(5, Math.min(11, 170 / Math.max(1, this.#grid.rows.length) / 0.5,
-            250 / columns / 2.2, 170 / Math.max(1, rows - 12) / 0.5));
+        const size = Math.max(
+            5,
+            Math.min(
+                11,
+                170 / Math.max(1, this.#grid.rows.length) / 0.5,
+                250 / columns / 2.2,
+                170 / Math.max(1, rows - 12) / 0.5,
+            ),
+        );
         this.#root.style.setProperty('--class-print-pt', `${size.toFixed(1)}pt`);
         this.#printing = true;
         document.body.classList.add('class-printing');
@@ -521,8 +604,13 @@ export class ClassResultsView {
 
     /** The view's own style sheet (class.css). */
     #ownSheet() {
-        return [...document.styleSheets].find((sheet) => sheet.ownerNode instanceof Element &&
-            sheet.ownerNode.getAttribute('href') === 'class/class.css') ?? null;
+        return (
+            [...document.styleSheets].find(
+                (sheet) =>
+                    sheet.ownerNode instanceof Element &&
+                    sheet.ownerNode.getAttribute('href') === 'class/class.css',
+            ) ?? null
+        );
     }
 
     /** @param {File} file */
@@ -564,8 +652,11 @@ export class ClassResultsView {
             }
         }
         const image = pixelsOf(source, width, height, side, this.#canvas);
-        const { text } = await this.#worker.scan(transfer({ pixels: image.data, width: image.width,
-            height: image.height }, [image.data.buffer]));
+        const { text } = await this.#worker.scan(
+            transfer({ pixels: image.data, width: image.width, height: image.height }, [
+                image.data.buffer,
+            ]),
+        );
         return text;
     }
 
@@ -573,7 +664,9 @@ export class ClassResultsView {
         const w = this.#words;
         try {
             this.#stream = await navigator.mediaDevices.getUserMedia({
-                audio: false, video: { facingMode: 'environment', width: { ideal: 1280 } } });
+                audio: false,
+                video: { facingMode: 'environment', width: { ideal: 1280 } },
+            });
         } catch {
             this.#chime.play('bad');
             this.#say(w.noCamera, 'bad');
@@ -614,7 +707,12 @@ export class ClassResultsView {
             const started = performance.now();
             const video = this.#video;
             if (video.readyState >= 2 && video.videoWidth > 0) {
-                const text = await this.#find(video, video.videoWidth, video.videoHeight, kCameraSide);
+                const text = await this.#find(
+                    video,
+                    video.videoWidth,
+                    video.videoHeight,
+                    kCameraSide,
+                );
                 const now = performance.now();
                 if (text !== '' && (text !== this.#lastCode || now - this.#lastAt > kSameCodeMs)) {
                     this.#lastCode = text;
@@ -624,7 +722,9 @@ export class ClassResultsView {
                     this.#lastAt = now;
                 }
             }
-            await new Promise((resolve) => setTimeout(resolve, Math.max(0, kScanMs - (performance.now() - started))));
+            await new Promise((resolve) =>
+                setTimeout(resolve, Math.max(0, kScanMs - (performance.now() - started))),
+            );
         }
     }
 }

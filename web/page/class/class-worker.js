@@ -21,7 +21,9 @@ export class ClassService {
      */
     start({ file }) {
         return this.#withTable((module, table) => ({
-            words: module.classWords(), loaded: file === '' || table.load(String(file)), ...state(table),
+            words: module.classWords(),
+            loaded: file === '' || table.load(String(file)),
+            ...state(table),
         }));
     }
 
@@ -48,12 +50,18 @@ export class ClassService {
 
     /** @param {{ text: string }} list */
     names({ text }) {
-        return this.#withTable((_, table) => ({ message: table.importNames(String(text)), ...state(table) }));
+        return this.#withTable((_, table) => ({
+            message: table.importNames(String(text)),
+            ...state(table),
+        }));
     }
 
     /** @param {{ text: string }} file */
     load({ text }) {
-        return this.#withTable((_, table) => ({ loaded: table.load(String(text)), ...state(table) }));
+        return this.#withTable((_, table) => ({
+            loaded: table.load(String(text)),
+            ...state(table),
+        }));
     }
 
     /** @param {{ seat: number }} request */

@@ -23,7 +23,7 @@ export function useAnswerRules(coreRules) {
 /** @returns {AnswerRules} */
 function answerRules() {
     if (rules === null) {
-        throw new Error('the answers\' rules were not taken from the core');
+        throw new Error("the answers' rules were not taken from the core");
     }
     return rules;
 }
@@ -37,7 +37,11 @@ export const kMaxNameStrokes = 80;
 export const kMaxNamePoints = 8000;
 
 // What an area reads as: nothing, a number, or strokes that are not one.
-export const Written = /** @type {const} */ ({ empty: 'empty', number: 'number', unreadable: 'unreadable' });
+export const Written = /** @type {const} */ ({
+    empty: 'empty',
+    number: 'number',
+    unreadable: 'unreadable',
+});
 
 /**
  * What ink was read as, or typed digits are.
@@ -124,7 +128,7 @@ export class SheetAnswers {
         if (/^[0-9]$/.test(key)) {
             typed = a.strokes.length > 0 ? key : a.typed + key;
             if (typed.length > typedDigits() || Number(typed) > answerRules().largestAnswer) {
-                return true;  // taken, and nothing changes
+                return true; // taken, and nothing changes
             }
         } else if (key === 'Backspace') {
             typed = a.typed.slice(0, -1);
@@ -167,7 +171,9 @@ export class SheetAnswers {
 
     // Areas with ink that is not read yet.
     unread() {
-        return this.areas.flatMap((a, i) => (a.strokes.length > 0 && a.reading === null ? [i] : []));
+        return this.areas.flatMap((a, i) =>
+            a.strokes.length > 0 && a.reading === null ? [i] : [],
+        );
     }
 
     // A reading of an area's strokes at revision: kept, and true, only when
@@ -182,9 +188,10 @@ export class SheetAnswers {
         if (a.revision !== revision || a.strokes.length === 0) {
             return false;
         }
-        a.reading = reading.kind === Written.number
-            ? { kind: Written.number, number: reading.number }
-            : { kind: Written.unreadable };
+        a.reading =
+            reading.kind === Written.number
+                ? { kind: Written.number, number: reading.number }
+                : { kind: Written.unreadable };
         return true;
     }
 
@@ -217,7 +224,10 @@ export class SheetAnswers {
 
     // No answer and no name written.
     isBlank() {
-        return this.name.length === 0 && this.areas.every((a) => a.strokes.length === 0 && a.typed === '');
+        return (
+            this.name.length === 0 &&
+            this.areas.every((a) => a.strokes.length === 0 && a.typed === '')
+        );
     }
 
     // What is kept in storage: ink, typed digits and readings per area (the
@@ -281,7 +291,12 @@ function validStrokes(s, maxStrokes, maxPoints) {
     }
     let points = 0;
     for (const stroke of s) {
-        if (!Array.isArray(stroke) || stroke.length < 2 || stroke.length % 2 !== 0 || !stroke.every(isCoordinate)) {
+        if (
+            !Array.isArray(stroke) ||
+            stroke.length < 2 ||
+            stroke.length % 2 !== 0 ||
+            !stroke.every(isCoordinate)
+        ) {
             return false;
         }
         points += stroke.length / 2;
@@ -294,8 +309,12 @@ function validStrokes(s, maxStrokes, maxPoints) {
  * @param {string} text
  */
 function isTyped(text) {
-    return text === '' || (/^[0-9]+$/.test(text) && text.length <= typedDigits() &&
-        Number(text) <= answerRules().largestAnswer);
+    return (
+        text === '' ||
+        (/^[0-9]+$/.test(text) &&
+            text.length <= typedDigits() &&
+            Number(text) <= answerRules().largestAnswer)
+    );
 }
 
 /**
@@ -303,12 +322,20 @@ function isTyped(text) {
  * @returns {AreaAnswer | null}
  */
 function readStoredArea(s) {
-    if (s === null || typeof s !== 'object' || !Array.isArray(s.strokes) || typeof s.typed !== 'string') {
+    if (
+        s === null ||
+        typeof s !== 'object' ||
+        !Array.isArray(s.strokes) ||
+        typeof s.typed !== 'string'
+    ) {
         return null;
     }
     const { maxStrokes, maxPoints } = answerRules();
-    if (!validStrokes(s.strokes, maxStrokes, maxPoints) || !isTyped(s.typed) ||
-        (s.typed !== '' && s.strokes.length > 0)) {
+    if (
+        !validStrokes(s.strokes, maxStrokes, maxPoints) ||
+        !isTyped(s.typed) ||
+        (s.typed !== '' && s.strokes.length > 0)
+    ) {
         return null;
     }
     const reading = readStoredReading(s.reading);
@@ -335,8 +362,13 @@ function readStoredReading(r) {
     if (r && r.kind === Written.unreadable) {
         return { kind: Written.unreadable };
     }
-    if (r && r.kind === Written.number && Number.isInteger(r.number) && r.number >= 0 &&
-        r.number <= answerRules().largestAnswer) {
+    if (
+        r &&
+        r.kind === Written.number &&
+        Number.isInteger(r.number) &&
+        r.number >= 0 &&
+        r.number <= answerRules().largestAnswer
+    ) {
         return { kind: Written.number, number: r.number };
     }
     return undefined;

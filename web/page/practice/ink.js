@@ -31,7 +31,8 @@ const kMinStep = 2;
  * @returns {{ clientX: number, clientY: number }[]}
  */
 export function pointsOf(event) {
-    const coalesced = typeof event.getCoalescedEvents === 'function' ? event.getCoalescedEvents() : [];
+    const coalesced =
+        typeof event.getCoalescedEvents === 'function' ? event.getCoalescedEvents() : [];
     return coalesced.length > 0 ? coalesced : [event];
 }
 
@@ -57,7 +58,11 @@ export class Stroke {
         const n = this.points.length;
         const rx = Math.round(x);
         const ry = Math.round(y);
-        if (n >= 2 && Math.abs(this.points[n - 2] - rx) < kMinStep && Math.abs(this.points[n - 1] - ry) < kMinStep) {
+        if (
+            n >= 2 &&
+            Math.abs(this.points[n - 2] - rx) < kMinStep &&
+            Math.abs(this.points[n - 1] - ry) < kMinStep
+        ) {
             return false;
         }
         this.points.push(rx, ry);
@@ -85,7 +90,14 @@ export class Stroke {
  */
 export class InkCapture {
     /** @param {InkHandlers} handlers */
-    constructor({ locate, toArea, onStart = () => {}, onMove = () => {}, onEnd = () => {}, onDrop = () => {} }) {
+    constructor({
+        locate,
+        toArea,
+        onStart = () => {},
+        onMove = () => {},
+        onEnd = () => {},
+        onDrop = () => {},
+    }) {
         this.locate = locate;
         this.toArea = toArea;
         this.onStart = onStart;
@@ -115,13 +127,13 @@ export class InkCapture {
                 this.drop();
             }
         } else if (event.pointerType === 'touch' && this.penInUse(event.timeStamp)) {
-            return true;  // a palm: taken, so that it neither writes nor scrolls
+            return true; // a palm: taken, so that it neither writes nor scrolls
         }
         if (event.pointerType === 'mouse' && event.button !== 0) {
             return false;
         }
         if (this.stroke) {
-            return event.pointerType === 'touch';  // a second finger writes nothing
+            return event.pointerType === 'touch'; // a second finger writes nothing
         }
         const area = this.locate(event.clientX, event.clientY);
         if (area < 0) {
@@ -213,8 +225,12 @@ export class InkCapture {
                     }
                 }
             },
-            pointermove: (e) => { if (this.move(e)) e.preventDefault(); },
-            pointerup: (e) => { if (this.up(e)) e.preventDefault(); },
+            pointermove: (e) => {
+                if (this.move(e)) e.preventDefault();
+            },
+            pointerup: (e) => {
+                if (this.up(e)) e.preventDefault();
+            },
             pointercancel: (e) => this.cancel(e),
             contextmenu: (e) => e.preventDefault(),
         };

@@ -71,7 +71,7 @@ export function parsePracticeLink(hash, table) {
     try {
         rest = decodeURIComponent(hash.slice(kPrefix.length));
     } catch {
-        return null;  // a broken percent sign
+        return null; // a broken percent sign
     }
     const match = /^(.+?)(?:\/([0-9]{1,3}))?\/?$/.exec(rest);
     if (!match || !table.has(match[1])) {

@@ -28,8 +28,12 @@ function svg(name, viewBox, paths, className) {
 // A circle drawn in one stroke that overshoots where it began, as by hand.
 /** @param {string} name */
 export function circleMark(name) {
-    return svg(name, '0 0 100 100', ['M 62 8 C 20 2 4 40 10 66 C 18 96 74 100 90 66 C 104 36 80 6 44 12'],
-        'mark mark-right');
+    return svg(
+        name,
+        '0 0 100 100',
+        ['M 62 8 C 20 2 4 40 10 66 C 18 96 74 100 90 66 C 104 36 80 6 44 12'],
+        'mark mark-right',
+    );
 }
 
 /** @param {string} name */
@@ -48,7 +52,7 @@ export function flowerMark(name) {
     const petals = 7;
     let loop = '';
     for (let i = 0; i <= petals * 24; ++i) {
-        const a = (i / 24) * (2 * Math.PI / petals);
+        const a = (i / 24) * ((2 * Math.PI) / petals);
         const r = 27 + 19 * Math.abs(Math.sin((a * petals) / 2));
         loop += `${i === 0 ? 'M' : ' L'} ${(50 + r * Math.cos(a - Math.PI / 2)).toFixed(1)} ${(50 + r * Math.sin(a - Math.PI / 2)).toFixed(1)}`;
     }

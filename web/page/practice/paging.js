@@ -47,7 +47,9 @@ function groupsOf(areas, key) {
         group.push(i);
         groups.set(key(a), group);
     });
-    return [...groups.entries()].sort((a, b) => a[0] - b[0]).map(([k, areas]) => ({ key: k, areas }));
+    return [...groups.entries()]
+        .sort((a, b) => a[0] - b[0])
+        .map(([k, areas]) => ({ key: k, areas }));
 }
 
 /**
@@ -92,16 +94,22 @@ export function headerOf(sheet) {
     const firstRow = Math.min(...sheet.areas.map((a) => a.top));
     const pictures = sheet.items
         .filter((i) => i.top + i.height <= firstRow)
-        .map((i) => ({ left: i.left, top: i.top, right: i.left + i.width, bottom: i.top + i.height }))
+        .map((i) => ({
+            left: i.left,
+            top: i.top,
+            right: i.left + i.width,
+            bottom: i.top + i.height,
+        }))
         .sort((a, b) => a.left - b.left);
     if (pictures.length === 0) {
         return null;
     }
     const box = around(pictures);
     const [open, close] = pictures.slice(-2);
-    const name = pictures.length >= 2 && close.left > open.right
-        ? { left: open.right, top: box.top, right: close.left, bottom: box.bottom }
-        : null;
+    const name =
+        pictures.length >= 2 && close.left > open.right
+            ? { left: open.right, top: box.top, right: close.left, bottom: box.bottom }
+            : null;
     return { box, name };
 }
 
@@ -117,7 +125,12 @@ export function planParts(sheet, room, aim = kAimArea) {
     if (sheet.areas.length === 0) {
         return { scale: room.width / sheet.pageWidth, parts: [], fits: true };
     }
-    const boxes = sheet.items.map((i) => ({ left: i.left, top: i.top, right: i.left + i.width, bottom: i.top + i.height }));
+    const boxes = sheet.items.map((i) => ({
+        left: i.left,
+        top: i.top,
+        right: i.left + i.width,
+        bottom: i.top + i.height,
+    }));
     const header = headerOf(sheet);
     const problems = boxes.filter((b) => !header || b.top >= header.box.bottom);
     const whole = around([...boxes, ...sheet.areas]);
@@ -130,8 +143,13 @@ export function planParts(sheet, room, aim = kAimArea) {
     const ends = columns.map((c) => Math.max(...c.areas.map((i) => sheet.areas[i].right)));
     const spans = columns.map((c, j) => {
         const from = j === 0 ? -Infinity : ends[j - 1];
-        const own = problems.filter((b) => (b.left + b.right) / 2 > from && (b.left + b.right) / 2 <= ends[j]);
-        const left = Math.min(...own.map((b) => b.left), ...c.areas.map((i) => sheet.areas[i].left));
+        const own = problems.filter(
+            (b) => (b.left + b.right) / 2 > from && (b.left + b.right) / 2 <= ends[j],
+        );
+        const left = Math.min(
+            ...own.map((b) => b.left),
+            ...c.areas.map((i) => sheet.areas[i].left),
+        );
         return { left: Math.max(0, left - pad), right: Math.min(sheet.pageWidth, ends[j] + pad) };
     });
     if (header) {
@@ -151,9 +169,15 @@ export function planParts(sheet, room, aim = kAimArea) {
     /** @type {{ plan: Plan, count: number, groups: number } | null} */
     let best = null;
     for (let groups = 1; groups <= columns.length; ++groups) {
-        const columnRuns = split(spans.map((_, j) => j), groups);
+        const columnRuns = split(
+            spans.map((_, j) => j),
+            groups,
+        );
         for (let bands = 1; bands <= rows.length; ++bands) {
-            const rowRuns = split(rows.map((_, k) => k), bands);
+            const rowRuns = split(
+                rows.map((_, k) => k),
+                bands,
+            );
             /** @type {Part[]} */
             const parts = [];
             for (const run of columnRuns) {
@@ -170,7 +194,9 @@ export function planParts(sheet, room, aim = kAimArea) {
                     if (areas.length === 0) {
                         return;
                     }
-                    const rowsBox = around(band.map((k) => rows[k].areas.map((i) => sheet.areas[i])).flat());
+                    const rowsBox = around(
+                        band.map((k) => rows[k].areas.map((i) => sheet.areas[i])).flat(),
+                    );
                     parts.push({
                         left: spans[first].left,
                         right: spans[last].right,
@@ -183,7 +209,10 @@ export function planParts(sheet, room, aim = kAimArea) {
             if (groups === 1 && header) {
                 // The whole header, its closing parenthesis too.
                 for (const part of parts) {
-                    part.right = Math.max(part.right, Math.min(sheet.pageWidth, header.box.right + pad));
+                    part.right = Math.max(
+                        part.right,
+                        Math.min(sheet.pageWidth, header.box.right + pad),
+                    );
                 }
             }
             const widest = Math.max(...parts.map((p) => p.right - p.left));
@@ -191,11 +220,18 @@ export function planParts(sheet, room, aim = kAimArea) {
             const scale = Math.min(room.width / widest, room.height / tallest);
             const value = Math.min(scale, aimScale);
             const bestValue = best ? Math.min(best.plan.scale, aimScale) : -1;
-            const better = !best || value > bestValue ||
-                (value === bestValue && (parts.length < best.count ||
-                    (parts.length === best.count && scale > best.plan.scale)));
+            const better =
+                !best ||
+                value > bestValue ||
+                (value === bestValue &&
+                    (parts.length < best.count ||
+                        (parts.length === best.count && scale > best.plan.scale)));
             if (better) {
-                best = { plan: { scale, parts, fits: scale >= scaleFor(kMinArea) }, count: parts.length, groups };
+                best = {
+                    plan: { scale, parts, fits: scale >= scaleFor(kMinArea) },
+                    count: parts.length,
+                    groups,
+                };
             }
         }
     }
@@ -237,5 +273,8 @@ export function partOf(plan, area) {
  * @param {Box} area
  */
 export function shownSize(plan, area) {
-    return { width: (area.right - area.left) * plan.scale, height: (area.bottom - area.top) * plan.scale };
+    return {
+        width: (area.right - area.left) * plan.scale,
+        height: (area.bottom - area.top) * plan.scale,
+    };
 }

@@ -51,12 +51,14 @@ export class PracticePage {
         try {
             storage = window.localStorage;
         } catch {
-            storage = null;  // no storage at all: a practice lasts for this visit
+            storage = null; // no storage at all: a practice lasts for this visit
         }
         this.#deps = {
             client: {
-                practicePress: (button, countText, paper) => core.practicePress({ button, countText, paper }),
-                practiceSheet: (slots, rows, columns, paper) => core.practiceSheet({ slots, rows, columns, paper }),
+                practicePress: (button, countText, paper) =>
+                    core.practicePress({ button, countText, paper }),
+                practiceSheet: (slots, rows, columns, paper) =>
+                    core.practiceSheet({ slots, rows, columns, paper }),
                 read: (ink) => core.readInk(ink),
                 mark: ({ rows, columns, slots }, written, elapsedMs) =>
                     core.markPractice({ sheet: { rows, columns, slots }, written, elapsedMs }),
@@ -68,12 +70,15 @@ export class PracticePage {
             drawSheet: (items, paper) => parts.view.sheetOf(items, paper),
             paperOf: (key) => this.#paperOf(key),
             teacher: {
-                words: parts.pupilWords, resultCode: (request) => core.resultCode(request), storage: this.#deps.storage,
+                words: parts.pupilWords,
+                resultCode: (request) => core.resultCode(request),
+                storage: this.#deps.storage,
             },
             printMissed: (slots, rows, columns, key) =>
                 parts.presses.printMissed(slots, rows, columns, this.#paperOf(key)),
             showFailure: (error) => {
-                if (!parts.messageBox.isOpen) {  // one failure said once, however many calls it failed
+                if (!parts.messageBox.isOpen) {
+                    // one failure said once, however many calls it failed
                     parts.messageBox.show(failureText(error, parts.messages));
                 }
             },
@@ -99,7 +104,10 @@ export class PracticePage {
         }
         try {
             // A sheet left by おわる half written comes back by its button.
-            const kept = loadPractice(this.#deps.storage, parts.papers.map((p) => p.key)).practice;
+            const kept = loadPractice(
+                this.#deps.storage,
+                parts.papers.map((p) => p.key),
+            ).practice;
             if (kept?.closed && kept.button === button) {
                 const run = await PracticeRun.resume(this.#deps, kept);
                 if (run) {
@@ -109,7 +117,11 @@ export class PracticePage {
                     return;
                 }
             }
-            const answer = await PracticeRun.press(this.#deps, { button, countText, paper: parts.paper().key });
+            const answer = await PracticeRun.press(this.#deps, {
+                button,
+                countText,
+                paper: parts.paper().key,
+            });
             parts.setCount(answer.countText);
             if (answer.message) {
                 parts.messageBox.show(answer.message);
@@ -135,10 +147,17 @@ export class PracticePage {
      */
     async start() {
         const parts = this.#parts;
-        const kept = loadPractice(this.#deps.storage, parts.papers.map((p) => p.key));
+        const kept = loadPractice(
+            this.#deps.storage,
+            parts.papers.map((p) => p.key),
+        );
         const link = parsePracticeLink(location.hash, this.#links);
         try {
-            if (kept.practice && !kept.practice.closed && (!link || link.button === kept.practice.button)) {
+            if (
+                kept.practice &&
+                !kept.practice.closed &&
+                (!link || link.button === kept.practice.button)
+            ) {
                 const run = await PracticeRun.resume(this.#deps, kept.practice);
                 if (run) {
                     this.#open(run);

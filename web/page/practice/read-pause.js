@@ -14,14 +14,20 @@ export class ReadPause {
      * @param {(run: () => void, ms: number) => any} [options.setTimer]
      * @param {(timer: any) => void} [options.clearTimer]
      */
-    constructor({ read, pauseMs = kReadPauseMs, setTimer = setTimeout, clearTimer = clearTimeout }) {
+    constructor({
+        read,
+        pauseMs = kReadPauseMs,
+        setTimer = setTimeout,
+        clearTimer = clearTimeout,
+    }) {
         this.read = read;
         this.pauseMs = pauseMs;
         // Called apart from the window they belong to, as the browser's own
         // timer functions may not be.
-        this.setTimer = (/** @type {() => void} */ run, /** @type {number} */ ms) => setTimer(run, ms);
+        this.setTimer = (/** @type {() => void} */ run, /** @type {number} */ ms) =>
+            setTimer(run, ms);
         this.clearTimer = (/** @type {any} */ timer) => clearTimer(timer);
-        this.waiting = -1;  // the area whose strokes wait to be read
+        this.waiting = -1; // the area whose strokes wait to be read
         /** @type {any} */
         this.timer = null;
     }

@@ -76,7 +76,10 @@ export class PracticeRun {
         if (answer.sheets.length === 0) {
             return { countText: answer.countText };
         }
-        return { run: PracticeRun.of(deps, paper, button, answer.sheets), countText: answer.countText };
+        return {
+            run: PracticeRun.of(deps, paper, button, answer.sheets),
+            countText: answer.countText,
+        };
     }
 
     /**
@@ -149,7 +152,12 @@ export class PracticeRun {
             paper: this.paper,
             button: this.button,
             sheet: from,
-            sheets: this.sheets.map(({ rows, columns, slots, again }) => ({ rows, columns, slots, ...(again ? { again } : {}) })),
+            sheets: this.sheets.map(({ rows, columns, slots, again }) => ({
+                rows,
+                columns,
+                slots,
+                ...(again ? { again } : {}),
+            })),
             answers: this.answers.map((a, i) => (i < from ? new SheetAnswers(a.count) : a)),
             elapsedMs: this.elapsedMs,
             closed: this.closed,

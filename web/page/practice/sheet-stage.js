@@ -106,7 +106,7 @@ export class SheetStage {
                 if (!this.on.stroke(s.area, s.points)) {
                     this.redraw(s.area);
                 }
-                this.showReading(s.area);  // an older reading goes until this ink is read
+                this.showReading(s.area); // an older reading goes until this ink is read
                 this.on.strokeEnded(s.area);
             },
             onDrop: (s) => {
@@ -142,7 +142,7 @@ export class SheetStage {
      * @returns {Surface | null}
      */
     surfaceOf(index) {
-        return index === this.nameIndex ? this.name : this.areas[index] ?? null;
+        return index === this.nameIndex ? this.name : (this.areas[index] ?? null);
     }
 
     /**
@@ -165,11 +165,19 @@ export class SheetStage {
             const [left, top, width, height] = sheet.items.slice(at + 1, at + 5);
             items.push({ left, top, width, height });
         }
-        this.paged = { pageWidth: paper.area.width, pageHeight: paper.area.height, items, areas: sheet.areas };
+        this.paged = {
+            pageWidth: paper.area.width,
+            pageHeight: paper.area.height,
+            items,
+            areas: sheet.areas,
+        };
         this.chosen = -1;
         this.areas = sheet.areas.map((box, i) => this.areaElement(box, i));
         this.name = this.nameElement(headerOf(this.paged)?.name ?? null);
-        this.layer.replaceChildren(...(this.name ? [this.name.element] : []), ...this.areas.map((a) => a.element));
+        this.layer.replaceChildren(
+            ...(this.name ? [this.name.element] : []),
+            ...this.areas.map((a) => a.element),
+        );
         this.current = -1;
         this.partIndex = 0;
         this.layout();
@@ -194,7 +202,11 @@ export class SheetStage {
         const canvas = document.createElement('canvas');
         canvas.setAttribute('aria-hidden', 'true');
         element.append(canvas);
-        return { element, box, ink: new AreaInk(canvas, box.right - box.left, box.bottom - box.top) };
+        return {
+            element,
+            box,
+            ink: new AreaInk(canvas, box.right - box.left, box.bottom - box.top),
+        };
     }
 
     /**
@@ -216,14 +228,22 @@ export class SheetStage {
         const reading = document.createElement('span');
         reading.className = 'practice-reading';
         element.append(canvas, typed, reading);
-        element.addEventListener('focus', () => { this.current = i; });
+        element.addEventListener('focus', () => {
+            this.current = i;
+        });
         element.addEventListener('keydown', (event) => {
             if (!event.ctrlKey && !event.metaKey && !event.altKey && this.on.key(i, event.key)) {
                 event.preventDefault();
                 this.redraw(i);
             }
         });
-        return { element, box, ink: new AreaInk(canvas, box.right - box.left, box.bottom - box.top), typed, reading };
+        return {
+            element,
+            box,
+            ink: new AreaInk(canvas, box.right - box.left, box.bottom - box.top),
+            typed,
+            reading,
+        };
     }
 
     // Plans the parts for the stage's size as it is now, keeping the part
@@ -233,13 +253,15 @@ export class SheetStage {
             return;
         }
         const room = { width: this.stage.clientWidth, height: this.stage.clientHeight };
-        const keep = this.current >= 0 && this.current < this.areas.length && this.plan ? this.current : -1;
+        const keep =
+            this.current >= 0 && this.current < this.areas.length && this.plan ? this.current : -1;
         const plan = planParts(/** @type {import('./paging.js').PagedSheet} */ (this.paged), room);
         this.plan = plan;
         for (const a of [...this.areas, ...(this.name ? [this.name] : [])]) {
             a.ink.resize(plan.scale);
         }
-        const part = keep >= 0 ? partOf(plan, keep) : Math.min(this.partIndex, plan.parts.length - 1);
+        const part =
+            keep >= 0 ? partOf(plan, keep) : Math.min(this.partIndex, plan.parts.length - 1);
         this.showPart(Math.max(0, part));
     }
 
@@ -285,7 +307,7 @@ export class SheetStage {
         }
         const part = plan.parts[index];
         this.partIndex = index;
-        const unit = 96 / paper.resolution;  // CSS pixels of a page unit in the print view's sheet
+        const unit = 96 / paper.resolution; // CSS pixels of a page unit in the print view's sheet
         const x = (paper.area.left + part.left) * plan.scale;
         const y = (paper.area.top + part.top) * plan.scale;
         this.page.style.transform = `translate(${-x}px, ${-y}px) scale(${plan.scale / unit})`;
@@ -308,7 +330,8 @@ export class SheetStage {
         });
         if (this.name) {
             const box = this.name.box;
-            this.name.element.hidden = part.top > box.top || part.left >= box.right || part.right <= box.left;
+            this.name.element.hidden =
+                part.top > box.top || part.left >= box.right || part.right <= box.left;
             place(this.name.element, box);
         }
         this.on.part(index, plan.parts.length);
@@ -368,7 +391,11 @@ export class SheetStage {
         const reading = held.strokes.length > 0 ? held.reading : null;
         const badge = this.areas[area].reading;
         badge.textContent =
-            reading === null ? '' : reading.kind === 'number' ? String(reading.number) : this.words.unreadable;
+            reading === null
+                ? ''
+                : reading.kind === 'number'
+                  ? String(reading.number)
+                  : this.words.unreadable;
         badge.classList.toggle('practice-unreadable', reading?.kind === 'unreadable');
     }
 
@@ -380,7 +407,10 @@ export class SheetStage {
     showMarks(marks, allRight) {
         this.clearMarks();
         marks.forEach((mark, i) => {
-            const shape = mark === 'right' ? circleMark(this.words.markedRight) : checkMark(this.words.markedWrong);
+            const shape =
+                mark === 'right'
+                    ? circleMark(this.words.markedRight)
+                    : checkMark(this.words.markedWrong);
             this.areas[i].element.append(shape);
         });
         if (allRight) {

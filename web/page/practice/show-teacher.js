@@ -120,32 +120,65 @@ export class ShowTeacher {
     constructor(deps) {
         this.deps = deps;
         const w = deps.words;
-        this.seat = /** @type {HTMLSelectElement} */ (element('select', { id: 'show-teacher-seat', class: 'show-teacher-seat' },
-            element('option', { value: '' }, w.noSeat),
-            ...Array.from({ length: kLargestSeat }, (_, i) => element('option', { value: String(i + 1) }, String(i + 1)))));
+        this.seat = /** @type {HTMLSelectElement} */ (
+            element(
+                'select',
+                { id: 'show-teacher-seat', class: 'show-teacher-seat' },
+                element('option', { value: '' }, w.noSeat),
+                ...Array.from({ length: kLargestSeat }, (_, i) =>
+                    element('option', { value: String(i + 1) }, String(i + 1)),
+                ),
+            )
+        );
         const seat = keptSeat(deps.storage);
         this.seat.value = seat ? String(seat) : '';
         this.seat.addEventListener('change', () => this.#keepSeat());
         // Beside the sheet's own buttons, named as the pupil's seat is called.
-        this.seatControl = element('span', { class: 'show-teacher-seat-label' },
-            element('label', { for: 'show-teacher-seat' }, w.seatLabel), this.seat);
+        this.seatControl = element(
+            'span',
+            { class: 'show-teacher-seat-label' },
+            element('label', { for: 'show-teacher-seat' }, w.seatLabel),
+            this.seat,
+        );
 
-        this.showButton = element('button', { type: 'button', class: 'show-teacher-show' }, w.showTeacher);
-        this.sendButton = element('button', { type: 'button', class: 'show-teacher-send' }, w.sendTeacher);
+        this.showButton = element(
+            'button',
+            { type: 'button', class: 'show-teacher-show' },
+            w.showTeacher,
+        );
+        this.sendButton = element(
+            'button',
+            { type: 'button', class: 'show-teacher-send' },
+            w.sendTeacher,
+        );
         this.said = element('span', { class: 'show-teacher-said', role: 'status' });
-        this.link = /** @type {HTMLInputElement} */ (element('input', {
-            class: 'show-teacher-link', readonly: '', hidden: '', 'aria-label': w.sendTeacher,
-        }));
+        this.link = /** @type {HTMLInputElement} */ (
+            element('input', {
+                class: 'show-teacher-link',
+                readonly: '',
+                hidden: '',
+                'aria-label': w.sendTeacher,
+            })
+        );
         /** The parts of the result bar, after まるつけ. */
         this.resultParts = [this.showButton, this.sendButton, this.said, this.link];
 
         this.canvas = /** @type {HTMLCanvasElement} */ (element('canvas', { role: 'img' }));
         this.codeText = element('p', { class: 'show-teacher-text' });
         this.closeButton = element('button', { type: 'button' }, w.codeClose);
-        this.dialog = /** @type {HTMLDialogElement} */ (element('dialog', {
-            class: 'show-teacher-code', 'aria-labelledby': 'show-teacher-caption',
-        }, element('h2', { id: 'show-teacher-caption' }, w.showTeacher), this.canvas, this.codeText,
-        this.closeButton));
+        this.dialog = /** @type {HTMLDialogElement} */ (
+            element(
+                'dialog',
+                {
+                    class: 'show-teacher-code',
+                    'aria-labelledby': 'show-teacher-caption',
+                },
+                element('h2', { id: 'show-teacher-caption' }, w.showTeacher),
+                this.canvas,
+                this.codeText,
+                this.closeButton,
+            )
+        );
         this.closeButton.addEventListener('click', () => this.closeCode());
         this.dialog.addEventListener('close', () => {
             document.body.dataset.resultCode = '';
@@ -238,7 +271,7 @@ export class ShowTeacher {
                 return;
             } catch (error) {
                 if (error instanceof DOMException && error.name === 'AbortError') {
-                    return;  // the pupil chose not to share after all
+                    return; // the pupil chose not to share after all
                 }
                 // Sharing refused: copying is left.
             }

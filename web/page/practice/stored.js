@@ -43,7 +43,8 @@ const kSlotLength = 6;
  * @param {number} high
  * @returns {v is number}
  */
-const isWhole = (v, low, high) => typeof v === 'number' && Number.isInteger(v) && v >= low && v <= high;
+const isWhole = (v, low, high) =>
+    typeof v === 'number' && Number.isInteger(v) && v >= low && v <= high;
 
 /**
  * The count of problems a kept sheet shows: one answer area each.
@@ -58,11 +59,23 @@ export function problemCount(sheet) {
  * @returns {s is KeptSheet}
  */
 function validSheet(s) {
-    return s !== null && typeof s === 'object' && isWhole(s.rows, 1, kMaxGrid) && isWhole(s.columns, 1, kMaxGrid) &&
-        Array.isArray(s.slots) && s.slots.length >= 1 && s.slots.length <= s.rows * s.columns &&
-        s.slots.every((/** @type {unknown} */ slot) => Array.isArray(slot) && slot.length === kSlotLength &&
-            slot.every((v) => isWhole(v, 0, 99))) &&
-        problemCount(s) > 0 && (s.again === undefined || s.again === true);
+    return (
+        s !== null &&
+        typeof s === 'object' &&
+        isWhole(s.rows, 1, kMaxGrid) &&
+        isWhole(s.columns, 1, kMaxGrid) &&
+        Array.isArray(s.slots) &&
+        s.slots.length >= 1 &&
+        s.slots.length <= s.rows * s.columns &&
+        s.slots.every(
+            (/** @type {unknown} */ slot) =>
+                Array.isArray(slot) &&
+                slot.length === kSlotLength &&
+                slot.every((v) => isWhole(v, 0, 99)),
+        ) &&
+        problemCount(s) > 0 &&
+        (s.again === undefined || s.again === true)
+    );
 }
 
 // The practice kept in data, with its answers as SheetAnswers; null when
@@ -73,25 +86,42 @@ function validSheet(s) {
  * @returns {KeptPractice | null}
  */
 export function practiceOf(data, papers) {
-    if (data === null || typeof data !== 'object' || data.v !== 1 || !papers.includes(data.paper) ||
-        (data.closed !== undefined && typeof data.closed !== 'boolean')) {
+    if (
+        data === null ||
+        typeof data !== 'object' ||
+        data.v !== 1 ||
+        !papers.includes(data.paper) ||
+        (data.closed !== undefined && typeof data.closed !== 'boolean')
+    ) {
         return null;
     }
     const { sheets, answers, elapsedMs } = data;
     const names = data.names ?? (Array.isArray(sheets) ? sheets.map(() => []) : null);
-    if (!Array.isArray(sheets) || sheets.length < 1 || sheets.length > kMaxSheets || !sheets.every(validSheet) ||
-        !isWhole(data.button, -1, 1000) || !isWhole(data.sheet, 0, sheets.length - 1) ||
-        !Array.isArray(answers) || answers.length !== sheets.length ||
-        !Array.isArray(elapsedMs) || elapsedMs.length !== sheets.length ||
+    if (
+        !Array.isArray(sheets) ||
+        sheets.length < 1 ||
+        sheets.length > kMaxSheets ||
+        !sheets.every(validSheet) ||
+        !isWhole(data.button, -1, 1000) ||
+        !isWhole(data.sheet, 0, sheets.length - 1) ||
+        !Array.isArray(answers) ||
+        answers.length !== sheets.length ||
+        !Array.isArray(elapsedMs) ||
+        elapsedMs.length !== sheets.length ||
         !elapsedMs.every((/** @type {unknown} */ ms) => isWhole(ms, 0, Number.MAX_SAFE_INTEGER)) ||
-        !Array.isArray(names) || names.length !== sheets.length) {
+        !Array.isArray(names) ||
+        names.length !== sheets.length
+    ) {
         return null;
     }
     /** @type {SheetAnswers[]} */
     const read = [];
     for (let i = 0; i < sheets.length; ++i) {
         const count = problemCount(sheets[i]);
-        const sheetAnswers = answers[i] === null ? new SheetAnswers(count) : SheetAnswers.fromStored(answers[i], count);
+        const sheetAnswers =
+            answers[i] === null
+                ? new SheetAnswers(count)
+                : SheetAnswers.fromStored(answers[i], count);
         if (sheetAnswers === null || !sheetAnswers.restoreName(names[i])) {
             return null;
         }
@@ -101,8 +131,12 @@ export function practiceOf(data, papers) {
         paper: data.paper,
         button: data.button,
         sheet: data.sheet,
-        sheets: sheets.map((/** @type {KeptSheet} */ { rows, columns, slots, again }) =>
-            ({ rows, columns, slots, ...(again ? { again } : {}) })),
+        sheets: sheets.map((/** @type {KeptSheet} */ { rows, columns, slots, again }) => ({
+            rows,
+            columns,
+            slots,
+            ...(again ? { again } : {}),
+        })),
         answers: read,
         elapsedMs: [...elapsedMs],
         closed: data.closed === true,
@@ -122,7 +156,9 @@ export function storedOf(practice) {
         sheets: practice.sheets,
         answers: practice.answers.map((a) => (a.isBlank() ? null : a.toStored())),
         elapsedMs: practice.elapsedMs.map((ms) => Math.max(0, Math.floor(ms))),
-        ...(practice.answers.some((a) => a.name.length > 0) ? { names: practice.answers.map((a) => a.name) } : {}),
+        ...(practice.answers.some((a) => a.name.length > 0)
+            ? { names: practice.answers.map((a) => a.name) }
+            : {}),
         ...(practice.closed ? { closed: true } : {}),
     };
 }
@@ -139,7 +175,7 @@ export function loadPractice(storage, papers) {
     try {
         text = storage.getItem(kPracticeKey);
     } catch {
-        return {};  // no storage at all (a private mode): nothing was kept
+        return {}; // no storage at all (a private mode): nothing was kept
     }
     if (text === null || text === undefined) {
         return {};

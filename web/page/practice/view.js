@@ -61,10 +61,17 @@ export class PracticeView {
         this.madeInert = [];
         const w = deps.words;
         this.buttons = {
-            erase: button(w.erase), eraseAll: button(w.eraseAll), mark: button(w.markSheet), close: button(w.close),
-            previous: button(w.previous), next: button(w.next), again: button(w.again),
-            printMissed: button(w.printMissed), nextSheet: button(w.nextSheet),
-            yes: button(''), no: button(''),
+            erase: button(w.erase),
+            eraseAll: button(w.eraseAll),
+            mark: button(w.markSheet),
+            close: button(w.close),
+            previous: button(w.previous),
+            next: button(w.next),
+            again: button(w.again),
+            printMissed: button(w.printMissed),
+            nextSheet: button(w.nextSheet),
+            yes: button(''),
+            no: button(''),
         };
         const b = this.buttons;
         this.teacher = new ShowTeacher({ ...deps.teacher, showFailure: deps.showFailure });
@@ -72,22 +79,61 @@ export class PracticeView {
         this.parts = element('span', { class: 'practice-parts', role: 'img' });
         this.score = element('span', { class: 'practice-score', tabindex: '-1' });
         this.time = element('span', { class: 'practice-time' });
-        this.result = element('div', { class: 'practice-result', role: 'status', hidden: '' },
-            this.score, this.time, b.again, b.printMissed, b.nextSheet, ...this.teacher.resultParts);
+        this.result = element(
+            'div',
+            { class: 'practice-result', role: 'status', hidden: '' },
+            this.score,
+            this.time,
+            b.again,
+            b.printMissed,
+            b.nextSheet,
+            ...this.teacher.resultParts,
+        );
         this.stageElement = element('div', { class: 'practice-stage' });
         this.questionText = element('p', { id: 'practice-question-text' });
         // A question blocks the view until it is answered; the sheet stays put.
-        this.question = /** @type {HTMLDialogElement} */ (element('dialog', {
-            class: 'practice-question', role: 'alertdialog', 'aria-labelledby': 'practice-question-text',
-        }, this.questionText, element('div', { class: 'practice-answers' }, b.yes, b.no)));
-        this.dialog = /** @type {HTMLDialogElement} */ (element('dialog', { id: 'practice', class: 'practice', 'aria-labelledby': 'practice-title' },
-            element('div', { class: 'practice-bar' }, element('h2', { id: 'practice-title' }, w.viewCaption),
-                this.sheetOf, this.teacher.seatControl, b.erase, b.eraseAll, b.mark, b.close),
-            this.stageElement,
-            element('div', { class: 'practice-bar' }, b.previous, this.parts, b.next, this.result),
-            this.question, this.teacher.dialog));
+        this.question = /** @type {HTMLDialogElement} */ (
+            element(
+                'dialog',
+                {
+                    class: 'practice-question',
+                    role: 'alertdialog',
+                    'aria-labelledby': 'practice-question-text',
+                },
+                this.questionText,
+                element('div', { class: 'practice-answers' }, b.yes, b.no),
+            )
+        );
+        this.dialog = /** @type {HTMLDialogElement} */ (
+            element(
+                'dialog',
+                { id: 'practice', class: 'practice', 'aria-labelledby': 'practice-title' },
+                element(
+                    'div',
+                    { class: 'practice-bar' },
+                    element('h2', { id: 'practice-title' }, w.viewCaption),
+                    this.sheetOf,
+                    this.teacher.seatControl,
+                    b.erase,
+                    b.eraseAll,
+                    b.mark,
+                    b.close,
+                ),
+                this.stageElement,
+                element(
+                    'div',
+                    { class: 'practice-bar' },
+                    b.previous,
+                    this.parts,
+                    b.next,
+                    this.result,
+                ),
+                this.question,
+                this.teacher.dialog,
+            )
+        );
         document.body.append(this.dialog);
-        this.dialog.addEventListener('cancel', (event) => event.preventDefault());  // Escape writes nothing off
+        this.dialog.addEventListener('cancel', (event) => event.preventDefault()); // Escape writes nothing off
         this.dialog.addEventListener('keydown', (event) => this.keepFocus(event));
         /** @type {((yes: boolean) => void) | null} */
         this.answer = null;
@@ -95,7 +141,7 @@ export class PracticeView {
         b.no.addEventListener('click', () => this.answerQuestion(false));
         this.question.addEventListener('cancel', (event) => {
             event.preventDefault();
-            this.answerQuestion(false);  // Escape: the answer that changes nothing
+            this.answerQuestion(false); // Escape: the answer that changes nothing
         });
 
         this.stage = new SheetStage(this.stageElement, {
@@ -111,13 +157,18 @@ export class PracticeView {
                     const held = document.activeElement;
                     b.previous.disabled = index === 0;
                     b.next.disabled = index >= count - 1;
-                    if ((held === b.previous || held === b.next) && /** @type {HTMLButtonElement} */ (held).disabled) {
+                    if (
+                        (held === b.previous || held === b.next) &&
+                        /** @type {HTMLButtonElement} */ (held).disabled
+                    ) {
                         // A button turned to the end is disabled under the
                         // focus: the focus goes to the part shown, not away.
                         this.stage.areas[this.stage.partAreas(index)[0]]?.element.focus();
                     }
                     b.previous.hidden = b.next.hidden = this.parts.hidden = count < 2;
-                    this.parts.textContent = Array.from({ length: count }, (_, i) => (i === index ? '●' : '○')).join('');
+                    this.parts.textContent = Array.from({ length: count }, (_, i) =>
+                        i === index ? '●' : '○',
+                    ).join('');
                     this.parts.setAttribute('aria-label', fillWord(w.partOf, index + 1, count));
                 },
             },
@@ -137,7 +188,10 @@ export class PracticeView {
         // sheet another room.
         new ResizeObserver(() => this.run && this.stage.layout()).observe(this.stageElement);
         // A tab put away may never come back: what is written is kept now.
-        document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && this.run?.save());
+        document.addEventListener(
+            'visibilitychange',
+            () => document.visibilityState === 'hidden' && this.run?.save(),
+        );
         window.addEventListener('pagehide', () => this.run?.save());
     }
 
@@ -153,12 +207,21 @@ export class PracticeView {
         const within = this.question.open ? this.question : this.dialog;
         const controls = [...within.querySelectorAll('button, [tabindex]')].filter((e) => {
             const c = /** @type {HTMLElement} */ (e);
-            return c.tabIndex >= 0 && !(/** @type {HTMLButtonElement} */ (c).disabled) && c.getClientRects().length > 0;
+            return (
+                c.tabIndex >= 0 &&
+                !(/** @type {HTMLButtonElement} */ (c).disabled) &&
+                c.getClientRects().length > 0
+            );
         });
         const end = event.shiftKey ? controls[0] : controls[controls.length - 1];
-        if (controls.length > 0 && (document.activeElement === end || !within.contains(document.activeElement))) {
+        if (
+            controls.length > 0 &&
+            (document.activeElement === end || !within.contains(document.activeElement))
+        ) {
             event.preventDefault();
-            /** @type {HTMLElement} */ (event.shiftKey ? controls[controls.length - 1] : controls[0]).focus();
+            /** @type {HTMLElement} */ (
+                event.shiftKey ? controls[controls.length - 1] : controls[0]
+            ).focus();
         }
     }
 
@@ -180,7 +243,9 @@ export class PracticeView {
         this.unfollow?.();
         this.run = run;
         if (!this.dialog.open) {
-            this.madeInert = [...document.body.children].filter((e) => e.localName !== 'dialog' && !e.hasAttribute('inert'));
+            this.madeInert = [...document.body.children].filter(
+                (e) => e.localName !== 'dialog' && !e.hasAttribute('inert'),
+            );
             for (const e of this.madeInert) {
                 e.setAttribute('inert', '');
             }
@@ -192,7 +257,8 @@ export class PracticeView {
     showSheet() {
         const run = this.current();
         this.stage.show(run.sheet, run.sheetAnswers, this.deps.paperOf(run.paper));
-        this.sheetOf.textContent = run.count > 1 ? fillWord(this.words.sheetOf, run.index + 1, run.count) : '';
+        this.sheetOf.textContent =
+            run.count > 1 ? fillWord(this.words.sheetOf, run.index + 1, run.count) : '';
         this.result.hidden = true;
         this.setMarked(false);
         this.unfollow = run.stopwatch.followVisibility(document);
@@ -260,17 +326,22 @@ export class PracticeView {
     /** @param {number} area */
     read(area) {
         const asked = performance.now();
-        this.current().read(area).then((written) => {
-            if (written !== null) {
-                this.stage.showReading(area);
-                // Shown once the frame that paints it begins.
-                requestAnimationFrame(() => {
-                    const body = document.body.dataset;
-                    body.readMs = (performance.now() - asked).toFixed(1);
-                    body.reads = String(Number(body.reads ?? 0) + 1);
-                });
-            }
-        }, (error) => this.deps.showFailure(error));  // the ink stays, read again at marking
+        this.current()
+            .read(area)
+            .then(
+                (written) => {
+                    if (written !== null) {
+                        this.stage.showReading(area);
+                        // Shown once the frame that paints it begins.
+                        requestAnimationFrame(() => {
+                            const body = document.body.dataset;
+                            body.readMs = (performance.now() - asked).toFixed(1);
+                            body.reads = String(Number(body.reads ?? 0) + 1);
+                        });
+                    }
+                },
+                (error) => this.deps.showFailure(error),
+            ); // the ink stays, read again at marking
     }
 
     erase() {
@@ -331,7 +402,7 @@ export class PracticeView {
         this.stage.areas.forEach((_, i) => this.stage.showReading(i));
         this.stage.showMarks(marks.marks, marks.allRight);
         this.stage.current = -1;
-        this.stage.showPart(0);  // from the top, where a はなまる is
+        this.stage.showPart(0); // from the top, where a はなまる is
         this.score.textContent = marks.scoreText;
         this.time.textContent = marks.timeText;
         const missed = marks.missed.length > 0;
@@ -341,7 +412,7 @@ export class PracticeView {
         this.teacher.marked(run);
         this.result.hidden = false;
         document.body.dataset.practice = 'marked';
-        this.score.focus();  // and its status is spoken
+        this.score.focus(); // and its status is spoken
     }
 
     nextSheet() {

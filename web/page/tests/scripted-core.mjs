@@ -2,7 +2,10 @@
 // each, and pageItems fails from page `failAt` on; every chunk of items it
 // handed out is kept in `chunks`.
 export const messages = {
-    outOfMemory: 'oom.', picturesNotLoaded: 'pics.', workStopped: 'stopped.', unexpected: 'unexpected.',
+    outOfMemory: 'oom.',
+    picturesNotLoaded: 'pics.',
+    workStopped: 'stopped.',
+    unexpected: 'unexpected.',
 };
 
 export function scriptedCore({ pages = 3, failAt = Infinity, goodState = 'good' } = {}) {
@@ -32,7 +35,9 @@ export function scriptedCore({ pages = 3, failAt = Infinity, goodState = 'good' 
             if (first >= failAt) {
                 return { items: new Int32Array(0), message: 'oom.' };
             }
-            const items = Int32Array.from({ length: count * 6 }, (_, i) => (i % 6 === 0 ? 1 : first));
+            const items = Int32Array.from({ length: count * 6 }, (_, i) =>
+                i % 6 === 0 ? 1 : first,
+            );
             chunks.push(items);
             return { items, message: '' };
         }
@@ -40,7 +45,7 @@ export function scriptedCore({ pages = 3, failAt = Infinity, goodState = 'good' 
             return { bytes: new Uint8Array(0), message: '印刷するシートがありません.' };
         }
         markPractice() {
-            return null;  // a sheet it makes no marks of
+            return null; // a sheet it makes no marks of
         }
         delete() {
             this.deleted = true;

@@ -39,11 +39,19 @@ class ChannelWorker extends EventTarget {
     }
     addEventListener(type, listener, options) {
         (type === 'message' ? this.port : EventTarget.prototype).addEventListener.call(
-            type === 'message' ? this.port : this, type, listener, options);
+            type === 'message' ? this.port : this,
+            type,
+            listener,
+            options,
+        );
     }
     removeEventListener(type, listener, options) {
         (type === 'message' ? this.port : EventTarget.prototype).removeEventListener.call(
-            type === 'message' ? this.port : this, type, listener, options);
+            type === 'message' ? this.port : this,
+            type,
+            listener,
+            options,
+        );
     }
     start() {
         this.port.start();
@@ -64,13 +72,18 @@ class ChannelWorker extends EventTarget {
 function client({ opens = Promise.resolve(), ...options } = {}) {
     const workers = [];
     const cores = [];
-    const core = connectCore(() => {
-        const scripted = scriptedCore(options);
-        cores.push(scripted);
-        const worker = new ChannelWorker(new CoreService(() => opens.then(() => scripted.core)));
-        workers.push(worker);
-        return worker;
-    }, { seed: '42', messages });
+    const core = connectCore(
+        () => {
+            const scripted = scriptedCore(options);
+            cores.push(scripted);
+            const worker = new ChannelWorker(
+                new CoreService(() => opens.then(() => scripted.core)),
+            );
+            workers.push(worker);
+            return worker;
+        },
+        { seed: '42', messages },
+    );
     return { core, workers, cores };
 }
 
@@ -99,15 +112,27 @@ test('each call gets its own answer and progress; pages are handed over, not cop
     const step = core.stepCount({ text: '9', delta: 1 });
     assert.deepEqual(await press, { ok: true, message: '', pages: 3, countText: '1' });
     assert.equal(await step, '10');
-    assert.deepEqual(progress.map((p) => p.kind), ['planned', 'pressed', 'pages', 'pages']);
-    assert.deepEqual(progress.filter((p) => p.kind === 'pages').map((p) => p.items.length), [12, 6]);
-    assert.ok(cores[0].chunks.every((items) => items.buffer.byteLength === 0), 'the worker no longer holds them');
+    assert.deepEqual(
+        progress.map((p) => p.kind),
+        ['planned', 'pressed', 'pages', 'pages'],
+    );
+    assert.deepEqual(
+        progress.filter((p) => p.kind === 'pages').map((p) => p.items.length),
+        [12, 6],
+    );
+    assert.ok(
+        cores[0].chunks.every((items) => items.buffer.byteLength === 0),
+        'the worker no longer holds them',
+    );
 });
 
 test('a failure the core worded rejects its call only; the worker stays', async () => {
     const { core, workers } = await opened();
-    await assert.rejects(core.pdf('A4'),
-        (error) => error instanceof WordedFailure && error.message === '印刷するシートがありません.');
+    await assert.rejects(
+        core.pdf('A4'),
+        (error) =>
+            error instanceof WordedFailure && error.message === '印刷するシートがありません.',
+    );
     assert.equal(await core.stepCount({ text: '1', delta: 1 }), '2');
     assert.equal(workers[0].terminated, false);
     assert.equal(workers.length, 1);
@@ -134,7 +159,11 @@ test('cancelling ends the worker and its waiting calls; a fresh one opens from t
     assert.equal(await core.stepCount({ text: '5', delta: -1 }), '4');
     assert.equal(cores[1].workbooks[0].restored, 'state of 42 after 1 presses');
     await settled();
-    assert.deepEqual(progress, ['planned', 'pressed'], 'nothing of the cancelled press reaches the page');
+    assert.deepEqual(
+        progress,
+        ['planned', 'pressed'],
+        'nothing of the cancelled press reaches the page',
+    );
 });
 
 test('a signal aborted before the call sends nothing', async () => {
@@ -149,12 +178,24 @@ test('after a failure that may leave the core unusable, a fresh worker starts', 
         throw new RangeError('no room');
     };
     const cases = [
-        ['the core cannot read its pages', { failAt: 0 }, (core) => core.press(pressRequest),
-            (error) => error instanceof WordedFailure && error.message === 'oom.'],
-        ['the page cannot take a progress', {}, (core) => core.press(pressRequest, { onProgress: noRoom }),
-            (error) => error instanceof RangeError],
-        ['a call the worker has none of', {}, (core) => core.nothing({}),
-            (error) => error instanceof Error && !(error instanceof WordedFailure)],
+        [
+            'the core cannot read its pages',
+            { failAt: 0 },
+            (core) => core.press(pressRequest),
+            (error) => error instanceof WordedFailure && error.message === 'oom.',
+        ],
+        [
+            'the page cannot take a progress',
+            {},
+            (core) => core.press(pressRequest, { onProgress: noRoom }),
+            (error) => error instanceof RangeError,
+        ],
+        [
+            'a call the worker has none of',
+            {},
+            (core) => core.nothing({}),
+            (error) => error instanceof Error && !(error instanceof WordedFailure),
+        ],
     ];
     for (const [name, options, call, failure] of cases) {
         await t.test(name, async () => {
@@ -169,12 +210,17 @@ test('after a failure that may leave the core unusable, a fresh worker starts', 
 
 test('a worker that dies fails its calls as stopped work; one that never opened is tried again at the next call', async () => {
     let letOpen;
-    const { core, workers } = client({ opens: new Promise((resolve) => {
-        letOpen = resolve;
-    }) });
+    const { core, workers } = client({
+        opens: new Promise((resolve) => {
+            letOpen = resolve;
+        }),
+    });
     const ready = core.ready();
     assert.equal(workers[0].die(), true, 'the browser is not left to report it');
-    await assert.rejects(ready, (error) => error instanceof WordedFailure && error.message === 'stopped.');
+    await assert.rejects(
+        ready,
+        (error) => error instanceof WordedFailure && error.message === 'stopped.',
+    );
     assert.equal(workers.length, 1, 'no fresh worker for one that never opened');
     letOpen();
     await core.ready();

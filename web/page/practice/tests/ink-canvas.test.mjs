@@ -8,19 +8,35 @@ import { AreaInk } from '../ink-canvas.js';
 function fakeCanvas() {
     const log = [];
     const context = {
-        setTransform() {}, save() {}, restore() {},
+        setTransform() {},
+        save() {},
+        restore() {},
         clearRect: () => log.push('clear'),
-        beginPath() {}, arc() {}, fill: () => log.push('dot'),
-        moveTo() {}, lineTo() {}, stroke: () => log.push('line'),
+        beginPath() {},
+        arc() {},
+        fill: () => log.push('dot'),
+        moveTo() {},
+        lineTo() {},
+        stroke: () => log.push('line'),
     };
     let width = 300;
     let height = 150;
     const canvas = {
         getContext: () => context,
-        get width() { return width; },
-        set width(v) { width = v; log.push('blank'); },
-        get height() { return height; },
-        set height(v) { height = v; log.push('blank'); },
+        get width() {
+            return width;
+        },
+        set width(v) {
+            width = v;
+            log.push('blank');
+        },
+        get height() {
+            return height;
+        },
+        set height(v) {
+            height = v;
+            log.push('blank');
+        },
     };
     return { canvas, log };
 }
@@ -32,16 +48,23 @@ test('a canvas given another size draws its strokes again, and only then', () =>
     const stroke = [10, 10, 20, 20];
     ink.extend(stroke, 0);
     stroke.push(30, 30);
-    ink.extend(stroke, 4);  // the same stroke growing: drawn again once
+    ink.extend(stroke, 4); // the same stroke growing: drawn again once
     ink.extend([50, 50], 0);
     log.length = 0;
     ink.resize(1, 1);
     assert.deepEqual(log, [], 'the same size keeps the canvas as it is');
     ink.resize(2, 1);
-    assert.deepEqual(log.filter((l) => l !== 'blank'), ['clear', 'line', 'dot'],
-        'both strokes drawn again after the canvas was blanked');
+    assert.deepEqual(
+        log.filter((l) => l !== 'blank'),
+        ['clear', 'line', 'dot'],
+        'both strokes drawn again after the canvas was blanked',
+    );
     ink.clear();
     log.length = 0;
     ink.resize(3, 1);
-    assert.deepEqual(log.filter((l) => l !== 'blank'), ['clear'], 'nothing drawn again once cleared');
+    assert.deepEqual(
+        log.filter((l) => l !== 'blank'),
+        ['clear'],
+        'nothing drawn again once cleared',
+    );
 });

@@ -7,7 +7,11 @@ import { kPracticeKey, loadPractice } from '../stored.js';
 
 const kPapers = ['A4', 'B5', 'Letter'];
 // 7-2-2 = 3, 9+1+2 = 12, 3+3-2 = 4.
-const kProblems = [[7, 12, 2, 12, 2, 13], [9, 11, 1, 11, 2, 13], [3, 11, 3, 12, 2, 13]];
+const kProblems = [
+    [7, 12, 2, 12, 2, 13],
+    [9, 11, 1, 11, 2, 13],
+    [3, 11, 3, 12, 2, 13],
+];
 const answerOf = ([a, o1, b, o2, c]) => a + (o1 === 11 ? b : -b) + (o2 === 11 ? c : -c);
 
 function memory() {
@@ -25,9 +29,13 @@ function memory() {
 function fakeClient({ refuse = false } = {}) {
     const calls = [];
     const sheetOf = (slots, rows, columns) => ({
-        rows, columns, slots,
+        rows,
+        columns,
+        slots,
         items: new Int32Array([0]),
-        areas: slots.filter((s) => s.some((v) => v)).map((_, i) => ({ left: 0, top: i * 100, right: 300, bottom: i * 100 + 80 })),
+        areas: slots
+            .filter((s) => s.some((v) => v))
+            .map((_, i) => ({ left: 0, top: i * 100, right: 300, bottom: i * 100 + 80 })),
     });
     return {
         calls,
@@ -36,9 +44,13 @@ function fakeClient({ refuse = false } = {}) {
             if (countText === 'many') {
                 return { message: 'too many', countText };
             }
-            return { countText, sheets: Array.from({ length: Number(countText) }, () => sheetOf(kProblems, 10, 2)) };
+            return {
+                countText,
+                sheets: Array.from({ length: Number(countText) }, () => sheetOf(kProblems, 10, 2)),
+            };
         },
-        practiceSheet: async (slots, rows, columns) => (refuse ? null : sheetOf(slots, rows, columns)),
+        practiceSheet: async (slots, rows, columns) =>
+            refuse ? null : sheetOf(slots, rows, columns),
         read: async (ink) => {
             calls.push(['read', ink.areaWidth, ink.areaHeight, ink.strokes.length]);
             const n = ink.strokes.at(-1).length / 2;
@@ -46,11 +58,18 @@ function fakeClient({ refuse = false } = {}) {
         },
         mark: async (sheet, written, elapsedMs) => {
             const marks = sheet.slots.map((slot, i) =>
-                (written[i].kind === 'number' && written[i].number === answerOf(slot) ? 'right' : 'wrong'));
+                written[i].kind === 'number' && written[i].number === answerOf(slot)
+                    ? 'right'
+                    : 'wrong',
+            );
             const right = marks.filter((m) => m === 'right').length;
             return {
-                marks, right, total: marks.length, allRight: right === marks.length,
-                scoreText: `${marks.length}問中${right}問せいかい`, timeText: `${elapsedMs}`,
+                marks,
+                right,
+                total: marks.length,
+                allRight: right === marks.length,
+                scoreText: `${marks.length}問中${right}問せいかい`,
+                timeText: `${elapsedMs}`,
                 missed: sheet.slots.filter((_, i) => marks[i] === 'wrong'),
             };
         },
@@ -62,19 +81,28 @@ const stroke = (points) => Array.from({ length: points * 2 }, (_, i) => i);
 function setup(options) {
     let now = 0;
     const deps = { client: fakeClient(options), storage: memory(), now: () => now };
-    return { deps, tick: (ms) => { now += ms; } };
+    return {
+        deps,
+        tick: (ms) => {
+            now += ms;
+        },
+    };
 }
 
 test('run: a press, ink read and marked, and nothing kept once the last sheet is marked', async () => {
     const { deps, tick } = setup();
-    const { run, countText } = await PracticeRun.press(deps, { button: 4, countText: '1', paper: 'A4' });
+    const { run, countText } = await PracticeRun.press(deps, {
+        button: 4,
+        countText: '1',
+        paper: 'A4',
+    });
     assert.equal(countText, '1');
     assert.equal(run.count, 1);
     run.stopwatch.start();
     assert.equal(run.addStroke(0, stroke(3)), true);
     assert.deepEqual(await run.read(0), { kind: 'number', number: 3 });
     assert.deepEqual(deps.client.calls.at(-1), ['read', 300, 80, 1]);
-    run.addStroke(1, stroke(12));  // left unread: marking reads it first
+    run.addStroke(1, stroke(12)); // left unread: marking reads it first
     run.type(2, '5');
     tick(192_000);
     assert.ok(loadPractice(deps.storage, kPapers).practice, 'kept while in progress');
@@ -83,7 +111,7 @@ test('run: a press, ink read and marked, and nothing kept once the last sheet is
     assert.equal(marks.timeText, '192000');
     assert.deepEqual(marks.missed, [kProblems[2]]);
     assert.equal(deps.storage.getItem(kPracticeKey), null);
-    run.save();  // the page hidden or left after marking
+    run.save(); // the page hidden or left after marking
     assert.equal(deps.storage.getItem(kPracticeKey), null, 'the marked sheet is not kept again');
     assert.equal(run.addStroke(0, stroke(3)), false, 'a marked sheet takes no ink');
     assert.equal(await run.mark(), marks, 'marked once');
@@ -108,7 +136,7 @@ test('run: sheet k of N, each sheet timed and kept on its own, a reload in betwe
     tick(5000);
     await run.mark();
     assert.equal(run.index, 0, 'the marked sheet stays shown');
-    run.save();  // the page hidden or left after marking
+    run.save(); // the page hidden or left after marking
     const kept = loadPractice(deps.storage, kPapers).practice;
     assert.equal(kept.sheet, 1, 'a reload comes back to the next sheet');
     assert.ok(kept.answers[0].isBlank());
@@ -141,8 +169,15 @@ test('run: もういちど puts the missed problems next, and the sheets after t
     assert.deepEqual(run.sheet.slots, [kProblems[0], kProblems[2]]);
     assert.equal(run.sheet.rows, 10);
     assert.equal(run.marked, null);
-    assert.equal(loadPractice(deps.storage, kPapers).practice.sheet, 1, 'kept from the missed problems on');
-    for (const [area, key] of [[0, '3'], [1, '4']]) {
+    assert.equal(
+        loadPractice(deps.storage, kPapers).practice.sheet,
+        1,
+        'kept from the missed problems on',
+    );
+    for (const [area, key] of [
+        [0, '3'],
+        [1, '4'],
+    ]) {
         run.type(area, key);
     }
     const marks = await run.mark();
@@ -172,9 +207,13 @@ test('run: おわる keeps a sheet written on until its button opens it again, a
     assert.equal(back.unmarkedWork, false, 'marked');
     back.close();
     assert.equal(deps.storage.getItem(kPracticeKey), null);
-    assert.deepEqual(await PracticeRun.press(deps, { button: 4, countText: 'many', paper: 'A4' }),
-        { message: 'too many', countText: 'many' });
-    assert.deepEqual(await PracticeRun.press(deps, { button: 4, countText: '0', paper: 'A4' }), { countText: '0' });
+    assert.deepEqual(await PracticeRun.press(deps, { button: 4, countText: 'many', paper: 'A4' }), {
+        message: 'too many',
+        countText: 'many',
+    });
+    assert.deepEqual(await PracticeRun.press(deps, { button: 4, countText: '0', paper: 'A4' }), {
+        countText: '0',
+    });
     assert.equal(deps.storage.getItem(kPracticeKey), null);
 });
 

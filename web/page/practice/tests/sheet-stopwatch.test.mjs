@@ -18,17 +18,17 @@ test('sheet stopwatch: counts while running and the page is visible, from where 
     assert.equal(stopwatch.elapsed(), 7000);
     document.visibilityState = 'hidden';
     listeners[0]();
-    now += 60_000;  // asleep in a bag
+    now += 60_000; // asleep in a bag
     assert.equal(stopwatch.elapsed(), 7000);
     document.visibilityState = 'visible';
     listeners[0]();
     now += 500;
     assert.equal(stopwatch.elapsed(), 7500);
-    stopwatch.start();  // already running: changes nothing
+    stopwatch.start(); // already running: changes nothing
     stopwatch.stop();
     assert.equal(stopwatch.elapsed(), 7500);
     stopwatch.start();
-    now -= 500;  // a clock that steps back counts nothing
+    now -= 500; // a clock that steps back counts nothing
     stopwatch.stop();
     assert.equal(stopwatch.elapsed(), 7500);
     unfollow();

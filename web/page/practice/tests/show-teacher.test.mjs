@@ -8,7 +8,10 @@ import { kSeatKey, keptSeat, resultRequest } from '../show-teacher.js';
 
 const kPapers = ['A4'];
 // 7-2-2 = 3, 9+1+2 = 12.
-const kProblems = [[7, 12, 2, 12, 2, 13], [9, 11, 1, 11, 2, 13]];
+const kProblems = [
+    [7, 12, 2, 12, 2, 13],
+    [9, 11, 1, 11, 2, 13],
+];
 
 function memory(items = new Map()) {
     return {
@@ -19,27 +22,52 @@ function memory(items = new Map()) {
 }
 
 test('show-teacher: the seat kept is 1 to 45, anything else none', () => {
-    const cases = [['12', 12], ['1', 1], ['45', 45], ['46', 0], ['0', 0], ['07', 7], ['3x', 0], [' 3', 0],
-        ['1e1', 0], ['', 0], [null, 0]];
+    const cases = [
+        ['12', 12],
+        ['1', 1],
+        ['45', 45],
+        ['46', 0],
+        ['0', 0],
+        ['07', 7],
+        ['3x', 0],
+        [' 3', 0],
+        ['1e1', 0],
+        ['', 0],
+        [null, 0],
+    ];
     for (const [text, seat] of cases) {
         const items = new Map(text === null ? [] : [[kSeatKey, text]]);
         assert.equal(keptSeat(memory(items)), seat, String(text));
     }
-    const refusing = { getItem: () => { throw new Error('no storage'); } };
+    const refusing = {
+        getItem: () => {
+            throw new Error('no storage');
+        },
+    };
     assert.equal(keptSeat(/** @type {any} */ (refusing)), 0);
 });
 
 test("show-teacher: a code holds the press's button, none for もういちど's sheet, after a reload too", async () => {
     const sheetOf = (slots) => ({
-        rows: 10, columns: 2, slots, items: new Int32Array(0),
+        rows: 10,
+        columns: 2,
+        slots,
+        items: new Int32Array(0),
         areas: slots.map((_, i) => ({ left: 0, top: i * 100, right: 300, bottom: i * 100 + 80 })),
     });
     const client = {
         practicePress: async () => ({ countText: '1', sheets: [sheetOf(kProblems)] }),
         practiceSheet: async (slots) => sheetOf(slots),
         read: async () => ({ kind: 'unreadable' }),
-        mark: async () => ({ marks: ['right', 'wrong'], right: 1, total: 2, allRight: false,
-            scoreText: '', timeText: '', missed: [kProblems[1]] }),
+        mark: async () => ({
+            marks: ['right', 'wrong'],
+            right: 1,
+            total: 2,
+            allRight: false,
+            scoreText: '',
+            timeText: '',
+            missed: [kProblems[1]],
+        }),
     };
     let now = 0;
     const deps = { client, storage: memory(), now: () => now };

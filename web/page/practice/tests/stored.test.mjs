@@ -3,7 +3,13 @@ import { test } from 'node:test';
 
 import './answer-rules.mjs';
 import { SheetAnswers } from '../answers.js';
-import { askToPersist, clearPractice, kPracticeKey, loadPractice, savePractice } from '../stored.js';
+import {
+    askToPersist,
+    clearPractice,
+    kPracticeKey,
+    loadPractice,
+    savePractice,
+} from '../stored.js';
 
 const kPapers = ['A4', 'B5', 'Letter'];
 const seven = [7, 12, 2, 12, 2, 13];
@@ -21,9 +27,15 @@ function memory() {
     };
 }
 const refusing = {
-    getItem: () => { throw new Error('SecurityError'); },
-    setItem: () => { throw new Error('QuotaExceededError'); },
-    removeItem: () => { throw new Error('SecurityError'); },
+    getItem: () => {
+        throw new Error('SecurityError');
+    },
+    setItem: () => {
+        throw new Error('QuotaExceededError');
+    },
+    removeItem: () => {
+        throw new Error('SecurityError');
+    },
 };
 
 function practice() {
@@ -35,7 +47,10 @@ function practice() {
         paper: 'B5',
         button: 21,
         sheet: 0,
-        sheets: [{ rows: 10, columns: 2, slots: [seven, nine] }, { rows: 10, columns: 2, slots: [nine, blank, seven] }],
+        sheets: [
+            { rows: 10, columns: 2, slots: [seven, nine] },
+            { rows: 10, columns: 2, slots: [nine, blank, seven] },
+        ],
         answers: [first, new SheetAnswers(2)],
         elapsedMs: [12345.6, 0],
     };
@@ -87,15 +102,65 @@ const broken = [
     ['a button that is text', (k) => ({ ...k, button: '21' })],
     ['answers for fewer sheets', (k) => ({ ...k, answers: k.answers.slice(1) })],
     ['a time below zero', (k) => ({ ...k, elapsedMs: [-1, 0] })],
-    ['a grid of no rows', (k) => { k.sheets[0].rows = 0; return k; }],
-    ['more slots than the grid', (k) => { k.sheets[0].columns = 1; k.sheets[0].rows = 1; return k; }],
-    ['a slot of five numbers', (k) => { k.sheets[0].slots[0] = [7, 12, 2, 12, 2]; return k; }],
-    ['a number past 99 in a slot', (k) => { k.sheets[0].slots[0][0] = 100; return k; }],
-    ['a sheet of blank slots', (k) => { k.sheets[1].slots = [blank]; k.answers[1] = null; return k; }],
-    ['ink for another count of problems', (k) => { k.sheets[0].slots.push(seven); return k; }],
-    ['broken ink', (k) => { k.answers[0][0].strokes[0] = [1, 'x']; return k; }],
+    [
+        'a grid of no rows',
+        (k) => {
+            k.sheets[0].rows = 0;
+            return k;
+        },
+    ],
+    [
+        'more slots than the grid',
+        (k) => {
+            k.sheets[0].columns = 1;
+            k.sheets[0].rows = 1;
+            return k;
+        },
+    ],
+    [
+        'a slot of five numbers',
+        (k) => {
+            k.sheets[0].slots[0] = [7, 12, 2, 12, 2];
+            return k;
+        },
+    ],
+    [
+        'a number past 99 in a slot',
+        (k) => {
+            k.sheets[0].slots[0][0] = 100;
+            return k;
+        },
+    ],
+    [
+        'a sheet of blank slots',
+        (k) => {
+            k.sheets[1].slots = [blank];
+            k.answers[1] = null;
+            return k;
+        },
+    ],
+    [
+        'ink for another count of problems',
+        (k) => {
+            k.sheets[0].slots.push(seven);
+            return k;
+        },
+    ],
+    [
+        'broken ink',
+        (k) => {
+            k.answers[0][0].strokes[0] = [1, 'x'];
+            return k;
+        },
+    ],
     ['names for fewer sheets', (k) => ({ ...k, names: k.names.slice(1) })],
-    ['a broken name', (k) => { k.names[0][0] = [1, 2, 3]; return k; }],
+    [
+        'a broken name',
+        (k) => {
+            k.names[0][0] = [1, 2, 3];
+            return k;
+        },
+    ],
 ];
 
 for (const [name, breakKept] of broken) {
@@ -104,7 +169,10 @@ for (const [name, breakKept] of broken) {
         savePractice(storage, practice());
         const kept = JSON.parse(storage.getItem(kPracticeKey));
         const changed = breakKept(kept);
-        storage.setItem(kPracticeKey, typeof changed === 'string' ? changed : JSON.stringify(changed));
+        storage.setItem(
+            kPracticeKey,
+            typeof changed === 'string' ? changed : JSON.stringify(changed),
+        );
         assert.deepEqual(loadPractice(storage, kPapers), { broken: true });
         assert.equal(storage.getItem(kPracticeKey), null);
     });
@@ -114,7 +182,11 @@ test('stored: persistent storage is asked for where the browser has it', async (
     const asked = [];
     const manager = (persisted, grant) => ({
         persisted: async () => persisted,
-        persist: async () => { asked.push('persist'); if (grant instanceof Error) throw grant; return grant; },
+        persist: async () => {
+            asked.push('persist');
+            if (grant instanceof Error) throw grant;
+            return grant;
+        },
     });
     assert.equal(await askToPersist(manager(false, true)), true);
     assert.equal(await askToPersist(manager(true, false)), true);
