@@ -14,6 +14,7 @@ runs the main loop for a bounded time only.
 """
 
 import ctypes
+import io
 import json
 import os
 import time
@@ -181,6 +182,24 @@ class WebKit:
     def type_text(self, text):
         for character in text:
             self.key(Gdk.unicode_to_keyval(ord(character)))
+
+    def snapshot(self, timeout=10.0):
+        """The view's visible part as PNG bytes."""
+        answer = {}
+
+        def done(view, result):
+            try:
+                png = io.BytesIO()
+                view.get_snapshot_finish(result).write_to_png(png)
+                answer["png"] = png.getvalue()
+            except Exception as error:  # handed to the caller, not lost in the main loop
+                answer["error"] = str(error)
+
+        self.view.get_snapshot(WebKit2.SnapshotRegion.VISIBLE, WebKit2.SnapshotOptions.NONE, None, done)
+        self.spin(lambda: answer, timeout, "a snapshot of the view")
+        if "error" in answer:
+            raise AssertionError("no snapshot: %s" % answer["error"])
+        return answer["png"]
 
     # Printing -----------------------------------------------------------------
 

@@ -28,6 +28,7 @@ from horomi_browser import (NAMED, PRINT_HOOK, READY_PROBE, Pictures, PrintOut, 
 from webkit_browser import Gdk, WebKit  # noqa: E402
 from class_codes import STATE, VIEW, expected_cell, make_codes, photo_call  # noqa: E402
 from digit_strokes import fit, number_drawn  # noqa: E402
+from practice_points import Practice, WebKitEngine, case_methods  # noqa: E402
 
 ANSWER_KEYS = "こたえも印刷"
 PREVIEW = "印刷前に確認"
@@ -531,6 +532,24 @@ class W5Practice(WebKitCase):
                                "the reading shown again")
 
 
+class PracticeSession(unittest.TestCase):
+    """The practice view's cases shared with Chromium (practice_points.py),
+    all in one WebKit view; strokes with the X server's mouse, as WebKitGTK
+    has no pen or touch screen to simulate here."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.webkit = WebKit(Run.args.work)
+        cls.practice = Practice(WebKitEngine(cls.webkit), Run.args.url, Run.seed)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.webkit.close()
+
+
+W7PracticePoints = type("W7PracticePoints", (PracticeSession,), case_methods())
+
+
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 WEBKIT_WEBDRIVER = "/usr/bin/WebKitWebDriver"
 
@@ -704,7 +723,7 @@ def main():
         loader.testNamePatterns = ["*%s*" % Run.args.pattern]
     suite = unittest.TestSuite(loader.loadTestsFromTestCase(c)
                                for c in (W1Printing, W2Window, W3Offline, W4WebDriver,
-                                         W5Practice, W6ClassResults))
+                                         W5Practice, W6ClassResults, W7PracticePoints))
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     for (key, keys), (sheets, pages) in sorted(Run.pages.items()):
         print("webkit: %s%s: %d sheets printed %d pages, edges within %s px of the desktop's"
