@@ -87,6 +87,8 @@ class WebKit:
         self.resize(width, height)
         self.window.show_all()
         self.view.connect("print", self._print)
+        self.ended = []  # why the page's web process ended, each time it did
+        self.view.connect("web-process-terminated", lambda _, reason: self.ended.append(reason.value_nick))
         self.paper = "A4"
         self.prints = []  # per window.print(): {"called", "path", "done", "error"}
         self.mouse = None
@@ -137,7 +139,9 @@ class WebKit:
         self.view.evaluate_javascript(script, -1, None, None, None, done)
         self.spin(lambda: answer, timeout, "the page to run a script")
         if "error" in answer:
-            raise AssertionError("script failed: %s\n%s" % (answer["error"], body))
+            raise AssertionError("script failed: %s%s\n%s" % (
+                answer["error"], " (the web process ended: %s)" % ", ".join(self.ended) if self.ended else "",
+                body))
         return json.loads(answer["value"])
 
     def resize(self, width, height):
