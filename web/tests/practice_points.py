@@ -108,7 +108,7 @@ return [...found];
 FIND = """
 return (%s)(%%s).map(e => {
   const r = e.getBoundingClientRect();
-  return {x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height};
+  return {x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height, id: e.id};
 });
 """ % NAMED
 
@@ -119,7 +119,25 @@ def area_name(n):
     return "%d問目のこたえ" % n
 
 
-class Practice:
+class NamedControls:
+    """The page's controls by their accessible names, for a class whose
+    js(body) runs a script in the page and click_at(x, y) clicks there."""
+
+    def find(self, name):
+        found = self.js(FIND % json.dumps(name))
+        if not found:
+            raise AssertionError("no control named %r on the page" % name)
+        return found[0]
+
+    def has(self, name):
+        return bool(self.js(FIND % json.dumps(name)))
+
+    def click(self, name):
+        where = self.find(name)
+        self.click_at(where["x"], where["y"])
+
+
+class Practice(NamedControls):
     """The practice view in one engine's page, as a pupil uses it."""
 
     def __init__(self, engine, url, seed):
@@ -153,18 +171,8 @@ class Practice:
     def wait_practice(self, what, timeout=10.0):
         self.wait(lambda: self.practice() == what, "the practice view %r" % what, timeout)
 
-    def find(self, name):
-        found = self.js(FIND % json.dumps(name))
-        if not found:
-            raise AssertionError("no control named %r on the page" % name)
-        return found[0]
-
-    def has(self, name):
-        return bool(self.js(FIND % json.dumps(name)))
-
-    def click(self, name):
-        where = self.find(name)
-        self.engine.click_at(where["x"], where["y"])
+    def click_at(self, x, y):
+        self.engine.click_at(x, y)
 
     def click_text(self, selector, text):
         """A real click on the shown element of selector whose text is text."""

@@ -28,7 +28,7 @@ from horomi_browser import (NAMED, PRINT_HOOK, READY_PROBE, Pictures, PrintOut, 
 from webkit_browser import Gdk, WebKit  # noqa: E402
 from class_codes import STATE, VIEW, expected_cell, make_codes, photo_call  # noqa: E402
 from digit_strokes import fit, number_drawn  # noqa: E402
-from practice_points import Practice, WebKitEngine, case_methods  # noqa: E402
+from practice_points import NamedControls, Practice, WebKitEngine, case_methods  # noqa: E402
 
 ANSWER_KEYS = "こたえも印刷"
 PREVIEW = "印刷前に確認"
@@ -36,13 +36,6 @@ COUNT = "枚数"
 PRINTER_SETTINGS = "プリンタ設定"
 PAPER_SIZES_MM = {"A4": (210, 297), "B5": (182, 257), "Letter": (215.9, 279.4)}
 
-# Where to click each shown control of a name.
-FIND = """
-return (%s)(%%s).map(e => {
-  const r = e.getBoundingClientRect();
-  return {x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height, id: e.id};
-});
-""" % NAMED
 
 
 class Run:
@@ -63,7 +56,7 @@ def index_of(words):
     raise KeyError(words)
 
 
-class Page:
+class Page(NamedControls):
     """The page in one WebKit view: its controls by accessible name."""
 
     def __init__(self, width=1366, height=768):
@@ -83,18 +76,8 @@ class Page:
         self.browser.reload()
         self.browser.spin(lambda: self.js(READY_PROBE), 15.0, "the page to be ready again")
 
-    def find(self, name):
-        found = self.js(FIND % json.dumps(name))
-        if not found:
-            raise AssertionError("no control named %r on the page" % name)
-        return found[0]
-
-    def has(self, name):
-        return bool(self.js(FIND % json.dumps(name)))
-
-    def click(self, name):
-        where = self.find(name)
-        self.browser.click_at(where["x"], where["y"])
+    def click_at(self, x, y):
+        self.browser.click_at(x, y)
 
     def checked(self, name):
         where = self.find(name)
