@@ -314,8 +314,9 @@ class Practice(NamedControls):
     def mark(self):
         """まるつけ, marking anyway if it asks; the score and the time."""
         self.click(MARK)
-        if self.wait(lambda: self.question() is not None or self.practice() == "marked",
-                     "the marks or a question", 10.0) and self.question() is not None:
+        self.wait(lambda: self.question() is not None or self.practice() == "marked",
+                  "the marks or a question", 10.0)
+        if self.question() is not None:
             self.answer(MARK_ANYWAY)
         self.wait_practice("marked")
         return self.text(".practice-score"), self.text(".practice-time")
@@ -329,10 +330,8 @@ class Practice(NamedControls):
         self.wait_practice("")
 
     def leave(self):
-        """Whatever a case left: a question answered the way that changes
-        nothing, the view closed, the window's size and motion as they were."""
-        self.js("document.querySelector('.practice-question[open] button:last-child')?.click(); return 1")
-        self.js("document.querySelector('#practice[open]')?.close(); return 1")
+        """The window's size and motion as they were; the next case loads
+        the page afresh, with nothing stored."""
         self.engine.size(None)
         self.engine.motion(reduce=False)
 
@@ -669,7 +668,7 @@ class ChromiumEngine:
 
     def motion(self, reduce):
         self.browser.cdp("Emulation.setEmulatedMedia", {
-            "features": [{"name": "prefers-reduced-motion", "value": "reduce" if reduce else "no-preference"}]})
+            "features": [{"name": "prefers-reduced-motion", "value": "reduce"}] if reduce else []})
 
     def settle(self):
         """Until the frames after a change are drawn (bars that grew lay the
