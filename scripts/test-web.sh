@@ -101,7 +101,7 @@ tests=$!
 wait "$tests" || status=1
 tests=""
 
-setsid timeout --kill-after=10 150 xvfb-run -a -s "-screen 0 1400x900x24" \
+setsid timeout --kill-after=10 150 xvfb-run -a -s "-screen 0 1400x1100x24" \
     "$python" web/tests/webkit_check.py --url "$url" --work "$work" --checker "$checker" \
     --server-pid "$server" "$@" &
 tests=$!

@@ -12,7 +12,6 @@ back by the native sheet checker.
 import argparse
 import json
 import os
-import re
 import sys
 import time
 import unittest
@@ -24,22 +23,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from digit_strokes import fit, heldout_digits, number_drawn, scribble, traced  # noqa: E402
 from horomi_browser import (Chromium, Page, Pictures, PrintOut, SheetCheck,  # noqa: E402
                             wait_until)
+from practice_points import (AGAIN, CANCEL, CLOSE, ERASE, ERASE_ALL, GO_BACK,  # noqa: E402
+                             LINE_BREAKS, MARK, MARK_ANYWAY, NEXT, NEXT_SHEET, PREVIOUS,
+                             PRINT_MISSED, SOLVE, STORE_KEY, ChromiumEngine, Practice,
+                             case_methods)
 
-SOLVE = "画面でとく"
 VIEW = "ホロミ - れんしゅう"
-MARK = "まるつけ"
-ERASE = "けす"
-ERASE_ALL = "ぜんぶけす"
-AGAIN = "もういちど"
-PRINT_MISSED = "まちがえた もんだいを いんさつ"
-CLOSE = "おわる"
-NEXT = "つぎへ"
-PREVIOUS = "まえへ"
-NEXT_SHEET = "つぎのシート"
-CANCEL = "やめる"
-MARK_ANYWAY = "このまま まるつけ"
-GO_BACK = "もどる"
-STORE_KEY = "horomi-practice"
 
 
 class Run:
@@ -763,51 +752,6 @@ class P7Failures(PracticeCase):
         self.assertEqual(answers_of(kept_sheet()), answers[:1])
 
 
-LINE_BREAKS = """
-// Every caption of the view as shown: the texts broken inside a word
-// (marked '/' where the line breaks), buttons too narrow for their text,
-// captions past the window's edge, and answer areas covered by a bar or
-// outside the room for the sheet.
-const view = document.querySelector('.practice');
-const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
-const broken = [], narrow = [], outside = [], covered = [];
-const walker = document.createTreeWalker(view, NodeFilter.SHOW_TEXT);
-for (let node; (node = walker.nextNode());) {
-  const text = node.textContent;
-  if (!text.trim() || !shown(node.parentElement)) continue;
-  let lastTop = null;
-  for (let i = 0; i < text.length; ++i) {
-    const range = document.createRange();
-    range.setStart(node, i);
-    range.setEnd(node, i + 1);
-    const rect = [...range.getClientRects()].find((r) => r.width > 0);
-    if (!rect) continue;
-    if (lastTop !== null && rect.top > lastTop + rect.height / 2 && text[i - 1] !== ' ' && text[i] !== ' ') {
-      broken.push(text.slice(0, i) + '/' + text.slice(i));
-    }
-    lastTop = rect.top;
-    if (rect.left < 0 || rect.right > innerWidth + 0.5 || rect.bottom > innerHeight + 0.5) {
-      outside.push(text);
-      break;
-    }
-  }
-}
-for (const b of view.querySelectorAll('button')) {
-  if (shown(b) && b.scrollWidth > b.clientWidth + 1) narrow.push(b.textContent);
-}
-const room = view.querySelector('.practice-stage').getBoundingClientRect();
-const bars = [...view.querySelectorAll('.practice-bar')].map((b) => b.getBoundingClientRect());
-for (const a of view.querySelectorAll('.practice-area:not([hidden])')) {
-  const r = a.getBoundingClientRect();
-  const inRoom = r.top >= room.top - 0.5 && r.bottom <= room.bottom + 0.5 && r.left >= room.left - 0.5 &&
-      r.right <= room.right + 0.5;
-  const underBar = bars.some((b) => r.bottom > b.top && r.top < b.bottom);
-  if (!inRoom || underBar) covered.push(a.getAttribute('aria-label'));
-}
-return { broken, narrow, outside: [...new Set(outside)], covered };
-"""
-
-
 class P8Reflow(PracticeCase):
     # Phones and tablets, upright and sideways, the narrowest window
     # Chromium gives and the widest laptop.
@@ -955,6 +899,18 @@ class P10Keyboard(PracticeCase):
             Run.browser.cdp("Emulation.clearDeviceMetricsOverride")
 
 
+class PracticeSession(unittest.TestCase):
+    """The practice view's cases shared with WebKit (practice_points.py),
+    written with Chromium's pen."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.practice = Practice(ChromiumEngine(Run.browser), Run.args.url, Run.seed)
+
+
+P11BothEngines = type("P11BothEngines", (PracticeSession,), case_methods())
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
@@ -984,7 +940,7 @@ def main():
             loader.testNamePatterns = ["*%s*" % Run.args.pattern]
         suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in (
             P1Opening, P2Writing, P3Marking, P4Keeping, P5Layout, P6NothingLost, P7Failures, P8Reflow, P9Seen,
-            P10Keyboard))
+            P10Keyboard, P11BothEngines))
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     finally:
         Run.browser.quit()

@@ -14,6 +14,7 @@ runs the main loop for a bounded time only.
 """
 
 import ctypes
+import io
 import json
 import os
 import time
@@ -86,6 +87,8 @@ class WebKit:
         self.resize(width, height)
         self.window.show_all()
         self.view.connect("print", self._print)
+        self.ended = []  # why the page's web process ended, each time it did
+        self.view.connect("web-process-terminated", lambda _, reason: self.ended.append(reason.value_nick))
         self.paper = "A4"
         self.prints = []  # per window.print(): {"called", "path", "done", "error"}
         self.mouse = None
@@ -136,7 +139,9 @@ class WebKit:
         self.view.evaluate_javascript(script, -1, None, None, None, done)
         self.spin(lambda: answer, timeout, "the page to run a script")
         if "error" in answer:
-            raise AssertionError("script failed: %s\n%s" % (answer["error"], body))
+            raise AssertionError("script failed: %s%s\n%s" % (
+                answer["error"], " (the web process ended: %s)" % ", ".join(self.ended) if self.ended else "",
+                body))
         return json.loads(answer["value"])
 
     def resize(self, width, height):
@@ -181,6 +186,24 @@ class WebKit:
     def type_text(self, text):
         for character in text:
             self.key(Gdk.unicode_to_keyval(ord(character)))
+
+    def snapshot(self, timeout=10.0):
+        """The view's visible part as PNG bytes."""
+        answer = {}
+
+        def done(view, result):
+            try:
+                png = io.BytesIO()
+                view.get_snapshot_finish(result).write_to_png(png)
+                answer["png"] = png.getvalue()
+            except Exception as error:  # handed to the caller, not lost in the main loop
+                answer["error"] = str(error)
+
+        self.view.get_snapshot(WebKit2.SnapshotRegion.VISIBLE, WebKit2.SnapshotOptions.NONE, None, done)
+        self.spin(lambda: answer, timeout, "a snapshot of the view")
+        if "error" in answer:
+            raise AssertionError("no snapshot: %s" % answer["error"])
+        return answer["png"]
 
     # Printing -----------------------------------------------------------------
 

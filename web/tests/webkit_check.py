@@ -28,6 +28,7 @@ from horomi_browser import (NAMED, PRINT_HOOK, READY_PROBE, Pictures, PrintOut, 
 from webkit_browser import Gdk, WebKit  # noqa: E402
 from class_codes import STATE, VIEW, expected_cell, make_codes, photo_call  # noqa: E402
 from digit_strokes import fit, number_drawn  # noqa: E402
+from practice_points import NamedControls, Practice, WebKitEngine, case_methods  # noqa: E402
 
 ANSWER_KEYS = "こたえも印刷"
 PREVIEW = "印刷前に確認"
@@ -35,13 +36,6 @@ COUNT = "枚数"
 PRINTER_SETTINGS = "プリンタ設定"
 PAPER_SIZES_MM = {"A4": (210, 297), "B5": (182, 257), "Letter": (215.9, 279.4)}
 
-# Where to click each shown control of a name.
-FIND = """
-return (%s)(%%s).map(e => {
-  const r = e.getBoundingClientRect();
-  return {x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height, id: e.id};
-});
-""" % NAMED
 
 
 class Run:
@@ -62,7 +56,7 @@ def index_of(words):
     raise KeyError(words)
 
 
-class Page:
+class Page(NamedControls):
     """The page in one WebKit view: its controls by accessible name."""
 
     def __init__(self, width=1366, height=768):
@@ -82,18 +76,8 @@ class Page:
         self.browser.reload()
         self.browser.spin(lambda: self.js(READY_PROBE), 15.0, "the page to be ready again")
 
-    def find(self, name):
-        found = self.js(FIND % json.dumps(name))
-        if not found:
-            raise AssertionError("no control named %r on the page" % name)
-        return found[0]
-
-    def has(self, name):
-        return bool(self.js(FIND % json.dumps(name)))
-
-    def click(self, name):
-        where = self.find(name)
-        self.browser.click_at(where["x"], where["y"])
+    def click_at(self, x, y):
+        self.browser.click_at(x, y)
 
     def checked(self, name):
         where = self.find(name)
@@ -531,6 +515,24 @@ class W5Practice(WebKitCase):
                                "the reading shown again")
 
 
+class PracticeSession(unittest.TestCase):
+    """The practice view's cases shared with Chromium (practice_points.py),
+    all in one WebKit view; strokes with the X server's mouse, as WebKitGTK
+    has no pen or touch screen to simulate here."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.webkit = WebKit(Run.args.work)
+        cls.practice = Practice(WebKitEngine(cls.webkit), Run.args.url, Run.seed)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.webkit.close()
+
+
+W7PracticePoints = type("W7PracticePoints", (PracticeSession,), case_methods())
+
+
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 WEBKIT_WEBDRIVER = "/usr/bin/WebKitWebDriver"
 
@@ -704,7 +706,7 @@ def main():
         loader.testNamePatterns = ["*%s*" % Run.args.pattern]
     suite = unittest.TestSuite(loader.loadTestsFromTestCase(c)
                                for c in (W1Printing, W2Window, W3Offline, W4WebDriver,
-                                         W5Practice, W6ClassResults))
+                                         W5Practice, W6ClassResults, W7PracticePoints))
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     for (key, keys), (sheets, pages) in sorted(Run.pages.items()):
         print("webkit: %s%s: %d sheets printed %d pages, edges within %s px of the desktop's"

@@ -198,14 +198,21 @@ export class PracticeView {
     /**
      * Tab past the view's last control comes round to its first, and back:
      * past the end the browser would leave the page, and the window behind.
+     * Shift+Tab is known by its key's code too: WebKitGTK names the key it
+     * gives (ISO_Left_Tab) "Unidentified".
      * @param {KeyboardEvent} event
      */
     keepFocus(event) {
-        if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey) {
+        if (
+            (event.key !== 'Tab' && event.code !== 'Tab') ||
+            event.ctrlKey ||
+            event.altKey ||
+            event.metaKey
+        ) {
             return;
         }
         const within = this.question.open ? this.question : this.dialog;
-        const controls = [...within.querySelectorAll('button, [tabindex]')].filter((e) => {
+        const controls = [...within.querySelectorAll('button, select, [tabindex]')].filter((e) => {
             const c = /** @type {HTMLElement} */ (e);
             return (
                 c.tabIndex >= 0 &&
