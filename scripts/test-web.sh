@@ -78,6 +78,8 @@ url="http://127.0.0.1:$(cat "$work/port")/"
 echo "serving build/web/ at $url"
 
 # Every engine is tried, whatever the others say; the run fails if any does.
+# Each run is bounded against a hang at about twice what it takes on two
+# cores shared with the native tests.
 status=0
 setsid timeout --kill-after=10 240 "$python" web/tests/browser_test.py \
     --url "$url" --work "$work" --checker "$checker" --desktop-pdf "$desktop_pdf" \
@@ -87,7 +89,7 @@ wait "$tests" || status=1
 tests=""
 
 # The practice view, answers written as pen, touch and mouse strokes.
-setsid timeout --kill-after=10 180 "$python" web/tests/practice_test.py \
+setsid timeout --kill-after=10 300 "$python" web/tests/practice_test.py \
     --url "$url" --work "$work" --checker "$checker" "$@" &
 tests=$!
 wait "$tests" || status=1
@@ -101,7 +103,7 @@ tests=$!
 wait "$tests" || status=1
 tests=""
 
-setsid timeout --kill-after=10 150 xvfb-run -a -s "-screen 0 1400x1100x24" \
+setsid timeout --kill-after=10 240 xvfb-run -a -s "-screen 0 1400x1100x24" \
     "$python" web/tests/webkit_check.py --url "$url" --work "$work" --checker "$checker" \
     --server-pid "$server" "$@" &
 tests=$!

@@ -26,6 +26,8 @@ from selenium.webdriver.common.keys import Keys
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
+# The longest a page may take to load its core before a test gives up.
+READY_BOUND = 30.0
 
 CHROMIUM_FLAGS = [
     "--headless",
@@ -190,16 +192,19 @@ class Page:
         self._names = {}
 
     # Loading ------------------------------------------------------------
+    # A load is bounded only against a hang: on two cores shared with the
+    # native tests, compiling the module has taken more than 10 s. Tests of
+    # how soon the page starts give their own, tighter bound.
 
-    def load(self, query="", timeout=10.0):
+    def load(self, query="", timeout=READY_BOUND):
         self.driver.get(self.url + query)
         self.wait_ready(timeout)
 
-    def reload(self, timeout=10.0):
+    def reload(self, timeout=READY_BOUND):
         self.driver.refresh()
         self.wait_ready(timeout)
 
-    def wait_ready(self, timeout=10.0):
+    def wait_ready(self, timeout=READY_BOUND):
         """Until the page says it is ready to press (its core loaded)."""
         self._names = {}
         wait_until("the page to be ready", lambda: self.browser.js(READY_PROBE), timeout)
