@@ -161,18 +161,31 @@ class WebKit:
     def stroke(self, points, step=0.008):
         """Draws one stroke with the X server's mouse through points of the
         view (CSS pixels): down at the first, moves with the button held,
-        up at the last; the main loop runs between moves."""
+        up at the last. Each move waits until the page has seen it: GTK
+        merges the moves that queue up within a frame, and on a busy machine
+        a 3 drawn unwatched reached the page as little more than a bar."""
         if self.mouse is None:
             self.mouse = XTest()
         _, left, top = self.view.get_window().get_origin()
+        seen = ("if (!window.horomiMoves) { window.horomiMoves = { count: 0 };"
+                " addEventListener('pointermove', () => window.horomiMoves.count++, true); }"
+                " return window.horomiMoves.count")
         (x0, y0), rest = points[0], points[1:]
         self.mouse.move(left + x0, top + y0)
         self.idle(step)
         self.mouse.button(True)
         self.idle(step)
+        at = (round(x0), round(y0))
         for x, y in rest:
+            moves = self.js(seen)
             self.mouse.move(left + x, top + y)
             self.idle(step)
+            if (round(x), round(y)) != at:
+                # A move the page never sees (to the pixel it is on) is not waited for long.
+                end = time.monotonic() + 1.0
+                while self.js(seen) == moves and time.monotonic() < end:
+                    self.idle(0.002)
+            at = (round(x), round(y))
         self.mouse.button(False)
         self.idle(step)
 
