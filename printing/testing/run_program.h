@@ -52,7 +52,15 @@ inline CommandResult runProgram(const std::vector<std::string>& command,
     using SteadyClock = std::chrono::steady_clock;
     CommandResult result;
     int fds[2] = {-1, -1};
-    if (command.empty() || pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (command.empty() || pipe2(fds, O_CLOEXEC) != 0) {
+        return result;
+    }
+    // Only our end does not wait. The program's end must block while the
+    // pipe is full: a write that failed instead would lose its output
+    // whenever the program writes faster than we read.
+    if (fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK) != 0) {
+        close(fds[0]);
+        close(fds[1]);
         return result;
     }
     posix_spawn_file_actions_t actions;
