@@ -59,7 +59,7 @@ TEST(PenInk, WritersLeftOutOfTrainingReadAsWellAsRequired) {
     // Under the sanitizers, each digit once and each number once.
     const testing::PenTrials trials = testing::penTrials(
         recognizer, 30, 40, kAreas, kPenStride > 1 ? 1 : 2, kPenStride > 1 ? 1 : 4, 11);
-    // Floors a little below what the networks read (98 % and 94 %); the
+    // Floors a little below what the networks read (97.5 % and 93.9 %); the
     // benchmark gives every tenth of the writers.
     EXPECT_GE(trials.singles.percent(), 96.0) << joinedMisses(trials.misread);
     EXPECT_GE(trials.pairs.percent(), 92.0) << joinedMisses(trials.misread);

@@ -25,7 +25,7 @@ import train
 SEED = 20270104
 POINTS = 32
 VALUES = 5
-HIDDEN = 96
+HIDDEN = 128
 EPOCHS = 30
 THREADS = int(os.environ.get("HOROMI_TRAIN_THREADS", "4"))
 BATCH = 256
