@@ -59,7 +59,7 @@ TEST(PenInk, WritersLeftOutOfTrainingReadAsWellAsRequired) {
     // Under the sanitizers, each digit once and each number once.
     const testing::PenTrials trials = testing::penTrials(
         recognizer, 30, 40, kAreas, kPenStride > 1 ? 1 : 2, kPenStride > 1 ? 1 : 4, 11);
-    // Floors a little below what the networks read (98 % and 94 %); the
+    // Floors a little below what the networks read (97.5 % and 93.9 %); the
     // benchmark gives every tenth of the writers.
     EXPECT_GE(trials.singles.percent(), 96.0) << joinedMisses(trials.misread);
     EXPECT_GE(trials.pairs.percent(), 92.0) << joinedMisses(trials.misread);
@@ -140,21 +140,29 @@ TEST(FirstGradeForms, TwoDigitsReadWhetherTheyTouchOverlapOrStandApart) {
     }
 }
 
-// A bar gone over twice is a 1; two bars side by side are 11; a number
-// beyond the largest the area holds is still read as written when it is
-// plain, so that a wrong answer is never taken for another.
-TEST(FirstGradeForms, BarsAndNumbersBeyondTheAreasLargest) {
+// A bar gone over twice is a 1; two bars side by side are 11; a long flag
+// does not make a 1 a 7; a number beyond the largest the area holds is
+// still read as written when it is plain, so that a wrong answer is never
+// taken for another.
+TEST(FirstGradeForms, BarsFlagsAndNumbersBeyondTheAreasLargest) {
     const Recognizer recognizer;
     const PenDigit twice{1, 0, {{{0.0f, 0.0f}, {0.0f, 1.0f}}, {{0.03f, 0.02f}, {0.02f, 0.98f}}}};
     const PenDigit bar{1, 0, {{{0.0f, 0.0f}, {0.0f, 1.0f}}}};
     const DigitForm* seven = nullptr;
+    const DigitForm* threeForm = nullptr;
     for (const DigitForm& form : testing::digitForms()) {
         if (form.name == std::string_view("7")) {
             seven = &form;
+        } else if (form.name == std::string_view("3")) {
+            threeForm = &form;
         }
     }
     ASSERT_NE(seven, nullptr);
+    ASSERT_NE(threeForm, nullptr);
     const PenDigit plainSeven{7, 0, seven->strokes};
+    const PenDigit longFlag{1, 0, {{{-0.3f, 0.36f}, {0.3f, 0.0f}, {0.26f, 1.0f}}}};
+    const PenDigit risingSeven{7, 0, {{{0.0f, 0.1f}, {0.68f, 0.0f}, {0.25f, 1.0f}}}};
+    const PenDigit three{3, 0, threeForm->strokes};
     struct Case {
         const char* name;
         std::vector<const PenDigit*> digits;
@@ -167,6 +175,12 @@ TEST(FirstGradeForms, BarsAndNumbersBeyondTheAreasLargest) {
         {"two bars apart", {&bar, &bar}, 1.5f, 11},
         {"77, beyond 20", {&plainSeven, &plainSeven}, 0.3f, 77},
         {"71, beyond 20", {&plainSeven, &bar}, 0.3f, 71},
+        // A quick hand's 1 whose flag reaches far down to the left is no 7,
+        // alone or as tens; a 7 whose top rises a little stays a 7.
+        {"a 1 with a long flag", {&longFlag}, 0.0f, 1},
+        {"13 with a long-flagged 1", {&longFlag, &three}, 0.3f, 13},
+        {"a 7 whose top rises", {&risingSeven}, 0.0f, 7},
+        {"17 with a long-flagged 1", {&longFlag, &risingSeven}, 0.3f, 17},
     };
     for (const Case& c : cases) {
         AnswerPlacement p = placed(0.7f, 0.0f);

@@ -16,6 +16,7 @@ layout. Deterministic for a given seed and thread count.
 """
 import math
 import multiprocessing
+import os
 import struct
 import sys
 
@@ -28,7 +29,8 @@ import train
 
 SEED = 20270104
 EPOCHS = 6
-THREADS = 4
+# The trainer's threads: the same inputs and count give the same weights.
+THREADS = int(os.environ.get("HOROMI_TRAIN_THREADS", "4"))
 BATCH = 256
 MNIST_SHARE = 1.0  # MNIST images an epoch, for each pen record
 REJECTS = 16000  # drawn "not a digit" images, every one seen each epoch

@@ -15,13 +15,14 @@
 #     digits of handwriting/tests/data (40 writers, UJI Pen Characters v2)
 #     and the digits of fifteen handwriting and school fonts traced into
 #     strokes (font_digits.py) beside MNIST's, and the path network learns
-#     which way the writers' pens went
-#     (about 3 minutes a network on four cores). Five times: with each
-#     tenth of the writers left out (writers-00-09.hrd ... writers-30-39.hrd,
-#     so that each tenth is read by networks that never saw it), and with
-#     all of them (the networks compiled in).
-# The same inputs and thread counts (the scripts' THREADS) give the same
-# weights.
+#     which way the writers' pens went. Five times: with each tenth of the
+#     writers left out (writers-00-09.hrd ... writers-30-39.hrd, so that
+#     each tenth is read by networks that never saw it), and with all of
+#     them (the networks compiled in). Each of the five trains on one
+#     thread, four side by side: about 5 minutes for four on a busy 15-core
+#     machine, so about 10 minutes for stage 2 on four cores.
+# The same inputs give the same weights: stage 1 on its four threads (its
+# THREADS), stage 2 on one thread a network.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,20 +55,38 @@ fi
 
 folds=$root/handwriting/tests/data/folds
 mkdir -p "$folds"
-for first in 0 10 20 30 all; do
+# One fold's networks (or, for "all", the program's), each on one thread.
+train_fold() {
+    local first=$1 held ink paths
     if [[ $first == all ]]; then
         held=(0 0)
-        out=$root/handwriting/model
-        ink=$out/digits.hrd
-        paths=$out/paths.hrp
+        ink=$root/handwriting/model/digits.hrd
+        paths=$root/handwriting/model/paths.hrp
     else
         held=("$first" $((first + 10)))
+        local name
         name=$(printf 'writers-%02d-%02d' "$first" $((first + 9)))
         ink=$folds/$name.hrd
         paths=$folds/$name.hrp
     fi
-    "$tools/prepare_pen_digits" "${held[@]}" 30 "$work/pen.u8" "$work/paths.f32"
-    cat "$work/fonts.u8" >>"$work/pen.u8"
-    /usr/bin/python3 "$here/finetune.py" "$data" "$base" "$work/pen.u8" "$ink"
-    /usr/bin/python3 "$here/train_paths.py" "$work/paths.f32" "$paths"
+    "$tools/prepare_pen_digits" "${held[@]}" 30 "$work/$first-pen.u8" "$work/$first-paths.f32"
+    cat "$work/fonts.u8" >>"$work/$first-pen.u8"
+    HOROMI_TRAIN_THREADS=1 /usr/bin/python3 "$here/finetune.py" "$data" "$base" \
+        "$work/$first-pen.u8" "$ink" >"$work/$first.log"
+    HOROMI_TRAIN_THREADS=1 /usr/bin/python3 "$here/train_paths.py" "$work/$first-paths.f32" \
+        "$paths" >>"$work/$first.log"
+    rm "$work/$first-pen.u8" "$work/$first-paths.f32"
+}
+# Four side by side; any that fails stops the whole.
+running=0
+for first in 0 10 20 30 all; do
+    train_fold "$first" &
+    if ((++running >= 4)); then
+        wait -n
+        ((running--))
+    fi
+done
+while ((running > 0)); do
+    wait -n
+    ((running--))
 done

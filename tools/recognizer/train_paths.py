@@ -12,6 +12,7 @@ biases; out*in int8 weights (weight = scale * int8). Deterministic for a
 given seed and thread count.
 """
 import math
+import os
 import sys
 
 import numpy as np
@@ -24,9 +25,9 @@ import train
 SEED = 20270104
 POINTS = 32
 VALUES = 5
-HIDDEN = 96
+HIDDEN = 128
 EPOCHS = 30
-THREADS = 4
+THREADS = int(os.environ.get("HOROMI_TRAIN_THREADS", "4"))
 BATCH = 256
 
 
