@@ -151,7 +151,8 @@ def main():
         sizes = {p: gzip_size(os.path.join(args.root, p.lstrip("/"))) for p in files}
         total = sum(sizes[p] for p in paths)
         print("first visit: %d requests, %d files" % (len(paths), len(files)))
-        for p in sorted(files, key=lambda p: -sizes[p])[:8]:
+        largest = sorted(files, key=lambda p: -sizes[p])
+        for p in largest[:8] + [p for p in largest[8:] if paths.count(p) > 1]:
             print("  %8.1f KB  %s%s" % (sizes[p] / 1024, p,
                                          "  (x%d)" % paths.count(p) if paths.count(p) > 1 else ""))
         once = sum(sizes.values())
