@@ -251,14 +251,15 @@ ${papers}
     );
 }
 
-// The icon at every size the drawing tool makes of it (tools/glyphs), the
-// installed app's launcher sizes among them.
+// The icon at the sizes the page and an installed app's launcher ask for:
+// 192 and 512 px are the two a launcher scales from, so the drawing tool's
+// 256 px (tools/glyphs), 15 KB that every first visit would fetch for the
+// service worker's cache, stays with the desktop package.
 function icons() {
     const sources = new Map([
         [48, 'packaging/icons/horomi-48.png'],
         [128, 'assets/icon.png'],
         [192, 'packaging/icons/horomi-192.png'],
-        [256, 'packaging/icons/horomi-256.png'],
         [512, 'packaging/icons/horomi-512.png'],
     ]);
     for (const [size, file] of sources) {
