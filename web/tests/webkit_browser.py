@@ -176,15 +176,18 @@ class WebKit:
         self.mouse.button(True)
         self.idle(step)
         at = (round(x0), round(y0))
+        moves = self.js(seen)
         for x, y in rest:
-            moves = self.js(seen)
             self.mouse.move(left + x, top + y)
             self.idle(step)
             if (round(x), round(y)) != at:
                 # A move the page never sees (to the pixel it is on) is not waited for long.
                 end = time.monotonic() + 1.0
-                while self.js(seen) == moves and time.monotonic() < end:
+                now = self.js(seen)
+                while now == moves and time.monotonic() < end:
                     self.idle(0.002)
+                    now = self.js(seen)
+                moves = now
             at = (round(x), round(y))
         self.mouse.button(False)
         self.idle(step)
