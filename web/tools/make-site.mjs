@@ -2,9 +2,10 @@
 //   node --no-experimental-fetch web/tools/make-site.mjs build/web
 // index.html holds every control of the window as static markup, so the page
 // shows before the module loads; layout.css places them as the window does.
-// The pictures come from the module's own embedded bytes; the icons from the
-// repository's. sw.js gets the list of every file and a version made of their
-// contents, so a new build replaces the cache of the old one.
+// The sheet pictures come from the module's own embedded bytes; the window's
+// pictures and the icons from the repository's. sw.js gets the list of every
+// file and a version made of their contents, so a new build replaces the
+// cache of the old one.
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
@@ -333,8 +334,9 @@ for (const folder of ['practice', 'class']) {
 }
 write('layout.css', layoutCss());
 write('index.html', indexHtml());
-write('Image16.png', core.windowPictureBytes('Image16.png'));
-write('printer.png', core.windowPictureBytes('printer.png'));
+for (const name of ['Image16.png', 'printer.png']) {
+    write(name, readFileSync(join(root, 'assets', name)));
+}
 for (const id of controls.pictures) {
     write(`pictures/${id}.jpg`, core.pictureBytes(id));
 }
