@@ -36,6 +36,8 @@ web=(
     # the core compiled to WebAssembly; dpkg-dev unpacks the source packages
     # of its zlib and libjpeg
     emscripten dpkg-dev
+    # the site's PNGs recompressed without loss
+    optipng
 )
 
 all=(
