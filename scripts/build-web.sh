@@ -130,19 +130,19 @@ build_jpeg() {
         "$deps/src/libjpeg-turbo/jerror.h" "$b/jconfig.h" "$deps/jpeg/include/"
 }
 
-# The QR encoder: its one C++ source, compiled as the package compiles it.
+# The QR encoder: its C library's one source, compiled as the package
+# compiles it.
 build_qrcodegen() {
-    if [ -f "$deps/qrcodegen/lib/libqrcodegencpp.a" ]; then
+    if [ -f "$deps/qrcodegen-c/lib/libqrcodegen.a" ]; then
         return
     fi
     unpack qr-code-generator
     echo "build-web: building the QR encoder for WebAssembly"
-    local src=$deps/src/qr-code-generator/cpp
-    mkdir -p "$deps/qrcodegen/lib" "$deps/qrcodegen/include/qrcodegen" "$deps/qrcodegen/obj"
-    em++ -std=c++17 -O2 -DNDEBUG -fexceptions -c "$src/qrcodegen.cpp" \
-        -o "$deps/qrcodegen/obj/qrcodegen.o"
-    emar rcs "$deps/qrcodegen/lib/libqrcodegencpp.a" "$deps/qrcodegen/obj/qrcodegen.o"
-    cp "$src/qrcodegen.hpp" "$deps/qrcodegen/include/qrcodegen/"
+    local src=$deps/src/qr-code-generator/c
+    mkdir -p "$deps/qrcodegen-c/lib" "$deps/qrcodegen-c/include/qrcodegen" "$deps/qrcodegen-c/obj"
+    emcc -std=c99 -O2 -DNDEBUG -c "$src/qrcodegen.c" -o "$deps/qrcodegen-c/obj/qrcodegen.o"
+    emar rcs "$deps/qrcodegen-c/lib/libqrcodegen.a" "$deps/qrcodegen-c/obj/qrcodegen.o"
+    cp "$src/qrcodegen.h" "$deps/qrcodegen-c/include/qrcodegen/"
 }
 
 # The QR code reader of the class's results view (web/class): zxing-cpp's
@@ -176,8 +176,8 @@ emcmake cmake -S "$root/web" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DHOROMI_WERROR="${HOROMI_WERROR:-ON}" \
     -DZLIB_LIBRARY="$deps/zlib/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/zlib/include" \
     -DJPEG_LIBRARY="$deps/jpeg/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$deps/jpeg/include" \
-    -DQRCODEGEN_LIBRARY="$deps/qrcodegen/lib/libqrcodegencpp.a" \
-    -DQRCODEGEN_INCLUDE_DIR="$deps/qrcodegen/include" \
+    -DQRCODEGEN_C_LIBRARY="$deps/qrcodegen-c/lib/libqrcodegen.a" \
+    -DQRCODEGEN_C_INCLUDE_DIR="$deps/qrcodegen-c/include" \
     -DZXING_LIBRARY="$deps/zxing/lib/libZXing.a" -DZXING_INCLUDE_DIR="$deps/src/zxing-cpp/core/src" >/dev/null
 cmake --build "$tree" -j "$jobs" --target horomi-core horomi-class
 mkdir -p "$out"
