@@ -110,8 +110,13 @@ build_zlib() {
     )
 }
 
+# Huffman coding only: the pictures it decodes are the program's own, none
+# of them arithmetic-coded, so its arithmetic decoder (and encoder) would be
+# code that never runs. The folder names the build's options: a build tree
+# made with other ones is not taken.
 build_jpeg() {
-    if [ -f "$deps/jpeg/lib/libjpeg.a" ]; then
+    local lib=$deps/jpeg-huffman
+    if [ -f "$lib/lib/libjpeg.a" ]; then
         return
     fi
     unpack libjpeg-turbo
@@ -122,12 +127,12 @@ build_jpeg() {
     # 4-byte size_t and long.
     emcmake cmake -S "$deps/src/libjpeg-turbo" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DWITH_SIMD=0 -DENABLE_SHARED=0 -DWITH_TURBOJPEG=0 -DSIZE_T=4 -DUNSIGNED_LONG=4 \
-        >/dev/null
+        -DWITH_ARITH_DEC=0 -DWITH_ARITH_ENC=0 >/dev/null
     cmake --build "$b" -j "$jobs" --target jpeg-static >/dev/null
-    mkdir -p "$deps/jpeg/lib" "$deps/jpeg/include"
-    cp "$b/libjpeg.a" "$deps/jpeg/lib/"
+    mkdir -p "$lib/lib" "$lib/include"
+    cp "$b/libjpeg.a" "$lib/lib/"
     cp "$deps/src/libjpeg-turbo/jpeglib.h" "$deps/src/libjpeg-turbo/jmorecfg.h" \
-        "$deps/src/libjpeg-turbo/jerror.h" "$b/jconfig.h" "$deps/jpeg/include/"
+        "$deps/src/libjpeg-turbo/jerror.h" "$b/jconfig.h" "$lib/include/"
 }
 
 # The QR encoder: its C library's one source, compiled as the package
@@ -175,7 +180,7 @@ build_zxing
 emcmake cmake -S "$root/web" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DHOROMI_WERROR="${HOROMI_WERROR:-ON}" \
     -DZLIB_LIBRARY="$deps/zlib/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/zlib/include" \
-    -DJPEG_LIBRARY="$deps/jpeg/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$deps/jpeg/include" \
+    -DJPEG_LIBRARY="$deps/jpeg-huffman/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$deps/jpeg-huffman/include" \
     -DQRCODEGEN_C_LIBRARY="$deps/qrcodegen-c/lib/libqrcodegen.a" \
     -DQRCODEGEN_C_INCLUDE_DIR="$deps/qrcodegen-c/include" \
     -DZXING_LIBRARY="$deps/zxing/lib/libZXing.a" -DZXING_INCLUDE_DIR="$deps/src/zxing-cpp/core/src" >/dev/null
