@@ -383,7 +383,6 @@ write(
             JSON.stringify([
                 './',
                 ...files.filter((name) => name !== 'index.html' && !later(name)),
-                'index.html',
             ]),
         )
         .replace("['@LATER@']", JSON.stringify(files.filter(later))),
