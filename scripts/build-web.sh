@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser edition into build/web/: the core as a WebAssembly module
 # (horomi-core.mjs + horomi-core.wasm) with Debian's emscripten, then the site
-# around it (web/tools/make-site.mjs).
+# around it (web/tools/make-site.mjs; its PNGs recompressed by optipng).
 #
 # zlib, libjpeg, the QR encoder and the QR reader (zxing-cpp) for WebAssembly are built from Debian's
 # own source packages, fetched by apt-get through a sources list of this build's own
@@ -21,7 +21,7 @@ jobs=${HOROMI_JOBS:-2}
 export NODE_PATH=/usr/share/nodejs
 node_run=(node --no-experimental-fetch)
 
-for tool in emcc emcmake emmake cmake node npm apt-get; do
+for tool in emcc emcmake emmake cmake node npm apt-get optipng; do
     if ! command -v "$tool" >/dev/null; then
         echo "build-web: $tool is missing; run scripts/install-deps.sh" >&2
         exit 1
@@ -110,8 +110,13 @@ build_zlib() {
     )
 }
 
+# Huffman coding only: the pictures it decodes are the program's own, none
+# of them arithmetic-coded, so its arithmetic decoder (and encoder) would be
+# code that never runs. The folder names the build's options: a build tree
+# made with other ones is not taken.
 build_jpeg() {
-    if [ -f "$deps/jpeg/lib/libjpeg.a" ]; then
+    local lib=$deps/jpeg-huffman
+    if [ -f "$lib/lib/libjpeg.a" ]; then
         return
     fi
     unpack libjpeg-turbo
@@ -122,27 +127,27 @@ build_jpeg() {
     # 4-byte size_t and long.
     emcmake cmake -S "$deps/src/libjpeg-turbo" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DWITH_SIMD=0 -DENABLE_SHARED=0 -DWITH_TURBOJPEG=0 -DSIZE_T=4 -DUNSIGNED_LONG=4 \
-        >/dev/null
+        -DWITH_ARITH_DEC=0 -DWITH_ARITH_ENC=0 >/dev/null
     cmake --build "$b" -j "$jobs" --target jpeg-static >/dev/null
-    mkdir -p "$deps/jpeg/lib" "$deps/jpeg/include"
-    cp "$b/libjpeg.a" "$deps/jpeg/lib/"
+    mkdir -p "$lib/lib" "$lib/include"
+    cp "$b/libjpeg.a" "$lib/lib/"
     cp "$deps/src/libjpeg-turbo/jpeglib.h" "$deps/src/libjpeg-turbo/jmorecfg.h" \
-        "$deps/src/libjpeg-turbo/jerror.h" "$b/jconfig.h" "$deps/jpeg/include/"
+        "$deps/src/libjpeg-turbo/jerror.h" "$b/jconfig.h" "$lib/include/"
 }
 
-# The QR encoder: its one C++ source, compiled as the package compiles it.
+# The QR encoder: its C library's one source, compiled as the package
+# compiles it.
 build_qrcodegen() {
-    if [ -f "$deps/qrcodegen/lib/libqrcodegencpp.a" ]; then
+    if [ -f "$deps/qrcodegen-c/lib/libqrcodegen.a" ]; then
         return
     fi
     unpack qr-code-generator
     echo "build-web: building the QR encoder for WebAssembly"
-    local src=$deps/src/qr-code-generator/cpp
-    mkdir -p "$deps/qrcodegen/lib" "$deps/qrcodegen/include/qrcodegen" "$deps/qrcodegen/obj"
-    em++ -std=c++17 -O2 -DNDEBUG -fexceptions -c "$src/qrcodegen.cpp" \
-        -o "$deps/qrcodegen/obj/qrcodegen.o"
-    emar rcs "$deps/qrcodegen/lib/libqrcodegencpp.a" "$deps/qrcodegen/obj/qrcodegen.o"
-    cp "$src/qrcodegen.hpp" "$deps/qrcodegen/include/qrcodegen/"
+    local src=$deps/src/qr-code-generator/c
+    mkdir -p "$deps/qrcodegen-c/lib" "$deps/qrcodegen-c/include/qrcodegen" "$deps/qrcodegen-c/obj"
+    emcc -std=c99 -O2 -DNDEBUG -c "$src/qrcodegen.c" -o "$deps/qrcodegen-c/obj/qrcodegen.o"
+    emar rcs "$deps/qrcodegen-c/lib/libqrcodegen.a" "$deps/qrcodegen-c/obj/qrcodegen.o"
+    cp "$src/qrcodegen.h" "$deps/qrcodegen-c/include/qrcodegen/"
 }
 
 # The QR code reader of the class's results view (web/class): zxing-cpp's
@@ -175,9 +180,9 @@ build_zxing
 emcmake cmake -S "$root/web" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DHOROMI_WERROR="${HOROMI_WERROR:-ON}" \
     -DZLIB_LIBRARY="$deps/zlib/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/zlib/include" \
-    -DJPEG_LIBRARY="$deps/jpeg/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$deps/jpeg/include" \
-    -DQRCODEGEN_LIBRARY="$deps/qrcodegen/lib/libqrcodegencpp.a" \
-    -DQRCODEGEN_INCLUDE_DIR="$deps/qrcodegen/include" \
+    -DJPEG_LIBRARY="$deps/jpeg-huffman/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$deps/jpeg-huffman/include" \
+    -DQRCODEGEN_C_LIBRARY="$deps/qrcodegen-c/lib/libqrcodegen.a" \
+    -DQRCODEGEN_C_INCLUDE_DIR="$deps/qrcodegen-c/include" \
     -DZXING_LIBRARY="$deps/zxing/lib/libZXing.a" -DZXING_INCLUDE_DIR="$deps/src/zxing-cpp/core/src" >/dev/null
 cmake --build "$tree" -j "$jobs" --target horomi-core horomi-class
 mkdir -p "$out"

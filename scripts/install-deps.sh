@@ -15,8 +15,8 @@ window=(
     ccache
     # the pictures' decoder and the PDF writer's compression
     libjpeg62-turbo-dev zlib1g-dev
-    # the QR codes of a pupil's result (a static library)
-    libqrcodegencpp-dev
+    # the QR codes of a pupil's result (the C library's static archive)
+    libqrcodegen-dev
     # the window and printing
     qt6-base-dev qt6-qpa-plugins libqt6printsupport6 libgl-dev libcups2-dev
     # Qt's own dialogs (printer settings, file chooser) in the user's language
@@ -36,6 +36,8 @@ web=(
     # the core compiled to WebAssembly; dpkg-dev unpacks the source packages
     # of its zlib and libjpeg
     emscripten dpkg-dev
+    # the site's PNGs recompressed without loss
+    optipng
 )
 
 all=(

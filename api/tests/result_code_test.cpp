@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "api/papers.h"
+#include "api/qr_code.h"
 #include "api/workbook.h"
 #include "commands/testing/button_lookup.h"
 #include "printing/glyph_set.h"
@@ -86,6 +88,19 @@ TEST(ResultCode, AnEightyProblemSheetStaysSmall) {
     // whose problems come from every family, against a sheet of one button.
     EXPECT_LE(resultCode(resultOf("BitBtn29")).size(), 280U);
     EXPECT_LE(resultCode(resultOf("BitBtn4")).size(), 85U);
+}
+
+TEST(ResultCode, TheLargestSheetsCodeFitsAQrCodeAndALongerTextNone) {
+    // Level M holds 20 letters in version 1, 3391 in version 40; a version
+    // is 4 modules wider than the one before, from 21.
+    const std::string code = resultCode(resultOf("BitBtn29"));
+    const QrModules qr = qrCodeOf(code);
+    EXPECT_GT(qr.version, 1);
+    EXPECT_EQ(qr.size, 17 + 4 * qr.version);
+    EXPECT_EQ(qr.dark.size(), static_cast<std::size_t>(qr.size * qr.size));
+    EXPECT_EQ(qrCodeOf("ABCDEFGHIJKLMNOPQRST").version, 1);
+    EXPECT_EQ(qrCodeOf(std::string(3391, 'A')).version, 40);
+    EXPECT_THROW(qrCodeOf(std::string(3392, 'A')), std::length_error);
 }
 
 TEST(ResultCode, KeepsBlankSlotsAndTheRest) {

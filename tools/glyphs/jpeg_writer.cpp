@@ -31,6 +31,10 @@ QByteArray encodeJpeg(const QImage& image, int quality) {
         cinfo.comp_info[c].h_samp_factor = 1;
         cinfo.comp_info[c].v_samp_factor = 1;
     }
+    // Huffman tables made for the picture's own data, not libjpeg's
+    // standard ones: the same pixels in a sixth fewer bytes, which both the
+    // browser edition's module and its site carry.
+    cinfo.optimize_coding = TRUE;
     cinfo.write_JFIF_header = TRUE;
     cinfo.density_unit = 1;  // dots per inch
     cinfo.X_density = 96;

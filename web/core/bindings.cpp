@@ -26,7 +26,6 @@
 #include "api/recorded_pages.h"
 #include "api/window_layout.h"
 #include "api/workbook.h"
-#include "assets/embedded_assets.h"
 #include "commands/command_table.h"
 #include "messages/class_words.h"
 #include "messages/practice_words.h"
@@ -344,8 +343,6 @@ ByteValues pictureBytes(std::int32_t id) {
     return uint8Array(pictures().glyphs().picture(static_cast<PictureId>(id)).encoded());
 }
 
-ByteValues windowPictureBytes(const std::string& name) { return uint8Array(assets::find(name)); }
-
 std::string normalize(const std::string& text) { return normalizeCountText(text); }
 std::int32_t readCount(const std::string& text) { return readSheetCount(text); }
 std::string stepCount(const std::string& text, std::int32_t delta) {
@@ -610,7 +607,6 @@ EMSCRIPTEN_BINDINGS(horomi_core) {
     function("controls", &controls);
     function("countTextRules", &countTextRules);
     function("pictureBytes", &pictureBytes);
-    function("windowPictureBytes", &windowPictureBytes);
     function("normalizeCountText", &normalize);
     function("readSheetCount", &readCount);
     function("stepCountText", &stepCount);

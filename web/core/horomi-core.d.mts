@@ -260,8 +260,6 @@ export interface HoromiCore {
     countTextRules(): CountTextRules;
     /** A sheet picture's embedded JPEG; empty for an id that names none. */
     pictureBytes(id: number): Uint8Array<ArrayBuffer>;
-    /** "Image16.png", "printer.png" or "icon.png" as embedded; empty for others. */
-    windowPictureBytes(name: string): Uint8Array<ArrayBuffer>;
     normalizeCountText(text: string): string;
     readSheetCount(text: string): number;
     stepCountText(text: string, delta: number): string;

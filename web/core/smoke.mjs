@@ -50,8 +50,6 @@ check(
 const jpeg = core.pictureBytes(controls.pictures[0]);
 check('a picture is a JPEG', jpeg.length > 100 && jpeg[0] === 0xff && jpeg[1] === 0xd8);
 check('no bytes for an unknown picture', core.pictureBytes(99).length === 0);
-const png = core.windowPictureBytes('Image16.png');
-check('the dog is a PNG', png.length > 100 && png[1] === 0x50 && png[2] === 0x4e);
 
 const rules = core.countTextRules();
 check(

@@ -10,12 +10,17 @@ const kCache = `horomi-${kVersion}`;
 
 // The files are asked for again, but only revalidated: what the first visit
 // has just fetched comes back as "not modified" from the server, not twice.
+// index.html is the page at './' under its other name: kept from that one
+// answer, not fetched again under a name the browser has not yet seen.
 self.addEventListener('install', (event) => {
     event.waitUntil(
         caches
             .open(kCache)
             .then((cache) =>
-                cache.addAll(kFiles.map((file) => new Request(file, { cache: 'no-cache' }))),
+                cache
+                    .addAll(kFiles.map((file) => new Request(file, { cache: 'no-cache' })))
+                    .then(() => cache.match('./'))
+                    .then((page) => cache.put('index.html', page)),
             )
             .then(() => self.skipWaiting()),
     );

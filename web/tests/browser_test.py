@@ -597,6 +597,8 @@ class T9Offline(BrowserCase):
             page.set_count("1")
             printout = self.press_and_print(page, "混合 60問")
             self.check_sheets([("offline", "A4", [(index_of("混合 60問"), 1, True)], printout)])
+            # The page under its file's own name, which the first visit never asked for.
+            page.load("index.html")
         finally:
             os.kill(Run.args.server_pid, signal.SIGUSR2)
             wait_until("the server to come back", server_answers, 5.0)

@@ -2,9 +2,11 @@
 //   node --no-experimental-fetch web/tools/make-site.mjs build/web
 // index.html holds every control of the window as static markup, so the page
 // shows before the module loads; layout.css places them as the window does.
-// The pictures come from the module's own embedded bytes; the icons from the
-// repository's. sw.js gets the list of every file and a version made of their
-// contents, so a new build replaces the cache of the old one.
+// The sheet pictures come from the module's own embedded bytes; the window's
+// pictures and the icons from the repository's. sw.js gets the list of every
+// file and a version made of their contents, so a new build replaces the
+// cache of the old one.
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
@@ -82,6 +84,18 @@ function write(name, data) {
     const file = join(out, name);
     mkdirSync(dirname(file), { recursive: true });
     writeFileSync(file, data);
+}
+
+/**
+ * A PNG of the repository, recompressed without loss by Debian's optipng
+ * (the same pixels in fewer bytes: a third less for the icons and the dog,
+ * which a first visit fetches).
+ * @param {string} name
+ * @param {string} source  the file in the repository
+ */
+function writePng(name, source) {
+    write(name, readFileSync(join(root, source)));
+    execFileSync('optipng', ['-quiet', '-o2', join(out, name)], { stdio: 'inherit' });
 }
 
 // The window's places and faces, one rule per control.
@@ -263,7 +277,7 @@ function icons() {
         [512, 'packaging/icons/horomi-512.png'],
     ]);
     for (const [size, file] of sources) {
-        write(`icons/icon-${size}.png`, readFileSync(join(root, file)));
+        writePng(`icons/icon-${size}.png`, file);
     }
     return [...sources.keys()];
 }
@@ -333,8 +347,9 @@ for (const folder of ['practice', 'class']) {
 }
 write('layout.css', layoutCss());
 write('index.html', indexHtml());
-write('Image16.png', core.windowPictureBytes('Image16.png'));
-write('printer.png', core.windowPictureBytes('printer.png'));
+for (const name of ['Image16.png', 'printer.png']) {
+    writePng(name, `assets/${name}`);
+}
 for (const id of controls.pictures) {
     write(`pictures/${id}.jpg`, core.pictureBytes(id));
 }
@@ -368,7 +383,6 @@ write(
             JSON.stringify([
                 './',
                 ...files.filter((name) => name !== 'index.html' && !later(name)),
-                'index.html',
             ]),
         )
         .replace("['@LATER@']", JSON.stringify(files.filter(later))),
