@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser edition into build/web/: the core as a WebAssembly module
 # (horomi-core.mjs + horomi-core.wasm) with Debian's emscripten, then the site
-# around it (web/tools/make-site.mjs; its PNGs recompressed by optipng).
+# around it (web/tools/make-site.mjs).
 #
 # zlib, libjpeg, the QR encoder and the QR reader (zxing-cpp) for WebAssembly are built from Debian's
 # own source packages, fetched by apt-get through a sources list of this build's own
@@ -21,7 +21,7 @@ jobs=${HOROMI_JOBS:-2}
 export NODE_PATH=/usr/share/nodejs
 node_run=(node --no-experimental-fetch)
 
-for tool in emcc emcmake emmake cmake node npm apt-get optipng; do
+for tool in emcc emcmake emmake cmake node npm apt-get; do
     if ! command -v "$tool" >/dev/null; then
         echo "build-web: $tool is missing; run scripts/install-deps.sh" >&2
         exit 1

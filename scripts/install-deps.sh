@@ -36,8 +36,6 @@ web=(
     # the core compiled to WebAssembly; dpkg-dev unpacks the source packages
     # of its zlib and libjpeg
     emscripten dpkg-dev
-    # the site's PNGs recompressed without loss
-    optipng
 )
 
 all=(

@@ -6,7 +6,6 @@
 // pictures and the icons from the repository's. sw.js gets the list of every
 // file and a version made of their contents, so a new build replaces the
 // cache of the old one.
-import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
@@ -84,18 +83,6 @@ function write(name, data) {
     const file = join(out, name);
     mkdirSync(dirname(file), { recursive: true });
     writeFileSync(file, data);
-}
-
-/**
- * A PNG of the repository, recompressed without loss by Debian's optipng
- * (the same pixels in fewer bytes: a third less for the icons and the dog,
- * which a first visit fetches).
- * @param {string} name
- * @param {string} source  the file in the repository
- */
-function writePng(name, source) {
-    write(name, readFileSync(join(root, source)));
-    execFileSync('optipng', ['-quiet', '-o2', join(out, name)], { stdio: 'inherit' });
 }
 
 // The window's places and faces, one rule per control.
@@ -277,7 +264,7 @@ function icons() {
         [512, 'packaging/icons/horomi-512.png'],
     ]);
     for (const [size, file] of sources) {
-        writePng(`icons/icon-${size}.png`, file);
+        write(`icons/icon-${size}.png`, readFileSync(join(root, file)));
     }
     return [...sources.keys()];
 }
@@ -348,7 +335,7 @@ for (const folder of ['practice', 'class']) {
 write('layout.css', layoutCss());
 write('index.html', indexHtml());
 for (const name of ['Image16.png', 'printer.png']) {
-    writePng(name, `assets/${name}`);
+    write(name, readFileSync(join(root, 'assets', name)));
 }
 for (const id of controls.pictures) {
     write(`pictures/${id}.jpg`, core.pictureBytes(id));
